@@ -1,0 +1,25 @@
+# Warning and sanitizer flags, applied to every target of the project.
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(BELVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(BELVANE_SANITIZE)
+  string(REPLACE "," ";" _belvane_sanitizers "${BELVANE_SANITIZE}")
+  foreach(_s IN LISTS _belvane_sanitizers)
+    if(NOT _s MATCHES "^(address|undefined|thread)$")
+      message(FATAL_ERROR "Unknown sanitizer '${_s}' in BELVANE_SANITIZE")
+    endif()
+  endforeach()
+  if("thread" IN_LIST _belvane_sanitizers AND "address" IN_LIST _belvane_sanitizers)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+  endif()
+  add_compile_options(-fsanitize=${BELVANE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${BELVANE_SANITIZE})
+endif()
+
+# Collects the sources of one folder; new files join the build without editing CMake.
+function(belvane_sources out dir)
+  file(GLOB _found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
