@@ -13,7 +13,8 @@ QString toRaw(PermissionKind kind)
     return {};
 }
 
-std::optional<PermissionKind> permissionKindFromRaw(QStringView raw)
+template <>
+std::optional<PermissionKind> fromRaw<PermissionKind>(QStringView raw)
 {
     for (PermissionKind kind : allPermissionKinds()) {
         if (raw == toRaw(kind))

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BelvaneCore/Json.h"
+#include "BelvaneCore/RawValue.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -17,7 +20,8 @@ enum class PermissionKind {
 };
 
 QString toRaw(PermissionKind kind);
-std::optional<PermissionKind> permissionKindFromRaw(QStringView raw);
+template <>
+std::optional<PermissionKind> fromRaw<PermissionKind>(QStringView raw);
 // Microphone first: the editor refreshes the states in this order.
 const std::array<PermissionKind, 2>& allPermissionKinds();
 
@@ -27,3 +31,8 @@ inline size_t qHash(PermissionKind kind, size_t seed = 0) noexcept
 }
 
 } // namespace belvane
+
+// Written as the raw value; any other string is data-corrupted.
+template <>
+struct belvane::json::Codec<belvane::PermissionKind> : belvane::json::RawEnumCodec<belvane::PermissionKind> {
+};

@@ -21,7 +21,8 @@ QString toRaw(PermissionState state)
     return {};
 }
 
-std::optional<PermissionState> permissionStateFromRaw(QStringView raw)
+template <>
+std::optional<PermissionState> fromRaw<PermissionState>(QStringView raw)
 {
     static const std::array<PermissionState, 5> states {
         PermissionState::notDetermined, PermissionState::granted, PermissionState::denied,

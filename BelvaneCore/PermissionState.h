@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BelvaneCore/Json.h"
+#include "BelvaneCore/RawValue.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -20,7 +23,8 @@ enum class PermissionState {
 };
 
 QString toRaw(PermissionState state);
-std::optional<PermissionState> permissionStateFromRaw(QStringView raw);
+template <>
+std::optional<PermissionState> fromRaw<PermissionState>(QStringView raw);
 
 inline size_t qHash(PermissionState state, size_t seed = 0) noexcept
 {
@@ -28,3 +32,8 @@ inline size_t qHash(PermissionState state, size_t seed = 0) noexcept
 }
 
 } // namespace belvane
+
+// Written as the raw value; any other string is data-corrupted.
+template <>
+struct belvane::json::Codec<belvane::PermissionState> : belvane::json::RawEnumCodec<belvane::PermissionState> {
+};

@@ -19,7 +19,8 @@ QString toRaw(ProjectOperation operation)
     return {};
 }
 
-std::optional<ProjectOperation> projectOperationFromRaw(QStringView raw)
+template <>
+std::optional<ProjectOperation> fromRaw<ProjectOperation>(QStringView raw)
 {
     for (ProjectOperation operation : allProjectOperations()) {
         if (raw == toRaw(operation))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BelvaneCore/RawValue.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -20,7 +22,8 @@ enum class ProjectOperation {
 };
 
 QString toRaw(ProjectOperation operation);
-std::optional<ProjectOperation> projectOperationFromRaw(QStringView raw);
+template <>
+std::optional<ProjectOperation> fromRaw<ProjectOperation>(QStringView raw);
 const std::array<ProjectOperation, 5>& allProjectOperations();
 
 inline size_t qHash(ProjectOperation operation, size_t seed = 0) noexcept

@@ -14,10 +14,10 @@ TEST(PermissionKindTest, AllCasesAreMicrophoneThenScreenCapture)
     EXPECT_EQ(allPermissionKinds()[0], PermissionKind::microphone);
     EXPECT_EQ(allPermissionKinds()[1], PermissionKind::screenCapture);
     for (PermissionKind kind : allPermissionKinds())
-        EXPECT_EQ(permissionKindFromRaw(toRaw(kind)), kind);
+        EXPECT_EQ(fromRaw<PermissionKind>(toRaw(kind)), kind);
     EXPECT_EQ(toRaw(PermissionKind::screenCapture), QStringLiteral("screenCapture"));
-    EXPECT_EQ(permissionKindFromRaw(u"Microphone"), std::nullopt);
-    EXPECT_EQ(permissionKindFromRaw(u"screencapture"), std::nullopt);
+    EXPECT_EQ(fromRaw<PermissionKind>(u"Microphone"), std::nullopt);
+    EXPECT_EQ(fromRaw<PermissionKind>(u"screencapture"), std::nullopt);
 }
 
 TEST(PermissionKindTest, ServesAsMapKey)
@@ -49,11 +49,35 @@ TEST(PermissionStateTest, ConstructionFromRawIsExact)
     };
     for (const RawStateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(permissionStateFromRaw(QStringView(c.raw)), c.state);
+        EXPECT_EQ(fromRaw<PermissionState>(QStringView(c.raw)), c.state);
         if (c.state) {
             EXPECT_EQ(toRaw(*c.state), QString::fromUtf16(c.raw));
         }
     }
+}
+
+TEST(PermissionJsonTest, ValuesAreTheirRawStringsAndOtherStringsAreCorrupted)
+{
+    using KindCodec = json::Codec<PermissionKind>;
+    using StateCodec = json::Codec<PermissionState>;
+    EXPECT_EQ(KindCodec::encode(PermissionKind::screenCapture), QJsonValue(u"screenCapture"_qs));
+    EXPECT_EQ(KindCodec::decode(QJsonValue(u"microphone"_qs)), PermissionKind::microphone);
+    EXPECT_EQ(StateCodec::encode(PermissionState::pickerMediated), QJsonValue(u"pickerMediated"_qs));
+    EXPECT_EQ(StateCodec::decode(QJsonValue(u"denied"_qs)), PermissionState::denied);
+
+    for (const QString& text : { u"Granted"_qs, u"camera"_qs, u""_qs }) {
+        SCOPED_TRACE(text.toStdString());
+        for (const auto& decode : { +[](const QJsonValue& v) { StateCodec::decode(v); },
+                                    +[](const QJsonValue& v) { KindCodec::decode(v); } }) {
+            try {
+                decode(QJsonValue(text));
+                ADD_FAILURE() << "decoded";
+            } catch (const json::DecodingError& error) {
+                EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted);
+            }
+        }
+    }
+    EXPECT_THROW(KindCodec::decode(QJsonValue(1)), json::DecodingError);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ TEST(ProjectOperationTest, RawValuesAreTheCaseNamesAndExportStaysExport)
         SCOPED_TRACE(expected[i].second.toStdString());
         EXPECT_EQ(allProjectOperations()[i], expected[i].first);
         EXPECT_EQ(toRaw(expected[i].first), expected[i].second);
-        EXPECT_EQ(projectOperationFromRaw(expected[i].second), expected[i].first);
+        EXPECT_EQ(fromRaw<ProjectOperation>(expected[i].second), expected[i].first);
     }
 }
 
@@ -34,7 +34,7 @@ TEST(ProjectOperationTest, ConstructionFromRawIsExactAndCaseSensitive)
 {
     for (const char16_t* raw : { u"exportAudio", u"Export", u"importfile", u"", u" export" }) {
         SCOPED_TRACE(QString::fromUtf16(raw).toStdString());
-        EXPECT_EQ(projectOperationFromRaw(QStringView(raw)), std::nullopt);
+        EXPECT_EQ(fromRaw<ProjectOperation>(QStringView(raw)), std::nullopt);
     }
 }
 
