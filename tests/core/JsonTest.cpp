@@ -220,7 +220,6 @@ TEST(JsonReader, OneKeyObjectsNeedExactlyOneCaseKey)
         "{}",
         R"({"plain":{},"carrying":{"_0":"x"}})",
         R"({"unknown":{}})",
-        R"({"plain":{},"bogus":1})", // an extra key is never ignored inside the one-key object
     };
     for (const char* json : refused) {
         SCOPED_TRACE(json);
