@@ -8,21 +8,52 @@
 #include <QThread>
 
 #include <chrono>
+#include <exception>
+#include <optional>
 #include <utility>
 
 namespace belvane::test {
 
+namespace detail {
+template <typename T>
+QCoro::Task<> keepOutcome(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error)
+{
+    try {
+        value->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+} // namespace detail
+
 // Drives the event loop until the task ends and hands back its value, or
-// rethrows what it threw. For tests only: it nests an event loop.
+// rethrows what it threw. For tests only: it nests an event loop. The value
+// need not be default-constructible (QCoro::waitFor asks that of it).
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<T> value;
+    std::exception_ptr error;
+    QCoro::waitFor(detail::keepOutcome(std::move(task), &value, &error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
 }
 
+// QCoro::waitFor never returns when the task throws, so the error is caught
+// inside and rethrown here.
 inline void runTask(QCoro::Task<> task)
 {
-    QCoro::waitFor(std::move(task));
+    std::optional<bool> finished;
+    std::exception_ptr error;
+    QCoro::waitFor(detail::keepOutcome(
+        [](QCoro::Task<> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)),
+        &finished, &error));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // Spins the event loop until pred() holds or the time runs out; returns pred().
