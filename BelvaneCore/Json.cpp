@@ -336,13 +336,13 @@ QByteArray write(const QJsonValue& value)
 
 QJsonValue parse(const QByteArray& text)
 {
+    // Qt parses only objects and arrays at the top; the brackets let a lone
+    // string or number through as well.
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
+    const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
         throwDataCorrupted(QStringLiteral("The given data was not valid JSON: %1.").arg(error.errorString()));
-    if (document.isArray())
-        return document.array();
-    return document.object();
+    return document.array().at(0);
 }
 
 } // namespace belvane::json

@@ -17,8 +17,7 @@ namespace {
 
 QJsonValue parseValue(const char* text)
 {
-    // Wrapped in an array so that scalars parse, too.
-    return parse(QByteArray("[") + text + "]").toArray().at(0);
+    return parse(text);
 }
 
 template <class T>
@@ -240,6 +239,8 @@ TEST(JsonReader, TextThatIsNotJsonIsDataCorrupted)
 {
     EXPECT_EQ(decodingErrorOf([] { (void)parse("{\"a\":"); }).kind(), Kind::dataCorrupted);
     EXPECT_EQ(decodingErrorOf([] { (void)parse("{\"a\":NaN}"); }).kind(), Kind::dataCorrupted);
+    EXPECT_EQ(decodingErrorOf([] { (void)parse("1,2"); }).kind(), Kind::dataCorrupted);
+    EXPECT_EQ(decodingErrorOf([] { (void)parse(""); }).kind(), Kind::dataCorrupted);
 }
 
 TEST(JsonErrors, DescribeThemselvesInGerman)
