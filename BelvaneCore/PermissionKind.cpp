@@ -1,5 +1,7 @@
 #include "BelvaneCore/PermissionKind.h"
 
+#include <array>
+
 namespace belvane {
 
 QString toRaw(PermissionKind kind)
@@ -16,16 +18,17 @@ QString toRaw(PermissionKind kind)
 template <>
 std::optional<PermissionKind> fromRaw<PermissionKind>(QStringView raw)
 {
-    for (PermissionKind kind : allPermissionKinds()) {
+    for (PermissionKind kind : allCases<PermissionKind>()) {
         if (raw == toRaw(kind))
             return kind;
     }
     return std::nullopt;
 }
 
-const std::array<PermissionKind, 2>& allPermissionKinds()
+template <>
+std::span<const PermissionKind> allCases<PermissionKind>()
 {
-    static const std::array<PermissionKind, 2> all { PermissionKind::microphone,
+    static constexpr std::array<PermissionKind, 2> all { PermissionKind::microphone,
                                                      PermissionKind::screenCapture };
     return all;
 }

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <array>
 #include <optional>
 
 namespace belvane {
@@ -23,7 +22,8 @@ QString toRaw(PermissionKind kind);
 template <>
 std::optional<PermissionKind> fromRaw<PermissionKind>(QStringView raw);
 // Microphone first: the editor refreshes the states in this order.
-const std::array<PermissionKind, 2>& allPermissionKinds();
+template <>
+std::span<const PermissionKind> allCases<PermissionKind>();
 
 inline size_t qHash(PermissionKind kind, size_t seed = 0) noexcept
 {

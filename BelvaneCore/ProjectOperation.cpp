@@ -1,5 +1,7 @@
 #include "BelvaneCore/ProjectOperation.h"
 
+#include <array>
+
 namespace belvane {
 
 QString toRaw(ProjectOperation operation)
@@ -22,16 +24,17 @@ QString toRaw(ProjectOperation operation)
 template <>
 std::optional<ProjectOperation> fromRaw<ProjectOperation>(QStringView raw)
 {
-    for (ProjectOperation operation : allProjectOperations()) {
+    for (ProjectOperation operation : allCases<ProjectOperation>()) {
         if (raw == toRaw(operation))
             return operation;
     }
     return std::nullopt;
 }
 
-const std::array<ProjectOperation, 5>& allProjectOperations()
+template <>
+std::span<const ProjectOperation> allCases<ProjectOperation>()
 {
-    static const std::array<ProjectOperation, 5> all {
+    static constexpr std::array<ProjectOperation, 5> all {
         ProjectOperation::importFile,     ProjectOperation::dropFile,
         ProjectOperation::clearProject,   ProjectOperation::startRecording,
         ProjectOperation::exportAudio,

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <array>
 #include <optional>
 
 namespace belvane {
@@ -24,7 +23,8 @@ enum class ProjectOperation {
 QString toRaw(ProjectOperation operation);
 template <>
 std::optional<ProjectOperation> fromRaw<ProjectOperation>(QStringView raw);
-const std::array<ProjectOperation, 5>& allProjectOperations();
+template <>
+std::span<const ProjectOperation> allCases<ProjectOperation>();
 
 inline size_t qHash(ProjectOperation operation, size_t seed = 0) noexcept
 {

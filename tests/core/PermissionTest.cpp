@@ -10,10 +10,10 @@ namespace {
 
 TEST(PermissionKindTest, AllCasesAreMicrophoneThenScreenCapture)
 {
-    ASSERT_EQ(allPermissionKinds().size(), 2U);
-    EXPECT_EQ(allPermissionKinds()[0], PermissionKind::microphone);
-    EXPECT_EQ(allPermissionKinds()[1], PermissionKind::screenCapture);
-    for (PermissionKind kind : allPermissionKinds())
+    ASSERT_EQ(allCases<PermissionKind>().size(), 2U);
+    EXPECT_EQ(allCases<PermissionKind>()[0], PermissionKind::microphone);
+    EXPECT_EQ(allCases<PermissionKind>()[1], PermissionKind::screenCapture);
+    for (PermissionKind kind : allCases<PermissionKind>())
         EXPECT_EQ(fromRaw<PermissionKind>(toRaw(kind)), kind);
     EXPECT_EQ(toRaw(PermissionKind::screenCapture), QStringLiteral("screenCapture"));
     EXPECT_EQ(fromRaw<PermissionKind>(u"Microphone"), std::nullopt);

@@ -21,10 +21,10 @@ TEST(ProjectOperationTest, RawValuesAreTheCaseNamesAndExportStaysExport)
         { ProjectOperation::startRecording, QStringLiteral("startRecording") },
         { ProjectOperation::exportAudio, QStringLiteral("export") },
     };
-    ASSERT_EQ(allProjectOperations().size(), expected.size());
+    ASSERT_EQ(allCases<ProjectOperation>().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].second.toStdString());
-        EXPECT_EQ(allProjectOperations()[i], expected[i].first);
+        EXPECT_EQ(allCases<ProjectOperation>()[i], expected[i].first);
         EXPECT_EQ(toRaw(expected[i].first), expected[i].second);
         EXPECT_EQ(fromRaw<ProjectOperation>(expected[i].second), expected[i].first);
     }
@@ -41,7 +41,7 @@ TEST(ProjectOperationTest, ConstructionFromRawIsExactAndCaseSensitive)
 TEST(ProjectOperationTest, OperationsAndBlockersServeAsHashKeys)
 {
     QSet<ProjectOperation> operations;
-    for (ProjectOperation operation : allProjectOperations())
+    for (ProjectOperation operation : allCases<ProjectOperation>())
         operations.insert(operation);
     EXPECT_EQ(operations.size(), 5);
 
