@@ -66,8 +66,21 @@ void EditorViewModelFixture::markChanged()
 
 void EditorViewModelFixture::releaseGates()
 {
+    // A released call resumes on a later turn and then reads its fake, so the
+    // fakes must outlive the settle that follows.
     importer->inspectGate().release();
     analyzer->analyzeGate().release();
+    deviceProvider->currentGate().release();
+    permissions->requestGate().release();
+    captureFactory->makeGate().release();
+    for (const auto& session : captureFactory->sessions()) {
+        session->startGate().release();
+        session->stopGate().release();
+        session->cancelGate().release();
+    }
+    previewer->playGate().release();
+    previewer->seekGate().release();
+    exporter->exportGate().release();
     recovery->saveGate().release();
     recovery->loadGate().release();
     recovery->clearGate().release();
