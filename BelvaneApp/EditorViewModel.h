@@ -60,8 +60,12 @@ using WaveformSamples = std::vector<WaveformSample>;
 // Views read its state through the getters and redraw on the matching change
 // signal, which carries the new value and fires only when the value changed
 // (stateMachine, pendingProjectAction and activeCapture announce every write;
-// waveformRevision announces every growth). Its features are implemented in
-// EditorViewModel*.cpp, one file per area.
+// waveformRevision announces every growth). Every task it keeps a handle to
+// starts through spawn() and, after each wait, checks that the view model
+// still exists, its stop token, its operation identifier and, where it must,
+// the revision token, before it writes anything. The features live in one
+// file each: EditorViewModelAvailability, -Analysis, -Recovery, -Files,
+// -Playback, -Recording and -Export.
 class EditorViewModel final : public QObject {
     Q_OBJECT
 
@@ -140,6 +144,7 @@ public:
     // The text an undo command carries: an absent name is the empty text.
     static QString undoActionText(const std::optional<QString>& name);
 
+    // EditorViewModelAvailability.cpp
     ProjectOperationAvailability availability(ProjectOperation operation) const;
     bool ensureOperationAvailable(ProjectOperation operation, bool allowingUnexportedChanges);
     bool canEditSelection() const;
@@ -148,11 +153,14 @@ public:
     static QString refusalTitle();
     static QString refusalMessage(ProjectOperationBlocker blocker);
 
+    // EditorViewModelAnalysis.cpp
     void startAnalysis();
     void startAnalysisOfCurrentDocument();
     void cancelAnalysis();
     void retryAnalysis();
 
+    // EditorViewModelRecovery.cpp. True when the store holds the current state;
+    // `stop` is the stop token of the task the save runs in.
     void scheduleRecoverySave();
     QCoro::Task<bool> saveRecoveryNow(std::stop_token stop = {});
     QCoro::Task<bool> persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop = {});
