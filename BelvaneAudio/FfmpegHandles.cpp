@@ -1,0 +1,102 @@
+#include "BelvaneAudio/FfmpegHandles.h"
+
+#include "BelvaneAudio/MediaLog.h"
+#include "BelvaneAudio/PlatformError.h"
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace belvane::audio {
+
+namespace {
+
+struct DictionaryDeleter {
+    void operator()(AVDictionary* dictionary) const noexcept { av_dict_free(&dictionary); }
+};
+using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryDeleter>;
+
+} // namespace
+
+QString ffmpegErrorText(int averror)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(averror, text, sizeof text) < 0)
+        return QStringLiteral("FFmpeg-Fehler %1").arg(averror);
+    return QString::fromUtf8(text);
+}
+
+int checkFfmpeg(int rc, const char* what)
+{
+    if (rc < 0)
+        throw PlatformError::fromFfmpeg(rc, QString::fromUtf8(what));
+    return rc;
+}
+
+InputFormatContextPtr openMediaInput(const QString& path, const char* formatWhitelist)
+{
+    silenceMediaLog();
+    const char* openFailed = "Die Datei kann nicht geöffnet werden.";
+    // "file:" keeps a name like "http:x.mp3" or "concat:a|b" a plain local path.
+    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+
+    AVDictionary* rawOptions = nullptr;
+    av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
+    av_dict_set(&rawOptions, "format_whitelist", formatWhitelist, 0);
+
+    AVFormatContext* rawContext = nullptr;
+    const int rc = avformat_open_input(&rawContext, url.constData(), nullptr, &rawOptions);
+    DictionaryPtr unusedOptions(rawOptions);
+    // avformat_open_input frees the context itself when it fails.
+    checkFfmpeg(rc, openFailed);
+    InputFormatContextPtr input(rawContext);
+    checkFfmpeg(avformat_find_stream_info(input.get(), nullptr), openFailed);
+    return input;
+}
+
+FramePtr makeFrame()
+{
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        throw PlatformError::fromErrno(ENOMEM);
+    return frame;
+}
+
+PacketPtr makePacket()
+{
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw PlatformError::fromErrno(ENOMEM);
+    return packet;
+}
+
+int firstAudioStreamIndex(const AVFormatContext* input)
+{
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CodecContextPtr openDecoder(const AVStream* stream)
+{
+    const char* failed = "Der Audiodecoder kann nicht gestartet werden.";
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw PlatformError::fromFfmpeg(AVERROR_DECODER_NOT_FOUND, QString::fromUtf8(failed));
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        throw PlatformError::fromErrno(ENOMEM);
+    checkFfmpeg(avcodec_parameters_to_context(context.get(), stream->codecpar), failed);
+    context->pkt_timebase = stream->time_base;
+    checkFfmpeg(avcodec_open2(context.get(), codec, nullptr), failed);
+    return context;
+}
+
+} // namespace belvane::audio

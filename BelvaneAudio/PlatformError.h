@@ -1,0 +1,37 @@
+#pragma once
+
+#include "BelvaneCore/BelvaneError.h"
+
+#include <QString>
+
+namespace belvane {
+
+// A failure of the operating system or of FFmpeg, told in German. Both report
+// English texts of their own, so the system's text leads and FFmpeg's detail
+// follows in brackets for the curious.
+class PlatformError : public BelvaneError {
+public:
+    enum class Source { system, ffmpeg };
+
+    // An errno value from a file-system call.
+    static PlatformError fromErrno(int errnum);
+    // A negative libav* return; `what` says in German what failed.
+    static PlatformError fromFfmpeg(int averror, const QString& what);
+
+    Source source() const { return m_source; }
+    // The errno value, or the AVERROR code.
+    int code() const { return m_code; }
+    QString description() const override;
+
+private:
+    PlatformError(Source source, int code, QString text);
+
+    Source m_source = Source::system;
+    int m_code = 0;
+    QString m_text;
+};
+
+// The German wording of an errno value, as used inside PlatformError.
+QString germanErrnoText(int errnum);
+
+} // namespace belvane
