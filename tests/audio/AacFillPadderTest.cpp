@@ -1,4 +1,5 @@
 #include "BelvaneAudio/AacFillPadder.h"
+#include "BelvaneAudio/FfmpegHandles.h"
 #include "BelvaneAudio/MediaLog.h"
 
 extern "C" {
@@ -19,19 +20,6 @@ extern "C" {
 
 namespace belvane::audio {
 namespace {
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
 constexpr int rate = 44100;
 constexpr std::int64_t bitRate = 256000;
