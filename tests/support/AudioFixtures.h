@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace belvane::test {
+
+// Audio files made by the `ffmpeg` program at test time, each made once and kept
+// in the build tree's fixture folder (BELVANE_TEST_CACHE_DIR) under a name
+// derived from its description, so repeated runs cost nothing.
+
+enum class FixtureSignal {
+    sine,    // amplitude × sin(2π·frequency·t)
+    silence, // digital zero
+    noise,   // white noise of the given amplitude, the same on every run
+    pulse,   // silence with a 10 ms burst of ±amplitude (a square at `frequency`) at pulseAt
+    square,  // ±amplitude square wave at `frequency`
+};
+
+enum class FixtureContainer {
+    wav,     // 16-bit PCM
+    wavFloat,// 32-bit float PCM
+    mp3,     // LAME, 192 kbit/s
+    m4a,     // AAC-LC in the ipod muxer
+    aiff,    // 16-bit big-endian PCM
+    aifc,    // AIFF-C with 32-bit float
+    caf,     // 16-bit PCM
+    cafFloat,// 32-bit float, as the recordings are written
+};
+
+struct AudioFixtureSpec {
+    FixtureSignal signal = FixtureSignal::sine;
+    FixtureContainer container = FixtureContainer::wav;
+    int sampleRate = 44100;
+    int channels = 2;
+    double seconds = 2.0;
+    double frequency = 440.0;
+    double amplitude = 0.5;
+    double pulseAt = 1.5;
+    // Stereo only: the right channel stays silent.
+    bool leftOnly = false;
+    // Exact length in frames instead of `seconds` when > 0.
+    std::int64_t frames = 0;
+};
+
+// The file for a description, made on first use. Fails the running test (and
+// returns an empty path) when ffmpeg fails.
+QString audioFixture(const AudioFixtureSpec& spec);
+
+// The file extension used for a container ("wav", "mp3", "m4a", "aiff", "aifc", "caf").
+QString fixtureExtension(FixtureContainer container);
+
+// A copy of a fixture cut after `keepFraction` of its bytes, as a crash or an
+// interrupted download leaves it.
+QString truncatedAudioFixture(const AudioFixtureSpec& spec, double keepFraction);
+
+// A file with the given bytes and name in the fixture folder (for non-audio
+// content behind an audio extension, or an ffconcat list named ".mp3").
+QString textFixture(const QString& fileName, const QByteArray& content);
+
+// An MPEG-4 file ("*.m4a") with a video track and no audio track.
+QString videoOnlyFixture();
+
+// An AAC file whose samples are encrypted (CENC), as protected content is stored.
+QString encryptedAacFixture();
+
+// The fixture folder in the build tree.
+QString fixtureDirectory();
+
+// A fresh empty folder below the build tree for one test's own files.
+QString scratchDirectory(const QString& name);
+
+} // namespace belvane::test
