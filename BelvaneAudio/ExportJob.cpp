@@ -2,6 +2,8 @@
 
 #include "BelvaneAudio/AtomicDestination.h"
 #include "BelvaneAudio/ExportVerifier.h"
+#include "BelvaneAudio/FfmpegHandles.h"
+#include "BelvaneAudio/MediaProbe.h"
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
 
@@ -57,6 +59,8 @@ void checkExportJob(const ExportJob& job)
 ExportVerification runExportJob(const ExportJob& job, const QString& temporaryPath, std::stop_token stop)
 {
     TemporaryFileGuard guard(temporaryPath);
+    if (probeMedia(job.sourcePath, kSourceFormats).hasProtectedContent)
+        throw ExportError::protectedSource();
     encodeSelection(job.sourcePath, temporaryPath, job.settings, job.start, job.end, stop);
     ExportVerification verification = ExportVerifier::verify(temporaryPath, job.end - job.start,
         job.settings.sampleRate, job.settings.bitRate, job.channelCount, stop);

@@ -21,8 +21,7 @@ struct EncoderSettings {
 // into an MPEG-4 audio file (brand "M4A ") at `outputPath`. Deterministic: the
 // same input gives the same bytes.
 //
-// Blocking. Throws ExportError (selectionInvalid, protectedSource,
-// encodingFailed), PlatformError when a file cannot be opened or created, and
+// Blocking. Throws ExportError (selectionInvalid, encodingFailed), PlatformError when a file cannot be opened or created, and
 // Cancelled when `stop` is requested. Leaves a partial output file on failure;
 // the caller removes it.
 void encodeSelection(const QString& sourcePath, const QString& outputPath, const EncoderSettings& settings,

@@ -25,19 +25,6 @@ constexpr double warmupSeconds = 0.5;
     throw ExportError::encodingFailed(QStringLiteral("Die Quelle wurde nicht vollständig gelesen."));
 }
 
-bool isProtected(const AVStream* stream)
-{
-    const std::uint32_t tag = stream->codecpar->codec_tag;
-    if (tag == MKTAG('d', 'r', 'm', 's') || tag == MKTAG('d', 'r', 'm', 'i') || tag == MKTAG('e', 'n', 'c', 'a')
-        || tag == MKTAG('p', '2', '0', '8'))
-        return true;
-    for (int i = 0; i < stream->nb_side_data; ++i) {
-        if (stream->side_data[i].type == AV_PKT_DATA_ENCRYPTION_INIT_INFO)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 struct SelectionReader::State {
@@ -82,8 +69,6 @@ SelectionReader::SelectionReader(const QString& path, double start, double end, 
     if (s.streamIndex < 0)
         throw ExportError::selectionInvalid();
     const AVStream* stream = s.input->streams[s.streamIndex];
-    if (isProtected(stream))
-        throw ExportError::protectedSource();
     // Cover art and other tracks are never read.
     for (unsigned i = 0; i < s.input->nb_streams; ++i) {
         if (static_cast<int>(i) != s.streamIndex)

@@ -19,8 +19,7 @@ namespace belvane::audio {
 class SelectionReader {
 public:
     // Throws PlatformError when the file cannot be opened or decoded, and
-    // ExportError (selectionInvalid, protectedSource) for a file without a
-    // usable or with a protected audio track.
+    // ExportError::selectionInvalid for a file without a usable audio track.
     SelectionReader(const QString& path, double start, double end, int outputRate, int outputChannels,
                     std::stop_token stop = {});
     ~SelectionReader();
