@@ -77,12 +77,12 @@ void replaceAtomically(const QString& destination, const QByteArray& bytes)
     // The user's file gets the usual permissions (0666 less the umask).
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw ExportError::atomicMoveFailed();
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.constData(), finalPath.constData()) != 0) {
         ::unlink(temporary.constData());
-        throw ExportError::atomicMoveFailed();
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
     }
     syncFolder(folder);
 }

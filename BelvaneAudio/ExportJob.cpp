@@ -32,10 +32,10 @@ QByteArray readWhole(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ExportError::atomicMoveFailed();
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ExportError::atomicMoveFailed();
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
     return bytes;
 }
 
@@ -45,22 +45,22 @@ void checkExportJob(const ExportJob& job)
 {
     const double length = job.end - job.start;
     if (!(length <= 30.000001))
-        throw ExportError::selectionTooLong();
+        throw ExportError(ExportError::Kind::selectionTooLong);
     if (length + 0.000001 < 1)
-        throw ExportError::selectionInvalid();
+        throw ExportError(ExportError::Kind::selectionInvalid);
     if (QFileInfo(job.destinationPath).suffix().toLower() != job.requiredExtension)
-        throw ExportError::destinationExtensionMismatch();
+        throw ExportError(ExportError::Kind::destinationExtensionMismatch);
     if (isSameFile(job.destinationPath, job.sourcePath))
-        throw ExportError::atomicMoveFailed();
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
     if (isSymbolicLink(job.destinationPath))
-        throw ExportError::symbolicLinkDestination();
+        throw ExportError(ExportError::Kind::symbolicLinkDestination);
 }
 
 ExportVerification runExportJob(const ExportJob& job, const QString& temporaryPath, std::stop_token stop)
 {
     TemporaryFileGuard guard(temporaryPath);
     if (probeMedia(job.sourcePath, kSourceFormats).hasProtectedContent)
-        throw ExportError::protectedSource();
+        throw ExportError(ExportError::Kind::protectedSource);
     encodeSelection(job.sourcePath, temporaryPath, job.settings, job.start, job.end, stop);
     ExportVerification verification = ExportVerifier::verify(temporaryPath, job.end - job.start,
         job.settings.sampleRate, job.settings.bitRate, job.channelCount, stop);
@@ -71,7 +71,7 @@ ExportVerification runExportJob(const ExportJob& job, const QString& temporaryPa
     struct stat placed {};
     if (::lstat(QFile::encodeName(job.destinationPath).constData(), &placed) != 0 || !S_ISREG(placed.st_mode)
         || placed.st_size != bytes.size())
-        throw ExportError::atomicMoveFailed();
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
     verification.url = QUrl::fromLocalFile(QFileInfo(job.destinationPath).absoluteFilePath());
     verification.fileSize = bytes.size();
     return verification;

@@ -1,7 +1,7 @@
 #include "BelvaneAudio/ExportVerifierChecks.h"
 
-#include <array>
-#include <charconv>
+#include "BelvaneCore/NumberText.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -14,18 +14,6 @@ constexpr double longestExport = 30.12;
 
 } // namespace
 
-QString formatSeconds(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return std::isnan(seconds) ? QStringLiteral("nan") : (seconds > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"));
-    std::array<char, 400> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
-    QString written = QString::fromLatin1(text.data(), static_cast<int>(result.ptr - text.data()));
-    if (!written.contains(QLatin1Char('.')))
-        written += QStringLiteral(".0");
-    return written;
-}
-
 std::optional<QString> durationFailure(bool isPlayable, double duration, int audioTrackCount,
                                        const ExportExpectation& expected)
 {
@@ -35,7 +23,7 @@ std::optional<QString> durationFailure(bool isPlayable, double duration, int aud
     if (passes)
         return std::nullopt;
     return QStringLiteral("Dauer oder Abspielbarkeit ist ungültig (erwartet %1 s, erhalten %2 s).")
-        .arg(formatSeconds(expected.length), formatSeconds(duration));
+        .arg(numberText(expected.length), numberText(duration));
 }
 
 std::optional<QString> sampleRateFailure(double sampleRate, const ExportExpectation& expected)

@@ -16,10 +16,6 @@ struct ExportExpectation {
     std::int64_t channelCount = 0;
 };
 
-// Seconds in the shortest text that reads back as the same double, always with
-// a fractional part ("30.0", "10.13").
-QString formatSeconds(double seconds);
-
 // Each check answers the German failure detail, or nothing when it passes.
 std::optional<QString> durationFailure(bool isPlayable, double duration, int audioTrackCount,
                                        const ExportExpectation& expected);

@@ -67,7 +67,7 @@ SelectionReader::SelectionReader(const QString& path, double start, double end, 
     s.input = openMediaInput(path, kSourceFormats);
     s.streamIndex = firstAudioStreamIndex(s.input.get());
     if (s.streamIndex < 0)
-        throw ExportError::selectionInvalid();
+        throw ExportError(ExportError::Kind::selectionInvalid);
     const AVStream* stream = s.input->streams[s.streamIndex];
     // Cover art and other tracks are never read.
     for (unsigned i = 0; i < s.input->nb_streams; ++i) {
@@ -77,7 +77,7 @@ SelectionReader::SelectionReader(const QString& path, double start, double end, 
     s.decoder = openDecoder(stream);
     const int rate = s.decoder->sample_rate;
     if (rate <= 0 || s.decoder->ch_layout.nb_channels <= 0)
-        throw ExportError::selectionInvalid();
+        throw ExportError(ExportError::Kind::selectionInvalid);
     s.timeBase = stream->time_base;
     s.frameBase = {1, rate};
     s.startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BelvaneCore/Json.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -7,16 +9,32 @@
 
 namespace belvane {
 
-// Provisional until the domain model's export values land.
+// What the check of a written export found when it decoded the file again.
 struct ExportVerification {
+    ExportVerification(QUrl url, double duration, QString formatDescription, double sampleRate, std::int64_t channelCount,
+        std::int64_t bitRate, std::int64_t fileSize, bool isPlayable);
+
+    bool operator==(const ExportVerification&) const = default;
+
     QUrl url;
-    double duration = 0;
+    // Seconds, as the written file's container reports it.
+    double duration;
     QString formatDescription;
-    double sampleRate = 0;
-    std::int64_t channelCount = 0;
-    std::int64_t bitRate = 0;
-    std::int64_t fileSize = 0;
-    bool isPlayable = false;
+    // Hz.
+    double sampleRate;
+    std::int64_t channelCount;
+    // Bits per second.
+    std::int64_t bitRate;
+    // Bytes.
+    std::int64_t fileSize;
+    bool isPlayable;
 };
 
 } // namespace belvane
+
+// All eight keys required.
+template <>
+struct belvane::json::Codec<belvane::ExportVerification> {
+    static QJsonValue encode(const ExportVerification& verification);
+    static ExportVerification decode(const QJsonValue& value);
+};

@@ -212,11 +212,11 @@ TEST_P(ExportJobRefusalTest, RefusesBeforeTouchingAnyFile)
 
 INSTANTIATE_TEST_SUITE_P(Requests, ExportJobRefusalTest,
     testing::Values(
-        BadCase{"ThirtyPointZeroZeroOneSeconds", 0, 30.00001, QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError::selectionTooLong()},
-        BadCase{"NotANumber", 0, std::nan(""), QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError::selectionTooLong()},
-        BadCase{"JustUnderASecond", 2, 2.999999, QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError::selectionInvalid()},
-        BadCase{"GarageBandNameForARingtone", 0, 5, QStringLiteral("a.m4a"), QStringLiteral("m4r"), ExportError::destinationExtensionMismatch()},
-        BadCase{"NoExtension", 0, 5, QStringLiteral("a"), QStringLiteral("m4r"), ExportError::destinationExtensionMismatch()}),
+        BadCase{"ThirtyPointZeroZeroOneSeconds", 0, 30.00001, QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError(ExportError::Kind::selectionTooLong)},
+        BadCase{"NotANumber", 0, std::nan(""), QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError(ExportError::Kind::selectionTooLong)},
+        BadCase{"JustUnderASecond", 2, 2.999999, QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError(ExportError::Kind::selectionInvalid)},
+        BadCase{"GarageBandNameForARingtone", 0, 5, QStringLiteral("a.m4a"), QStringLiteral("m4r"), ExportError(ExportError::Kind::destinationExtensionMismatch)},
+        BadCase{"NoExtension", 0, 5, QStringLiteral("a"), QStringLiteral("m4r"), ExportError(ExportError::Kind::destinationExtensionMismatch)}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 TEST_F(ExportJobTest, AcceptsTheLengthEdgesAndACapitalExtension)
@@ -246,7 +246,7 @@ TEST_F(ExportJobTest, NeverOverwritesItsSourceWhateverTheName)
             run(j);
             ADD_FAILURE() << "exported over " << name.toStdString();
         } catch (const ExportError& error) {
-            EXPECT_EQ(error, ExportError::atomicMoveFailed()) << name.toStdString();
+            EXPECT_EQ(error, ExportError(ExportError::Kind::atomicMoveFailed)) << name.toStdString();
         }
     }
     QFile after(source);
@@ -267,7 +267,7 @@ TEST_F(ExportJobTest, RefusesASymbolicLinkAtTheDestinationAndLeavesItsTarget)
         run(job(test::audioFixture(spec(FixtureSignal::sine, FixtureContainer::wav)), QStringLiteral("link.m4r")));
         FAIL() << "exported";
     } catch (const ExportError& error) {
-        EXPECT_EQ(error, ExportError::symbolicLinkDestination());
+        EXPECT_EQ(error, ExportError(ExportError::Kind::symbolicLinkDestination));
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep"));
@@ -301,7 +301,7 @@ TEST_F(ExportJobTest, FailsToPlaceIntoAFolderItCannotWrite)
         run(job(source, QStringLiteral("locked/ton.m4r")));
         ADD_FAILURE() << "exported";
     } catch (const ExportError& error) {
-        EXPECT_EQ(error, ExportError::atomicMoveFailed());
+        EXPECT_EQ(error, ExportError(ExportError::Kind::atomicMoveFailed));
     }
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_TRUE(exportsEmpty());
@@ -329,13 +329,13 @@ TEST_F(ExportJobTest, RefusesAProtectedSourceAndASourceWithoutAudio)
         run(job(test::encryptedAacFixture(), QStringLiteral("ton.m4r"), 0, 1.5));
         ADD_FAILURE() << "exported";
     } catch (const ExportError& error) {
-        EXPECT_EQ(error, ExportError::protectedSource());
+        EXPECT_EQ(error, ExportError(ExportError::Kind::protectedSource));
     }
     try {
         run(job(test::videoOnlyFixture(), QStringLiteral("ton.m4r"), 0, 1.5));
         FAIL() << "exported";
     } catch (const ExportError& error) {
-        EXPECT_EQ(error, ExportError::selectionInvalid());
+        EXPECT_EQ(error, ExportError(ExportError::Kind::selectionInvalid));
     }
     EXPECT_TRUE(exportsEmpty());
 }

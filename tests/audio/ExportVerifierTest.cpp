@@ -99,14 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Checks, ExportVerifierCheckTest,
         CheckCase{"DecodedMono", decodedProfileFailure(441000, 44100, 1, 10.0, standard), badProfile}),
     [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
-TEST(ExportVerifierFormat, WritesSecondsInTheShortestFormWithAFraction)
-{
-    EXPECT_EQ(formatSeconds(30.0), QStringLiteral("30.0"));
-    EXPECT_EQ(formatSeconds(10.13), QStringLiteral("10.13"));
-    EXPECT_EQ(formatSeconds(1700000000.0), QStringLiteral("1700000000.0"));
-    EXPECT_EQ(formatSeconds(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
-}
-
 // Files made by the ffmpeg program, each failing one check (or none).
 struct FileCase {
     std::string name;
