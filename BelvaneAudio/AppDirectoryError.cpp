@@ -1,0 +1,14 @@
+#include "BelvaneAudio/AppDirectoryError.h"
+
+namespace belvane {
+
+QString AppDirectoryError::description() const
+{
+    switch (m_kind) {
+    case Kind::unsafePath:
+        return QStringLiteral("Ein temporärer Pfad liegt außerhalb des App-Containers.");
+    }
+    return {};
+}
+
+} // namespace belvane

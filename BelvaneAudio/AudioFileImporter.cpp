@@ -1,0 +1,91 @@
+#include "BelvaneAudio/AudioFileImporter.h"
+
+#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/MediaProbe.h"
+#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/SupportedAudioFormat.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace belvane {
+
+namespace {
+
+// The last path component's extension; a leading dot alone starts no extension.
+QString pathExtension(const QUrl& url)
+{
+    const QString name = QFileInfo(url.path()).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString displayNameOf(const QUrl& url)
+{
+    const QString name = QFileInfo(url.path()).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+struct DecodedFormat {
+    double sampleRate = 0;
+    std::int64_t channelCount = 0;
+    double duration = 0;
+};
+
+// The guarded block: an AudioDocumentError passes, anything else is "unreadable".
+DecodedFormat readFormat(const QString& path)
+{
+    try {
+        if (audio::probeMedia(path).hasProtectedContent)
+            throw AudioDocumentError(AudioDocumentError::Kind::protectedContent);
+        const audio::AudioFileReader reader(path);
+        DecodedFormat format {reader.sampleRate(), reader.channelCount(),
+                              static_cast<double>(reader.length()) / reader.sampleRate()};
+        if (!std::isfinite(format.duration) || format.duration < 1.0)
+            throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
+        if (!(format.sampleRate > 0) || format.channelCount == 0)
+            throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
+        return format;
+    } catch (const AudioDocumentError&) {
+        throw;
+    } catch (...) {
+        throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
+    }
+}
+
+} // namespace
+
+AudioDocument AudioFileImporter::inspectFile(const QUrl& url)
+{
+    // Security-scoped access has no counterpart outside a sandbox: nothing to start or stop.
+    if (!supportedAudioFormat::supports(url))
+        throw AudioDocumentError::unsupportedFormat(pathExtension(url).toLower());
+    if (!url.isLocalFile())
+        throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
+    const QString path = url.toLocalFile();
+    const QByteArray encoded = QFile::encodeName(path);
+
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) != 0)
+        throw PlatformError::fromErrno(errno);
+    if (S_ISLNK(info.st_mode))
+        throw AudioDocumentError(AudioDocumentError::Kind::symbolicLinkRejected);
+    if (!S_ISREG(info.st_mode) || ::access(encoded.constData(), R_OK) != 0)
+        throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
+
+    const DecodedFormat format = readFormat(path);
+    return AudioDocument(QUuid::createUuid(), url, displayNameOf(url), format.duration, format.sampleRate,
+                         format.channelCount, false, QDateTime::currentDateTimeUtc());
+}
+
+} // namespace belvane
