@@ -2,7 +2,7 @@
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
 
-#include "ExportFixtures.h"
+#include "tests/audio/ExportFixtures.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
 
-#include "ExportFixtures.h"
+#include "tests/audio/ExportFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "BelvaneAudio/SelectionReader.h"
 
-#include "ExportFixtures.h"
+#include "tests/audio/ExportFixtures.h"
 
 #include <QTemporaryDir>
 
