@@ -5,27 +5,15 @@
 
 namespace belvane {
 
-// Provisional until the concurrency layer lands.
+// The error a cancelled task ends with. It is never shown to the user.
 struct Cancelled : std::exception {
-    const char* what() const noexcept override { return "cancelled"; }
+    const char* what() const noexcept override;
 };
 
-inline bool isCancellation(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const Cancelled&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
+// True when error holds a Cancelled; false for any other error and for none.
+bool isCancellation(std::exception_ptr error);
 
-inline void throwIfCancelled(std::stop_token stop)
-{
-    if (stop.stop_requested())
-        throw Cancelled();
-}
+// Throws Cancelled when a stop was requested on stop.
+void throwIfCancelled(std::stop_token stop);
 
 } // namespace belvane

@@ -16,61 +16,60 @@ namespace belvane::test {
 
 namespace detail {
 
-struct TaskOutcome {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-};
-
+// QCoro::waitFor never ends when the task throws; this one carries the error out.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, TaskOutcome* outcome, std::optional<T>* value)
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error, bool& done,
+                     QEventLoop& loop)
 {
     try {
-        value->emplace(co_await std::move(task));
+        value.emplace(co_await std::move(task));
     } catch (...) {
-        outcome->error = std::current_exception();
+        error = std::current_exception();
     }
-    outcome->done = true;
-    outcome->loop.quit();
+    done = true;
+    loop.quit();
 }
 
-inline QCoro::Task<> settle(QCoro::Task<> task, TaskOutcome* outcome)
+inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error, bool& done, QEventLoop& loop)
 {
     try {
         co_await std::move(task);
     } catch (...) {
-        outcome->error = std::current_exception();
+        error = std::current_exception();
     }
-    outcome->done = true;
-    outcome->loop.quit();
+    done = true;
+    loop.quit();
 }
 
 } // namespace detail
 
 // Drives the event loop until the task ends and hands back its value, or
-// rethrows what it threw. For tests only: it nests an event loop. (QCoro's own
-// waitFor swallows an exception and then waits for ever.)
+// rethrows what it threw. For tests only: it nests an event loop.
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    detail::TaskOutcome outcome;
+    QEventLoop loop;
     std::optional<T> value;
-    QCoro::Task<> settling = detail::settle(std::move(task), &outcome, &value);
-    if (!outcome.done)
-        outcome.loop.exec();
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    std::exception_ptr error;
+    bool done = false;
+    auto settling = detail::settle(std::move(task), value, error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
     return std::move(*value);
 }
 
 inline void runTask(QCoro::Task<> task)
 {
-    detail::TaskOutcome outcome;
-    QCoro::Task<> settling = detail::settle(std::move(task), &outcome);
-    if (!outcome.done)
-        outcome.loop.exec();
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    auto settling = detail::settle(std::move(task), error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // Spins the event loop until pred() holds or the time runs out; returns pred().
