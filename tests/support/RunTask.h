@@ -15,59 +15,43 @@
 namespace belvane::test {
 
 namespace detail {
-
-// QCoro::waitFor never ends when the task throws; this one carries the error out.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error, bool& done,
-                     QEventLoop& loop)
+QCoro::Task<> keepOutcome(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error)
 {
     try {
-        value.emplace(co_await std::move(task));
+        value->emplace(co_await std::move(task));
     } catch (...) {
-        error = std::current_exception();
+        *error = std::current_exception();
     }
-    done = true;
-    loop.quit();
 }
-
-inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error, bool& done, QEventLoop& loop)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-
 } // namespace detail
 
 // Drives the event loop until the task ends and hands back its value, or
-// rethrows what it threw. For tests only: it nests an event loop.
+// rethrows what it threw. For tests only: it nests an event loop. The value
+// need not be default-constructible (QCoro::waitFor asks that of it).
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
-    QEventLoop loop;
     std::optional<T> value;
     std::exception_ptr error;
-    bool done = false;
-    auto settling = detail::settle(std::move(task), value, error, done, loop);
-    if (!done)
-        loop.exec();
+    QCoro::waitFor(detail::keepOutcome(std::move(task), &value, &error));
     if (error)
         std::rethrow_exception(error);
     return std::move(*value);
 }
 
+// QCoro::waitFor never returns when the task throws, so the error is caught
+// inside and rethrown here.
 inline void runTask(QCoro::Task<> task)
 {
-    QEventLoop loop;
+    std::optional<bool> finished;
     std::exception_ptr error;
-    bool done = false;
-    auto settling = detail::settle(std::move(task), error, done, loop);
-    if (!done)
-        loop.exec();
+    QCoro::waitFor(detail::keepOutcome(
+        [](QCoro::Task<> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)),
+        &finished, &error));
     if (error)
         std::rethrow_exception(error);
 }
