@@ -15,43 +15,46 @@
 namespace belvane::test {
 
 namespace detail {
+
+// QCoro::waitFor never returns when the task throws; this one catches first.
 template <typename T>
-QCoro::Task<> keepOutcome(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error)
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error)
 {
     try {
-        value->emplace(co_await std::move(task));
+        value.emplace(co_await task);
     } catch (...) {
-        *error = std::current_exception();
+        error = std::current_exception();
     }
 }
+
+inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
 } // namespace detail
 
 // Drives the event loop until the task ends and hands back its value, or
-// rethrows what it threw. For tests only: it nests an event loop. The value
-// need not be default-constructible (QCoro::waitFor asks that of it).
+// rethrows what it threw. For tests only: it nests an event loop.
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
     std::optional<T> value;
     std::exception_ptr error;
-    QCoro::waitFor(detail::keepOutcome(std::move(task), &value, &error));
+    QCoro::waitFor(detail::settle(std::move(task), value, error));
     if (error)
         std::rethrow_exception(error);
     return std::move(*value);
 }
 
-// QCoro::waitFor never returns when the task throws, so the error is caught
-// inside and rethrown here.
 inline void runTask(QCoro::Task<> task)
 {
-    std::optional<bool> finished;
     std::exception_ptr error;
-    QCoro::waitFor(detail::keepOutcome(
-        [](QCoro::Task<> t) -> QCoro::Task<bool> {
-            co_await std::move(t);
-            co_return true;
-        }(std::move(task)),
-        &finished, &error));
+    QCoro::waitFor(detail::settle(std::move(task), error));
     if (error)
         std::rethrow_exception(error);
 }
