@@ -13,4 +13,4 @@ scripts/test-sound-server.sh stop "$server_dir" >/dev/null 2>&1 || true
 eval "$(scripts/test-sound-server.sh start "$server_dir")"
 trap 'scripts/test-sound-server.sh stop "$server_dir"' EXIT
 
-ctest --preset "$preset" -j "$(nproc)" "${@:2}"
+ctest --preset "$preset" -j "$(nproc)" --no-tests=error "${@:2}"

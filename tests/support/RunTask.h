@@ -16,24 +16,29 @@ namespace belvane::test {
 
 namespace detail {
 
-// QCoro::waitFor never returns when the task throws; this one catches first.
+// QCoro::waitFor never ends when the task throws; this one carries the error out.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error)
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error, bool& done,
+                     QEventLoop& loop)
 {
     try {
-        value.emplace(co_await task);
+        value.emplace(co_await std::move(task));
     } catch (...) {
         error = std::current_exception();
     }
+    done = true;
+    loop.quit();
 }
 
-inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error)
+inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error, bool& done, QEventLoop& loop)
 {
     try {
-        co_await task;
+        co_await std::move(task);
     } catch (...) {
         error = std::current_exception();
     }
+    done = true;
+    loop.quit();
 }
 
 } // namespace detail
@@ -43,9 +48,13 @@ inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error)
 template <typename T>
 T runTask(QCoro::Task<T> task)
 {
+    QEventLoop loop;
     std::optional<T> value;
     std::exception_ptr error;
-    QCoro::waitFor(detail::settle(std::move(task), value, error));
+    bool done = false;
+    auto settling = detail::settle(std::move(task), value, error, done, loop);
+    if (!done)
+        loop.exec();
     if (error)
         std::rethrow_exception(error);
     return std::move(*value);
@@ -53,8 +62,12 @@ T runTask(QCoro::Task<T> task)
 
 inline void runTask(QCoro::Task<> task)
 {
+    QEventLoop loop;
     std::exception_ptr error;
-    QCoro::waitFor(detail::settle(std::move(task), error));
+    bool done = false;
+    auto settling = detail::settle(std::move(task), error, done, loop);
+    if (!done)
+        loop.exec();
     if (error)
         std::rethrow_exception(error);
 }

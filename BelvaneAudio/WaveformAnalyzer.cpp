@@ -1,0 +1,175 @@
+#include "BelvaneAudio/WaveformAnalyzer.h"
+
+#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneCore/AudioDocumentError.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+namespace belvane {
+
+namespace {
+
+constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
+
+// Largest magnitude (a NaN is skipped) and sum of squares of n floats; eight
+// lanes so the compiler can vectorise without reordering a single sum.
+void reduce(const float* x, std::int64_t n, float& maximum, float& squares)
+{
+    float m[8] = {};
+    float q[8] = {};
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int l = 0; l < 8; ++l) {
+            const float v = x[i + l];
+            const float a = std::fabs(v);
+            m[l] = a > m[l] ? a : m[l];
+            q[l] += v * v;
+        }
+    }
+    for (int l = 1; l < 8; ++l) {
+        m[0] = m[l] > m[0] ? m[l] : m[0];
+        q[0] += q[l];
+    }
+    for (; i < n; ++i) {
+        const float a = std::fabs(x[i]);
+        m[0] = a > m[0] ? a : m[0];
+        q[0] += x[i] * x[i];
+    }
+    maximum = m[0];
+    squares = q[0];
+}
+
+// The running sums of one analysis.
+struct WaveformBucketAccumulator {
+    std::int64_t bucketSize = 1;
+    std::vector<WaveformSample> samples;
+    std::int64_t framesTaken = 0;
+    float peak = 0;
+    double sumOfSquares = 0;
+    std::int64_t valuesTaken = 0;
+
+    void emitBucket()
+    {
+        samples.emplace_back(peak, static_cast<float>(std::sqrt(sumOfSquares / static_cast<double>(valuesTaken))));
+        framesTaken = 0;
+        peak = 0;
+        sumOfSquares = 0;
+        valuesTaken = 0;
+    }
+
+    void fold(const audio::PlanarFloatBuffer& buffer, std::int64_t frames)
+    {
+        const int channels = buffer.channelCount();
+        for (std::int64_t o = 0; o < frames;) {
+            const std::int64_t n = std::min(bucketSize - framesTaken, frames - o);
+            for (int c = 0; c < channels; ++c) {
+                float m = 0;
+                float q = 0;
+                reduce(buffer.channel(c) + o, n, m, q);
+                if (peak <= m)
+                    peak = m;
+                sumOfSquares += static_cast<double>(q);
+            }
+            framesTaken += n;
+            valuesTaken += n * channels;
+            o += n;
+            if (framesTaken == bucketSize && valuesTaken > 0)
+                emitBucket();
+        }
+    }
+
+    void flush()
+    {
+        if (framesTaken > 0 && valuesTaken > 0)
+            emitBucket();
+    }
+};
+
+} // namespace
+
+WaveformAnalyzer::WaveformAnalyzer(std::uint32_t readChunkFrames, std::optional<QString> cacheDirectory)
+    : m_readChunkFrames(std::max<std::uint32_t>(readChunkFrames, 1024))
+    , m_cache(std::move(cacheDirectory))
+{
+}
+
+WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t maximumSampleCount,
+                                               const UpdateHandler& onUpdate, const std::function<void()>& checkpoint)
+{
+    const auto check = [&] {
+        if (checkpoint)
+            checkpoint();
+    };
+    const auto send = [&](WaveformAnalysisUpdate update) {
+        if (onUpdate)
+            onUpdate(update);
+    };
+    check();
+    if (maximumSampleCount < 1)
+        return WaveformEnvelope::empty();
+    // Security-scoped access has no counterpart outside a sandbox.
+    const QString path = url.toLocalFile();
+    const WaveformCacheKey key {WaveformCache::contentFingerprint(path, check), maximumSampleCount};
+    if (std::optional<WaveformEnvelope> hit = m_cache.memoryLookup(key)) {
+        send(WaveformAnalysisUpdate(*hit, 1, true, WaveformAnalysisUpdate::Source::cache));
+        return *hit;
+    }
+    if (std::optional<WaveformEnvelope> hit = m_cache.loadCachedEnvelope(key)) {
+        m_cache.storeInMemoryCache(*hit, key);
+        send(WaveformAnalysisUpdate(*hit, 1, true, WaveformAnalysisUpdate::Source::cache));
+        return *hit;
+    }
+
+    audio::AudioFileReader reader(path);
+    const std::int64_t length = reader.length();
+    const double rate = reader.sampleRate();
+    if (length <= 0 || reader.channelCount() == 0 || !(rate > 0))
+        throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
+
+    WaveformBucketAccumulator accumulator;
+    accumulator.bucketSize = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::ceil(static_cast<double>(length) / static_cast<double>(maximumSampleCount))));
+    const std::int64_t chunk = std::min<std::int64_t>(length, m_readChunkFrames);
+    audio::PlanarFloatBuffer buffer;
+    try {
+        buffer = audio::PlanarFloatBuffer(reader.channelCount(), chunk);
+    } catch (const PlatformError&) {
+        throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
+    }
+
+    auto lastUpdate = std::chrono::steady_clock::now();
+    bool sentPartial = false;
+    while (reader.position() < length) {
+        check();
+        const std::int64_t frames = reader.read(buffer, chunk);
+        if (frames == 0)
+            break; // the decoder ended before the reported length: keep what was read
+        accumulator.fold(buffer, frames);
+        if (!onUpdate)
+            continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (sentPartial && now - lastUpdate < kUpdateInterval)
+            continue;
+        lastUpdate = now;
+        sentPartial = true;
+        const std::int64_t done = std::min(reader.position(), length);
+        send(WaveformAnalysisUpdate(
+            WaveformEnvelope(accumulator.samples, static_cast<double>(done) / rate, rate, done),
+            std::clamp(static_cast<double>(reader.position()) / static_cast<double>(length), 0.0, 1.0), false,
+            WaveformAnalysisUpdate::Source::analysis));
+    }
+    accumulator.flush();
+
+    WaveformEnvelope envelope(std::move(accumulator.samples), std::max(0.0, static_cast<double>(length) / rate), rate,
+                              length);
+    m_cache.storeInMemoryCache(envelope, key);
+    m_cache.writeDiskRecord(key, envelope);
+    send(WaveformAnalysisUpdate(envelope, 1, true, WaveformAnalysisUpdate::Source::analysis));
+    return envelope;
+}
+
+} // namespace belvane

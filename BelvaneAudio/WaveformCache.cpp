@@ -1,0 +1,251 @@
+#include "BelvaneAudio/WaveformCache.h"
+
+#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/NumberText.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace belvane {
+
+namespace {
+
+constexpr std::int64_t kRecordVersion = 3;
+constexpr qint64 kStretchBytes = 65536;
+
+bool isLevel(float value)
+{
+    return value >= 0.0f && value <= 1.0f;
+}
+
+// Values a corrupted or foreign record can carry but no analysis produces.
+bool isPlausible(const WaveformEnvelope& envelope)
+{
+    if (!std::isfinite(envelope.duration()) || envelope.duration() < 0 || !std::isfinite(envelope.sampleRate())
+        || envelope.sourceFrameCount() < 0)
+        return false;
+    return std::all_of(envelope.samples().begin(), envelope.samples().end(),
+                       [](const WaveformSample& s) { return isLevel(s.peak()) && isLevel(s.rms()); });
+}
+
+struct DiskCacheFile {
+    std::filesystem::path url;
+    std::filesystem::file_time_type modifiedAt = std::filesystem::file_time_type::min();
+    std::int64_t byteCount = 0;
+};
+
+} // namespace
+
+size_t qHash(const WaveformCacheKey& key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.fingerprint, key.maximumSampleCount);
+}
+
+WaveformCache::WaveformCache(std::optional<QString> directoryOverride)
+    : m_directory(std::move(directoryOverride))
+{
+    if (m_directory)
+        return;
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!caches.isEmpty())
+        m_directory = caches + QStringLiteral("/Belvane/Waveforms");
+}
+
+QString WaveformCache::contentFingerprint(const QString& path, const std::function<void()>& checkpoint)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) != 0)
+        throw PlatformError::fromErrno(errno);
+    if (!S_ISREG(info.st_mode) || info.st_size <= 0)
+        throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
+
+    const double modified = static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+    const QString header = QStringLiteral("waveform-cache-v%1|size=%2|modified=%3|resource=Optional(%4:%5)")
+                               .arg(kRecordVersion)
+                               .arg(static_cast<qint64>(info.st_size))
+                               .arg(numberText(modified))
+                               .arg(static_cast<quint64>(info.st_dev))
+                               .arg(static_cast<quint64>(info.st_ino));
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(header.toUtf8());
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError::fromErrno(errno ? errno : EIO);
+    const qint64 size = info.st_size;
+    const qint64 stretch = std::min(size, kStretchBytes);
+    const qint64 rest = std::max<qint64>(0, size - stretch);
+    std::vector<qint64> offsets {0, rest / 4, rest / 2, (3 * rest) / 4, rest};
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    QByteArray buffer(static_cast<qsizetype>(stretch), Qt::Uninitialized);
+    for (const qint64 offset : offsets) {
+        if (checkpoint)
+            checkpoint();
+        if (!file.seek(offset))
+            throw PlatformError::fromErrno(EIO);
+        const qint64 got = file.read(buffer.data(), stretch);
+        if (got < 0)
+            throw PlatformError::fromErrno(EIO);
+        digest.addData(QByteArrayView(buffer.constData(), static_cast<qsizetype>(got)));
+    }
+    return QString::fromLatin1(digest.result().toHex());
+}
+
+void WaveformCache::touchMemoryCacheKey(const WaveformCacheKey& key)
+{
+    std::erase(m_memoryCacheOrder, key);
+    m_memoryCacheOrder.push_back(key);
+}
+
+std::optional<WaveformEnvelope> WaveformCache::memoryLookup(const WaveformCacheKey& key)
+{
+    const auto found = m_memoryCache.constFind(key);
+    if (found == m_memoryCache.constEnd())
+        return std::nullopt;
+    touchMemoryCacheKey(key);
+    return *found;
+}
+
+void WaveformCache::storeInMemoryCache(const WaveformEnvelope& envelope, const WaveformCacheKey& key)
+{
+    const auto previous = m_memoryCache.constFind(key);
+    if (previous != m_memoryCache.constEnd())
+        m_memoryCacheSampleCount -= static_cast<std::int64_t>(previous->samples().size());
+    m_memoryCache.insert(key, envelope);
+    m_memoryCacheSampleCount += static_cast<std::int64_t>(envelope.samples().size());
+    touchMemoryCacheKey(key);
+    while (m_memoryCacheSampleCount > kMemorySampleLimit && m_memoryCacheOrder.size() > 1) {
+        const WaveformCacheKey oldest = m_memoryCacheOrder.front();
+        m_memoryCacheOrder.erase(m_memoryCacheOrder.begin());
+        const auto evicted = m_memoryCache.constFind(oldest);
+        if (evicted != m_memoryCache.constEnd()) {
+            m_memoryCacheSampleCount -= static_cast<std::int64_t>(evicted->samples().size());
+            m_memoryCache.erase(evicted);
+        }
+    }
+}
+
+std::optional<QString> WaveformCache::cacheFileURL(const WaveformCacheKey& key, bool createDirectory) const
+{
+    if (!m_directory)
+        return std::nullopt;
+    if (createDirectory)
+        QDir().mkpath(*m_directory);
+    return *m_directory + QLatin1Char('/') + key.fingerprint + QLatin1Char('-')
+        + QString::number(key.maximumSampleCount) + QStringLiteral(".json");
+}
+
+std::optional<WaveformEnvelope> WaveformCache::loadCachedEnvelope(const WaveformCacheKey& key) const
+{
+    const std::optional<QString> url = cacheFileURL(key, false);
+    if (!url)
+        return std::nullopt;
+    QFile file(*url);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    try {
+        const json::ObjectReader record(json::parse(bytes));
+        const auto version = record.required<std::int64_t>(u"version");
+        const auto fingerprint = record.required<QString>(u"fingerprint");
+        const auto count = record.required<std::int64_t>(u"maximumSampleCount");
+        WaveformEnvelope envelope = record.required<WaveformEnvelope>(u"envelope");
+        if (version != kRecordVersion || fingerprint != key.fingerprint || count != key.maximumSampleCount
+            || static_cast<std::int64_t>(envelope.samples().size()) > key.maximumSampleCount + 1)
+            return std::nullopt;
+        if (!isPlausible(envelope)) {
+            QFile::remove(*url);
+            return std::nullopt;
+        }
+        return envelope;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void WaveformCache::writeDiskRecord(const WaveformCacheKey& key, const WaveformEnvelope& envelope) const
+{
+    const std::optional<QString> url = cacheFileURL(key, true);
+    if (!url)
+        return;
+    QByteArray bytes;
+    try {
+        bytes = json::write(json::ObjectWriter()
+                                .add(u"version", kRecordVersion)
+                                .add(u"fingerprint", key.fingerprint)
+                                .add(u"maximumSampleCount", key.maximumSampleCount)
+                                .add(u"envelope", envelope)
+                                .value());
+    } catch (const std::exception&) {
+        return; // a NaN or an infinity has no JSON form
+    }
+    QSaveFile file(*url);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return;
+    pruneDiskCache(*m_directory, *url);
+}
+
+void WaveformCache::pruneDiskCache(const QString& directory, const QString& keeping)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(fs::path(QFile::encodeName(directory).toStdString()), error);
+    if (error)
+        return;
+    const fs::path kept = fs::path(QFile::encodeName(keeping).toStdString()).filename();
+    std::vector<DiskCacheFile> files;
+    // A QSaveFile left over from a crash ("*.json.XXXXXX") has another extension and stays.
+    for (const fs::directory_entry& entry : entries) {
+        const fs::path name = entry.path().filename();
+        if (name.string().starts_with('.') || name.extension() != ".json")
+            continue;
+        std::error_code statusError;
+        if (!fs::is_regular_file(entry.symlink_status(statusError)) || statusError)
+            continue;
+        DiskCacheFile file {entry.path()};
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) == 0)
+            file.byteCount = info.st_blocks > 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : info.st_size;
+        std::error_code timeError;
+        const auto modified = fs::last_write_time(entry.path(), timeError);
+        if (!timeError)
+            file.modifiedAt = modified;
+        files.push_back(file);
+    }
+    std::stable_sort(files.begin(), files.end(), [&](const DiskCacheFile& a, const DiskCacheFile& b) {
+        const bool aKept = a.url.filename() == kept;
+        const bool bKept = b.url.filename() == kept;
+        if (aKept != bKept)
+            return aKept;
+        return a.modifiedAt > b.modifiedAt;
+    });
+    int keptCount = 0;
+    std::int64_t keptBytes = 0;
+    for (const DiskCacheFile& file : files) {
+        const bool isKept = file.url.filename() == kept;
+        if (isKept || (keptCount <= kDiskFileLimit - 1 && keptBytes + file.byteCount <= kDiskByteLimit)) {
+            ++keptCount;
+            keptBytes += file.byteCount;
+            continue;
+        }
+        std::error_code removeError;
+        fs::remove(file.url, removeError);
+    }
+}
+
+} // namespace belvane

@@ -1,0 +1,47 @@
+#include "bench/support/BenchFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace belvane::bench {
+
+namespace {
+
+QString folder()
+{
+    const QString path = QDir::currentPath() + QStringLiteral("/bench-fixtures");
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace
+
+QString noiseFile(int seconds, const QString& extension)
+{
+    const QString target = folder() + QStringLiteral("/noise-%1s.%2").arg(seconds).arg(extension);
+    if (QFile::exists(target))
+        return target;
+    const QString temporary = target + QStringLiteral(".part");
+    const QStringList codec = extension == QLatin1String("mp3")
+        ? QStringList {"-c:a", "libmp3lame", "-b:a", "192k", "-f", "mp3"}
+        : QStringList {"-c:a", "pcm_s16le", "-f", "wav"};
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                              QStringLiteral("anoisesrc=d=%1:c=pink:r=44100:a=0.3").arg(seconds), "-ac", "2"}
+                     + codec + QStringList {temporary});
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0 || !QFile::rename(temporary, target))
+        return {};
+    return target;
+}
+
+QString scratchFolder(const QString& name)
+{
+    const QString path = folder() + QStringLiteral("/scratch-") + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace belvane::bench
