@@ -1,5 +1,6 @@
 #include "BelvaneAudio/AtomicDestination.h"
 
+#include "BelvaneAudio/PlatformError.h"
 #include "BelvaneCore/ExportError.h"
 
 #include <QDir>
@@ -34,8 +35,11 @@ bool writeAll(int fd, const QByteArray& bytes)
         const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         written += n;
     }
     return true;
@@ -67,24 +71,38 @@ bool isSymbolicLink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-void replaceAtomically(const QString& destination, const QByteArray& bytes)
+void writeFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode)
 {
-    const QFileInfo target(destination);
+    const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     const QByteArray finalPath = QFile::encodeName(target.absoluteFilePath());
     const QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + "-"
                                  + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper() + ".tmp";
-    // The user's file gets the usual permissions (0666 less the umask).
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
     if (fd < 0)
-        throw ExportError(ExportError::Kind::atomicMoveFailed);
+        throw PlatformError::fromErrno(errno);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.constData(), finalPath.constData()) != 0) {
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), finalPath.constData()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(temporary.constData());
-        throw ExportError(ExportError::Kind::atomicMoveFailed);
+        throw PlatformError::fromErrno(error);
     }
     syncFolder(folder);
+}
+
+void replaceAtomically(const QString& destination, const QByteArray& bytes)
+{
+    try {
+        // The user's file gets the usual permissions (0666 less the umask).
+        writeFileAtomically(destination, bytes, 0666);
+    } catch (const PlatformError&) {
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
+    }
 }
 
 } // namespace belvane::audio

@@ -13,6 +13,12 @@ bool isSameFile(const QString& first, const QString& second);
 // Whether the entry at path is itself a symbolic link (it is not followed).
 bool isSymbolicLink(const QString& path);
 
+// Writes the bytes to path as a whole: a new file (created exclusively, never
+// through a link, with `mode` less the umask) in path's folder, synced and
+// renamed over path. Throws PlatformError with the failing call's errno; no
+// partial file is left behind.
+void writeFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode);
+
 // Replaces the file at destination with the bytes as a whole: a new file in
 // the destination's folder, written, synced and renamed over the destination.
 // rename(2) replaces the entry itself, so a link placed at the destination is

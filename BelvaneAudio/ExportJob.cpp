@@ -63,7 +63,7 @@ ExportVerification runExportJob(const ExportJob& job, const QString& temporaryPa
         throw ExportError(ExportError::Kind::protectedSource);
     encodeSelection(job.sourcePath, temporaryPath, job.settings, job.start, job.end, stop);
     ExportVerification verification = ExportVerifier::verify(temporaryPath, job.end - job.start,
-        job.settings.sampleRate, job.settings.bitRate, job.channelCount, stop);
+        job.expectedSampleRate, job.settings.bitRate, job.channelCount, stop);
     throwIfCancelled(stop);
 
     const QByteArray bytes = readWhole(temporaryPath);

@@ -18,6 +18,8 @@ struct ExportJob {
     // "m4r" for a ringtone, "m4a" for GarageBand.
     QString requiredExtension;
     EncoderSettings settings;
+    // What the verifier compares against: the configuration's own values.
+    double expectedSampleRate = 44100;
     std::int64_t channelCount = 2;
 };
 

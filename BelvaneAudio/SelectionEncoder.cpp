@@ -176,6 +176,8 @@ void encodeSelection(const QString& sourcePath, const QString& outputPath, const
                      double start, double end, std::stop_token stop)
 {
     throwIfCancelled(stop);
+    if (settings.sampleRate <= 0 || settings.channelCount <= 0 || settings.channelCount > 8 || settings.bitRate <= 0)
+        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
     SelectionReader reader(sourcePath, start, end, settings.sampleRate, settings.channelCount, stop);
     AacWriter writer(outputPath, settings);
     const double length = end - start;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BelvaneCore/AudioPreviewing.h"
 #include "BelvaneCore/TimeSelection.h"
 
 #include <QCoro/QCoroTask>
@@ -19,24 +20,24 @@ namespace belvane {
 // sample from the sample's own time in the selection; pause and resume cork
 // and uncork the stream; the position is the stream's own clock. The service
 // lives on the main thread; stream callbacks only post to it.
-class SelectionPreviewPlayer : public QObject {
+class SelectionPreviewPlayer : public QObject, public AudioPreviewing {
     Q_OBJECT
 public:
     explicit SelectionPreviewPlayer(QObject* parent = nullptr);
     ~SelectionPreviewPlayer() override;
 
     // Fades of min(half the selection, 0.02 s).
-    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop);
+    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop) override;
     // Fade lengths in seconds; negative or not-a-number counts as 0, longer
     // than half the selection as half of it.
-    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop, double fadeInDuration, double fadeOutDuration);
-    QCoro::Task<> pause();
-    QCoro::Task<> resume();
+    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop, double fadeInDuration, double fadeOutDuration) override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> resume() override;
     // Seconds of source time, kept inside the selection; keeps playing or paused.
-    QCoro::Task<> seek(double time);
+    QCoro::Task<> seek(double time) override;
     // Seconds of source time, or nothing when idle.
-    QCoro::Task<std::optional<double>> currentTime();
-    QCoro::Task<> stop();
+    QCoro::Task<std::optional<double>> currentTime() override;
+    QCoro::Task<> stop() override;
 
 private:
     struct Segment;

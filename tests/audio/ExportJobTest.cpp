@@ -50,6 +50,7 @@ protected:
         j.end = end;
         j.requiredExtension = destinationName.section(QLatin1Char('.'), -1).toLower();
         j.settings = EncoderSettings{44100, 2, 256000, 0.02, 0.02};
+        j.expectedSampleRate = 44100;
         return j;
     }
 
