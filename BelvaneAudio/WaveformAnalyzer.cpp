@@ -2,18 +2,24 @@
 
 #include "BelvaneAudio/AudioFileReader.h"
 #include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/WaveformEnvelopeOperations.h"
 #include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/Cancelled.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <new>
+#include <utility>
 
 namespace belvane {
 
 namespace {
 
 constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
+// Undelivered updates the progressive stream keeps; older ones give way.
+constexpr std::size_t kBufferedUpdates = 4;
 
 // Largest magnitude (a NaN is skipped) and sum of squares of n floats; eight
 // lanes so the compiler can vectorise without reordering a single sum.
@@ -95,6 +101,48 @@ WaveformAnalyzer::WaveformAnalyzer(std::uint32_t readChunkFrames, std::optional<
     : m_readChunkFrames(std::max<std::uint32_t>(readChunkFrames, 1024))
     , m_cache(std::move(cacheDirectory))
 {
+}
+
+WaveformAnalyzer::~WaveformAnalyzer() = default;
+
+QCoro::Task<WaveformEnvelope> WaveformAnalyzer::analyze(QUrl url, std::int64_t maximumSampleCount,
+                                                        std::stop_token stop)
+{
+    throwIfCancelled(stop);
+    auto work = m_executor.run([this, url, maximumSampleCount, stop] {
+        return runAnalysis(url, maximumSampleCount, {}, [&stop] { throwIfCancelled(stop); });
+    });
+    co_return co_await std::move(work);
+}
+
+AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QUrl url, std::int64_t maximumSampleCount,
+                                                                           std::int64_t coarseMaximumSampleCount)
+{
+    using Updates = AsyncStream<WaveformAnalysisUpdate>;
+    auto [stream, updates] = Updates::make(StreamBuffering::newest(kBufferedUpdates));
+    std::stop_source stop;
+    // The consumer leaving (or the stream finishing) stops the analysis at its next check.
+    updates.onTermination([stop]() mutable { stop.request_stop(); });
+    const std::int64_t coarse = std::max<std::int64_t>(1, coarseMaximumSampleCount);
+    auto job = [this, url, maximumSampleCount, coarse, updates, token = stop.get_token()] {
+        const auto forward = [&](const WaveformAnalysisUpdate& update) {
+            if (update.isFinal()) {
+                updates.yield(update);
+                return;
+            }
+            updates.yield(WaveformAnalysisUpdate(downsampled(update.envelope(), coarse),
+                                                 std::clamp(update.progress(), 0.0, 1.0), false, update.source()));
+        };
+        try {
+            runAnalysis(url, maximumSampleCount, forward, [&] { throwIfCancelled(token); });
+            updates.finish();
+        } catch (...) {
+            updates.finish(std::current_exception());
+        }
+    };
+    // Nobody awaits the hand-over: the job reports through the stream alone.
+    m_executor.run(std::move(job));
+    return std::move(stream);
 }
 
 WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t maximumSampleCount,
