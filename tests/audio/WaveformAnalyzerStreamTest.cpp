@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cerrno>
@@ -23,6 +24,15 @@ using test::FixtureSignal;
 using test::runTask;
 using Source = WaveformAnalysisUpdate::Source;
 using Updates = AsyncStream<WaveformAnalysisUpdate>;
+
+// A finished producer hands its worker call back to the main thread through
+// the event loop; deliver that before the test ends so nothing is left over.
+class WorkerTest : public testing::Test {
+protected:
+    void TearDown() override { QCoreApplication::sendPostedEvents(); }
+};
+
+class WaveformAnalyzerStream : public WorkerTest {};
 
 QUrl fixtureUrl(const AudioFixtureSpec& spec)
 {
@@ -70,7 +80,7 @@ struct CoarseRow {
     std::size_t mostPartialSamples;
 };
 
-class ProgressiveUpdates : public testing::TestWithParam<CoarseRow> {};
+class ProgressiveUpdates : public WorkerTest, public testing::WithParamInterface<CoarseRow> {};
 
 TEST_P(ProgressiveUpdates, partialUpdatesAreCoarseAndTheLastIsFinal)
 {
@@ -107,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(CoarseCounts, ProgressiveUpdates,
                                          CoarseRow {"noneAskedStillOne", 0, 1}),
                          [](const testing::TestParamInfo<CoarseRow>& info) { return std::string(info.param.name); });
 
-TEST(WaveformAnalyzerStream, aRepeatedRequestIsAnsweredFromMemoryThenFromDisk)
+TEST_F(WaveformAnalyzerStream, aRepeatedRequestIsAnsweredFromMemoryThenFromDisk)
 {
     const QString cacheDir = test::scratchDirectory(QStringLiteral("stream-cache"));
     const QUrl url = fixtureUrl(noise(FixtureContainer::wav, 5));
@@ -131,7 +141,7 @@ TEST(WaveformAnalyzerStream, aRepeatedRequestIsAnsweredFromMemoryThenFromDisk)
     EXPECT_TRUE(fresh.cache().memoryContains({WaveformCache::contentFingerprint(url.toLocalFile()), 24000}));
 }
 
-TEST(WaveformAnalyzerStream, noSamplesWantedEndsWithoutAnUpdate)
+TEST_F(WaveformAnalyzerStream, noSamplesWantedEndsWithoutAnUpdate)
 {
     WaveformAnalyzer analyzer(65536, test::scratchDirectory(QStringLiteral("stream-none")));
     auto stream = analyzer.analyzeProgressively(QUrl::fromLocalFile(QStringLiteral("/nowhere/missing.mp3")), 0, 2000);
@@ -144,7 +154,7 @@ struct LeaveRow {
     std::function<void(std::optional<Updates>& stream)> leave;
 };
 
-class ConsumerLeaves : public testing::TestWithParam<LeaveRow> {};
+class ConsumerLeaves : public WorkerTest, public testing::WithParamInterface<LeaveRow> {};
 
 // The signal that the producer stopped: it cached nothing, so the next request
 // for the same file (which the serial worker runs only after the first one has
@@ -182,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveRow {"dropsTheStream", [](std::optional<Updates>& stream) { stream.reset(); }}),
     [](const testing::TestParamInfo<LeaveRow>& info) { return std::string(info.param.name); });
 
-TEST(WaveformAnalyzerStream, aStopDuringAnalyzeEndsItWithCancelled)
+TEST_F(WaveformAnalyzerStream, aStopDuringAnalyzeEndsItWithCancelled)
 {
     const QString cacheDir = test::scratchDirectory(QStringLiteral("stream-analyze-stop"));
     WaveformAnalyzer analyzer(65536, cacheDir);
@@ -197,7 +207,7 @@ TEST(WaveformAnalyzerStream, aStopDuringAnalyzeEndsItWithCancelled)
     EXPECT_TRUE(QDir(cacheDir).entryList(QDir::Files).isEmpty());
 }
 
-TEST(WaveformAnalyzerStream, analyzeReturnsTheEnvelopeOfTheStream)
+TEST_F(WaveformAnalyzerStream, analyzeReturnsTheEnvelopeOfTheStream)
 {
     WaveformAnalyzer analyzer(65536, test::scratchDirectory(QStringLiteral("stream-analyze")));
     const QUrl url = fixtureUrl(noise(FixtureContainer::m4a, 3));
@@ -214,7 +224,7 @@ struct ErrorRow {
     std::function<void(const std::exception_ptr&)> check;
 };
 
-TEST(WaveformAnalyzerStream, failuresEndTheStreamWithTheirGermanError)
+TEST_F(WaveformAnalyzerStream, failuresEndTheStreamWithTheirGermanError)
 {
     WaveformAnalyzer analyzer(65536, test::scratchDirectory(QStringLiteral("stream-errors")));
     const ErrorRow rows[] = {
