@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <utility>
@@ -21,32 +23,43 @@ constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
 // Undelivered updates the progressive stream keeps; older ones give way.
 constexpr std::size_t kBufferedUpdates = 4;
 
-// Largest magnitude (a NaN is skipped) and sum of squares of n floats; eight
-// lanes so the compiler can vectorise without reordering a single sum.
+// Eight float lanes (GCC vector extension); the compiler maps them onto the
+// widest registers the target has.
+using Lanes = float __attribute__((vector_size(32)));
+using LaneBits = std::uint32_t __attribute__((vector_size(32)));
+constexpr std::int64_t kLaneCount = 8;
+
+// Largest magnitude (a NaN is skipped) and sum of squares of n floats. The
+// accumulators stay in registers, one per lane, so the loop vectorises.
 void reduce(const float* x, std::int64_t n, float& maximum, float& squares)
 {
-    float m[8] = {};
-    float q[8] = {};
+    Lanes m = {};
+    Lanes q = {};
     std::int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        for (int l = 0; l < 8; ++l) {
-            const float v = x[i + l];
-            const float a = std::fabs(v);
-            m[l] = a > m[l] ? a : m[l];
-            q[l] += v * v;
-        }
+    for (; i + kLaneCount <= n; i += kLaneCount) {
+        Lanes v;
+        std::memcpy(&v, x + i, sizeof v);
+        LaneBits bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits &= 0x7fffffffu;
+        Lanes a;
+        std::memcpy(&a, &bits, sizeof a);
+        m = a > m ? a : m;
+        q += v * v;
     }
-    for (int l = 1; l < 8; ++l) {
-        m[0] = m[l] > m[0] ? m[l] : m[0];
-        q[0] += q[l];
+    float mx = 0;
+    float sq = 0;
+    for (std::int64_t l = 0; l < kLaneCount; ++l) {
+        mx = m[l] > mx ? m[l] : mx;
+        sq += q[l];
     }
     for (; i < n; ++i) {
         const float a = std::fabs(x[i]);
-        m[0] = a > m[0] ? a : m[0];
-        q[0] += x[i] * x[i];
+        mx = a > mx ? a : mx;
+        sq += x[i] * x[i];
     }
-    maximum = m[0];
-    squares = q[0];
+    maximum = mx;
+    squares = sq;
 }
 
 // The running sums of one analysis.
