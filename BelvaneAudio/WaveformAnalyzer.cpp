@@ -23,35 +23,53 @@ constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
 // Undelivered updates the progressive stream keeps; older ones give way.
 constexpr std::size_t kBufferedUpdates = 4;
 
-// Eight float lanes (GCC vector extension); the compiler maps them onto the
-// widest registers the target has.
-using Lanes = float __attribute__((vector_size(32)));
-using LaneBits = std::uint32_t __attribute__((vector_size(32)));
-constexpr std::int64_t kLaneCount = 8;
+// Four float lanes (GCC vector extension), the width every x86-64 and ARM64
+// target has in registers; two of each accumulator give eight lanes in flight.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::int64_t kLaneCount = 4;
 
-// Largest magnitude (a NaN is skipped) and sum of squares of n floats. The
-// accumulators stay in registers, one per lane, so the loop vectorises.
+Lanes load(const float* x)
+{
+    Lanes v;
+    std::memcpy(&v, x, sizeof v);
+    return v;
+}
+
+Lanes magnitude(Lanes v)
+{
+    LaneBits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0x7fffffffu;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Largest magnitude (a NaN is skipped) and sum of squares of n floats.
 void reduce(const float* x, std::int64_t n, float& maximum, float& squares)
 {
-    Lanes m = {};
-    Lanes q = {};
+    Lanes m0 = {};
+    Lanes m1 = {};
+    Lanes q0 = {};
+    Lanes q1 = {};
     std::int64_t i = 0;
-    for (; i + kLaneCount <= n; i += kLaneCount) {
-        Lanes v;
-        std::memcpy(&v, x + i, sizeof v);
-        LaneBits bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        bits &= 0x7fffffffu;
-        Lanes a;
-        std::memcpy(&a, &bits, sizeof a);
-        m = a > m ? a : m;
-        q += v * v;
+    for (; i + 2 * kLaneCount <= n; i += 2 * kLaneCount) {
+        const Lanes v0 = load(x + i);
+        const Lanes v1 = load(x + i + kLaneCount);
+        const Lanes a0 = magnitude(v0);
+        const Lanes a1 = magnitude(v1);
+        m0 = a0 > m0 ? a0 : m0;
+        m1 = a1 > m1 ? a1 : m1;
+        q0 += v0 * v0;
+        q1 += v1 * v1;
     }
+    m0 = m1 > m0 ? m1 : m0;
+    q0 += q1;
     float mx = 0;
     float sq = 0;
     for (std::int64_t l = 0; l < kLaneCount; ++l) {
-        mx = m[l] > mx ? m[l] : mx;
-        sq += q[l];
+        mx = m0[l] > mx ? m0[l] : mx;
+        sq += q0[l];
     }
     for (; i < n; ++i) {
         const float a = std::fabs(x[i]);
