@@ -2,45 +2,82 @@
 
 #include "BelvaneAudio/AudioFileReader.h"
 #include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/WaveformEnvelopeOperations.h"
 #include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/Cancelled.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
 #include <new>
+#include <utility>
 
 namespace belvane {
 
 namespace {
 
 constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
+// Undelivered updates the progressive stream keeps; older ones give way.
+constexpr std::size_t kBufferedUpdates = 4;
 
-// Largest magnitude (a NaN is skipped) and sum of squares of n floats; eight
-// lanes so the compiler can vectorise without reordering a single sum.
+// Four float lanes (GCC vector extension), the width every x86-64 and ARM64
+// target has in registers; two of each accumulator give eight lanes in flight.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::int64_t kLaneCount = 4;
+
+Lanes load(const float* x)
+{
+    Lanes v;
+    std::memcpy(&v, x, sizeof v);
+    return v;
+}
+
+Lanes magnitude(Lanes v)
+{
+    LaneBits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0x7fffffffu;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Largest magnitude (a NaN is skipped) and sum of squares of n floats.
 void reduce(const float* x, std::int64_t n, float& maximum, float& squares)
 {
-    float m[8] = {};
-    float q[8] = {};
+    Lanes m0 = {};
+    Lanes m1 = {};
+    Lanes q0 = {};
+    Lanes q1 = {};
     std::int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        for (int l = 0; l < 8; ++l) {
-            const float v = x[i + l];
-            const float a = std::fabs(v);
-            m[l] = a > m[l] ? a : m[l];
-            q[l] += v * v;
-        }
+    for (; i + 2 * kLaneCount <= n; i += 2 * kLaneCount) {
+        const Lanes v0 = load(x + i);
+        const Lanes v1 = load(x + i + kLaneCount);
+        const Lanes a0 = magnitude(v0);
+        const Lanes a1 = magnitude(v1);
+        m0 = a0 > m0 ? a0 : m0;
+        m1 = a1 > m1 ? a1 : m1;
+        q0 += v0 * v0;
+        q1 += v1 * v1;
     }
-    for (int l = 1; l < 8; ++l) {
-        m[0] = m[l] > m[0] ? m[l] : m[0];
-        q[0] += q[l];
+    m0 = m1 > m0 ? m1 : m0;
+    q0 += q1;
+    float mx = 0;
+    float sq = 0;
+    for (std::int64_t l = 0; l < kLaneCount; ++l) {
+        mx = m0[l] > mx ? m0[l] : mx;
+        sq += q0[l];
     }
     for (; i < n; ++i) {
         const float a = std::fabs(x[i]);
-        m[0] = a > m[0] ? a : m[0];
-        q[0] += x[i] * x[i];
+        mx = a > mx ? a : mx;
+        sq += x[i] * x[i];
     }
-    maximum = m[0];
-    squares = q[0];
+    maximum = mx;
+    squares = sq;
 }
 
 // The running sums of one analysis.
@@ -95,6 +132,48 @@ WaveformAnalyzer::WaveformAnalyzer(std::uint32_t readChunkFrames, std::optional<
     : m_readChunkFrames(std::max<std::uint32_t>(readChunkFrames, 1024))
     , m_cache(std::move(cacheDirectory))
 {
+}
+
+WaveformAnalyzer::~WaveformAnalyzer() = default;
+
+QCoro::Task<WaveformEnvelope> WaveformAnalyzer::analyze(QUrl url, std::int64_t maximumSampleCount,
+                                                        std::stop_token stop)
+{
+    throwIfCancelled(stop);
+    auto work = m_executor.run([this, url, maximumSampleCount, stop] {
+        return runAnalysis(url, maximumSampleCount, {}, [&stop] { throwIfCancelled(stop); });
+    });
+    co_return co_await std::move(work);
+}
+
+AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QUrl url, std::int64_t maximumSampleCount,
+                                                                           std::int64_t coarseMaximumSampleCount)
+{
+    using Updates = AsyncStream<WaveformAnalysisUpdate>;
+    auto [stream, updates] = Updates::make(StreamBuffering::newest(kBufferedUpdates));
+    std::stop_source stop;
+    // The consumer leaving (or the stream finishing) stops the analysis at its next check.
+    updates.onTermination([stop]() mutable { stop.request_stop(); });
+    const std::int64_t coarse = std::max<std::int64_t>(1, coarseMaximumSampleCount);
+    auto job = [this, url, maximumSampleCount, coarse, updates, token = stop.get_token()] {
+        const auto forward = [&](const WaveformAnalysisUpdate& update) {
+            if (update.isFinal()) {
+                updates.yield(update);
+                return;
+            }
+            updates.yield(WaveformAnalysisUpdate(downsampled(update.envelope(), coarse),
+                                                 std::clamp(update.progress(), 0.0, 1.0), false, update.source()));
+        };
+        try {
+            runAnalysis(url, maximumSampleCount, forward, [&] { throwIfCancelled(token); });
+            updates.finish();
+        } catch (...) {
+            updates.finish(std::current_exception());
+        }
+    };
+    // Nobody awaits the hand-over: the job reports through the stream alone.
+    m_executor.run(std::move(job));
+    return std::move(stream);
 }
 
 WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t maximumSampleCount,

@@ -1,5 +1,6 @@
 // Analysis throughput against a plain decode of the same file, the time to the
-// first progressive update, and a cache hit.
+// first progressive update, a cache hit, and the peak memory of one analysis
+// (measured in a fresh process each: `bench_analysis --peak-rss SECONDS`).
 #include "BelvaneAudio/AudioFileReader.h"
 #include "BelvaneAudio/WaveformAnalyzer.h"
 #include "bench/support/BenchFixtures.h"
@@ -7,12 +8,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QUrl>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <cstring>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -91,6 +97,31 @@ void cacheHit(benchmark::State& state)
     g_seconds["cache-hit"] = total / static_cast<double>(state.iterations());
 }
 
+// One analysis of a noise MP3 of `seconds`, then this process's peak resident memory.
+int printPeakMemory(int seconds)
+{
+    const QString path = belvane::bench::noiseFile(seconds, QStringLiteral("mp3"));
+    if (path.isEmpty())
+        return 1;
+    WaveformAnalyzer analyzer(65536, belvane::bench::scratchFolder(QStringLiteral("rss")));
+    benchmark::DoNotOptimize(analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000));
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak-rss-mib = %.1f (%d s)\n", static_cast<double>(usage.ru_maxrss) / 1024.0, seconds);
+    return 0;
+}
+
+// Each length in a process of its own, so one run's memory does not hide the other's.
+void measurePeakMemory(const char* program)
+{
+    for (const char* seconds : {"600", "10800"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QString::fromLocal8Bit(program), {QStringLiteral("--peak-rss"), QString::fromLatin1(seconds)});
+        child.waitForFinished(-1);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(decodeWhole, mp3, QStringLiteral("mp3"))->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -103,6 +134,8 @@ BENCHMARK(cacheHit)->Unit(benchmark::kMillisecond)->Iterations(10);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--peak-rss") == 0)
+        return printPeakMemory(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -113,5 +146,7 @@ int main(int argc, char** argv)
     }
     std::printf("first-update-ms = %.1f\n", g_seconds["first-update"] * 1000);
     std::printf("cache-hit-ms = %.2f\n", g_seconds["cache-hit"] * 1000);
+    std::fflush(stdout);
+    measurePeakMemory(argv[0]);
     return 0;
 }
