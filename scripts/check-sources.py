@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Refuses source patterns that break the build in ways the compiler does not report.
 
-GCC 12 destroys a capturing lambda that is written inside a co_await expression
-twice; its captures are then released twice. Such lambdas must be named first.
+- GCC 12 destroys a capturing lambda that is written inside a co_await
+  expression twice; its captures are then released twice. Such lambdas must be
+  named first.
+- QCoro 0.8's co_return moves from any non-const lvalue it is given, so
+  `co_return m_value;` empties the member. Copy it into a local first.
 """
 import pathlib
 import re
@@ -10,6 +13,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FOLDERS = ["BelvaneCore", "BelvaneAudio", "BelvaneApp", "tests", "bench"]
+MOVED_RETURN = re.compile(r"\bco_return\s+(\*\s*)?(this->\w+|m_\w+|\*\s*\w+)\s*;")
 LAMBDA = re.compile(r"\[[^\]\[;]*\]\s*(\([^;{]*?\)\s*)?(mutable\s*)?(noexcept\s*)?(->\s*[\w:<>, ]+\s*)?\{")
 
 
@@ -36,6 +40,9 @@ def main():
                 if LAMBDA.search(statement):
                     line = text.count("\n", 0, offset) + 1
                     problems.append(f"{path.relative_to(ROOT)}:{line}: lambda inside a co_await expression; name it first")
+            for match in MOVED_RETURN.finditer(text):
+                line = text.count("\n", 0, match.start()) + 1
+                problems.append(f"{path.relative_to(ROOT)}:{line}: co_return of a member or dereference moves from it; copy it into a local first")
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

@@ -62,8 +62,10 @@ QCoro::Task<AudioDocument> FakeAudioCaptureSession::stop()
 {
     ++m_stopCalls;
     co_await m_stopGate.pass({});
-    if (m_stoppedDocument)
-        co_return *m_stoppedDocument;
+    if (m_stoppedDocument) {
+        AudioDocument again = *m_stoppedDocument;
+        co_return again;
+    }
     AudioDocument document = m_stopResults.isEmpty() ? recordingFor(m_source) : m_stopResults.next();
     m_stoppedDocument = document;
     m_running = false;

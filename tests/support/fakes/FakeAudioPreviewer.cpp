@@ -55,7 +55,8 @@ QCoro::Task<> FakeAudioPreviewer::seek(double position)
 
 QCoro::Task<std::optional<double>> FakeAudioPreviewer::currentTime()
 {
-    co_return m_currentTime;
+    std::optional<double> time = m_currentTime;
+    co_return time;
 }
 
 QCoro::Task<> FakeAudioPreviewer::stop()

@@ -19,7 +19,8 @@ QCoro::Task<std::optional<ProjectSnapshot>> FakeProjectRecovery::load()
     ++m_loadCalls;
     co_await m_loadGate.pass({});
     m_loadResults.next();
-    co_return m_stored;
+    std::optional<ProjectSnapshot> stored = m_stored;
+    co_return stored;
 }
 
 QCoro::Task<> FakeProjectRecovery::clear()
