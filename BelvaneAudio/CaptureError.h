@@ -1,0 +1,61 @@
+#pragma once
+
+#include "BelvaneCore/BelvaneError.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace belvane {
+
+// The failures of recording. The sessions, the system-audio writer, the picker
+// and the session factory throw it; the editor shows only its description.
+// Cancellation is not one of them (see Cancelled). There is no equality.
+class CaptureError : public BelvaneError {
+public:
+    enum class Kind {
+        audioWriteFailed,
+        coreAudio,
+        screenCapture,
+        alreadyRunning,
+        notRunning,
+        deviceUnavailable,
+        invalidAudioFormat,
+        noAudioCaptured,
+        permissionDenied,
+        pickerCancelled,
+        bufferCopyFailed,
+        bufferOverflow,
+    };
+
+    static CaptureError audioWriteFailed(QString text);
+    // The sound server refused the recording; status is its error code.
+    static CaptureError coreAudio(std::int32_t status);
+    static CaptureError screenCapture(QString text);
+    static CaptureError alreadyRunning();
+    static CaptureError notRunning();
+    static CaptureError deviceUnavailable();
+    static CaptureError invalidAudioFormat();
+    static CaptureError noAudioCaptured();
+    static CaptureError permissionDenied();
+    static CaptureError pickerCancelled();
+    static CaptureError bufferCopyFailed();
+    static CaptureError bufferOverflow();
+
+    Kind kind() const { return m_kind; }
+    // The text of audioWriteFailed and screenCapture, empty otherwise.
+    const QString& text() const { return m_text; }
+    // The status of coreAudio, 0 otherwise.
+    std::int32_t status() const { return m_status; }
+
+    QString description() const override;
+
+private:
+    CaptureError(Kind kind, QString text, std::int32_t status);
+
+    Kind m_kind = Kind::audioWriteFailed;
+    QString m_text;
+    std::int32_t m_status = 0;
+};
+
+} // namespace belvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "BelvaneCore/Json.h"
+#include "BelvaneCore/RawValue.h"
+
+#include <QHashFunctions>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace belvane {
+
+// The two kinds of access a recording needs: the microphone, and the system's
+// audio output (on Linux a monitor source chosen in the application's picker).
+enum class PermissionKind {
+    microphone,
+    screenCapture,
+};
+
+QString toRaw(PermissionKind kind);
+template <>
+std::optional<PermissionKind> fromRaw<PermissionKind>(QStringView raw);
+// Microphone first: the editor refreshes the states in this order.
+template <>
+std::span<const PermissionKind> allCases<PermissionKind>();
+
+inline size_t qHash(PermissionKind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(kind), seed);
+}
+
+} // namespace belvane
+
+// Written as the raw value; any other string is data-corrupted.
+template <>
+struct belvane::json::Codec<belvane::PermissionKind> : belvane::json::RawEnumCodec<belvane::PermissionKind> {
+};
