@@ -1,0 +1,29 @@
+#pragma once
+
+#include "BelvaneCore/ExportConfiguration.h"
+#include "BelvaneCore/ExportVerification.h"
+#include "BelvaneCore/TimeSelection.h"
+
+#include <QCoro/QCoroTask>
+#include <QUrl>
+
+#include <stop_token>
+
+namespace belvane {
+
+// Writes the selection as an AAC file and verifies it (implemented by
+// PreciseAACExporter). Named exportAudio: `export` is a C++ keyword.
+class AudioExporting {
+public:
+    virtual ~AudioExporting() = default;
+
+    // The verification of the written file; throws ExportError, or Cancelled
+    // when stop fires (nothing is left at the destination then).
+    virtual QCoro::Task<ExportVerification> exportAudio(QUrl sourceURL, QUrl destinationURL,
+                                                        TimeSelection selection,
+                                                        ExportConfiguration configuration,
+                                                        std::stop_token stop)
+        = 0;
+};
+
+} // namespace belvane

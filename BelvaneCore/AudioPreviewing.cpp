@@ -1,0 +1,24 @@
+#include "BelvaneCore/AudioPreviewing.h"
+
+#include <utility>
+
+namespace belvane {
+
+QCoro::Task<> AudioPreviewing::play(QUrl url, TimeSelection selection, bool loop, double, double)
+{
+    // The task is made before the await: GCC 12 mishandles temporaries inside co_await.
+    QCoro::Task<> playing = play(std::move(url), std::move(selection), loop);
+    co_await std::move(playing);
+}
+
+QCoro::Task<> AudioPreviewing::seek(double)
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<double>> AudioPreviewing::currentTime()
+{
+    co_return std::nullopt;
+}
+
+} // namespace belvane

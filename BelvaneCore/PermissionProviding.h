@@ -1,0 +1,23 @@
+#pragma once
+
+#include "BelvaneCore/PermissionKind.h"
+#include "BelvaneCore/PermissionState.h"
+
+#include <QCoro/QCoroTask>
+
+namespace belvane {
+
+// Answers and requests the access a recording needs (implemented by
+// SystemPermissionService). None of these fails.
+class PermissionProviding {
+public:
+    virtual ~PermissionProviding() = default;
+
+    virtual QCoro::Task<PermissionState> status(PermissionKind kind) = 0;
+    // The state after asking; not cancellable, like the system's own request.
+    virtual QCoro::Task<PermissionState> request(PermissionKind kind) = 0;
+    // Asks the desktop to show its settings for that kind of access.
+    virtual QCoro::Task<> openSystemSettings(PermissionKind kind) = 0;
+};
+
+} // namespace belvane

@@ -1,0 +1,37 @@
+#include "tests/support/fakes/FakeAudioExporter.h"
+
+#include "BelvaneCore/Cancelled.h"
+
+#include <utility>
+
+namespace belvane::test {
+
+QCoro::Task<ExportVerification> FakeAudioExporter::exportAudio(QUrl sourceURL, QUrl destinationURL,
+                                                               TimeSelection selection,
+                                                               ExportConfiguration configuration,
+                                                               std::stop_token stop)
+{
+    m_exportCalls.push_back({ std::move(sourceURL), std::move(destinationURL), std::move(selection),
+                              std::move(configuration) });
+    const ExportCall call = m_exportCalls.back();
+    try {
+        co_await m_exportGate.pass(stop);
+        throwIfCancelled(stop);
+    } catch (const Cancelled&) {
+        ++m_cancelledExports;
+        throw;
+    }
+    if (m_exportResults.isEmpty())
+        co_return verificationFor(call);
+    co_return m_exportResults.next();
+}
+
+ExportVerification FakeAudioExporter::verificationFor(const ExportCall& call)
+{
+    return ExportVerification(call.destinationURL, call.selection.duration(),
+                              QStringLiteral("AAC-LC / MPEG-4"), call.configuration.sampleRate,
+                              call.configuration.channelCount, call.configuration.bitRate, 48'000,
+                              true);
+}
+
+} // namespace belvane::test
