@@ -41,8 +41,11 @@ struct PulseServerInfo {
 // ready handler then runs for the new context. Streams made on a lost context
 // fail with it and are not carried over: their owners make new ones.
 //
-// Destroy every stream made on the connection before the connection, and
-// never destroy the connection from its loop's thread.
+// A waiting call releases the lock only once, so hold exactly one Lock when
+// calling wait, run, waitUntilReady or serverInfo, and none when calling
+// connect (it takes its own). Destroy every stream made on the connection
+// before the connection, and never destroy the connection from its loop's
+// thread.
 class PulseConnection {
 public:
     struct Options {

@@ -34,7 +34,7 @@ public:
 
     YieldResult yield(T value)
     {
-        std::shared_ptr<QueuedResume> waiter;
+        QueuedResume* waiter = nullptr;
         YieldResult result = YieldResult::enqueued;
         {
             std::scoped_lock lock(m_mutex);
@@ -43,13 +43,13 @@ public:
             if (m_waiter) {
                 // A waiting consumer takes the value directly, whatever the buffer's limit.
                 m_handoff.emplace(std::move(value));
-                waiter = std::move(m_waiter);
+                waiter = std::exchange(m_waiter, nullptr);
             } else {
                 result = bufferLocked(std::move(value));
             }
         }
         if (waiter)
-            QueuedResume::post(std::move(waiter));
+            waiter->wake();
         return result;
     }
 
@@ -105,14 +105,14 @@ public:
     }
 
     // Registers the waiting consumer unless an outcome arrived meanwhile.
-    std::optional<Outcome> waitOrTake(std::shared_ptr<QueuedResume> waiter)
+    std::optional<Outcome> waitOrTake(QueuedResume* waiter)
     {
         std::scoped_lock lock(m_mutex);
         if (auto ready = takeLocked())
             return ready;
         if (m_waiter)
             throw std::logic_error("AsyncStream: next() called while another next() waits");
-        m_waiter = std::move(waiter);
+        m_waiter = waiter;
         return std::nullopt;
     }
 
@@ -127,20 +127,20 @@ private:
     template <class Change>
     void end(Change change)
     {
-        std::shared_ptr<QueuedResume> waiter;
+        QueuedResume* waiter = nullptr;
         std::function<void()> termination;
         {
             std::scoped_lock lock(m_mutex);
             if (!change())
                 return;
-            waiter = std::move(m_waiter);
+            waiter = std::exchange(m_waiter, nullptr);
             if (!m_terminationDone) {
                 m_terminationDone = true;
                 termination = std::exchange(m_onTermination, {});
             }
         }
         if (waiter)
-            QueuedResume::post(std::move(waiter));
+            waiter->wake();
         if (termination)
             termination();
     }
@@ -196,7 +196,7 @@ private:
     const StreamBuffering m_buffering;
     std::deque<T> m_buffer;
     std::optional<T> m_handoff;
-    std::shared_ptr<QueuedResume> m_waiter;
+    QueuedResume* m_waiter = nullptr; // owned by the waiting next() frame
     std::function<void()> m_onTermination;
     std::exception_ptr m_error;
     bool m_finished = false;
@@ -231,7 +231,8 @@ public:
 
     bool await_suspend(std::coroutine_handle<> handle)
     {
-        m_outcome = m_state.waitOrTake(std::make_shared<QueuedResume>(handle));
+        m_resume = std::make_unique<QueuedResume>(handle);
+        m_outcome = m_state.waitOrTake(m_resume.get());
         if (m_outcome)
             return false;
         // May run at once on a stop that came meanwhile; it only posts the wake-up.
@@ -255,6 +256,7 @@ private:
     StreamState<T>& m_state;
     std::stop_token m_stop;
     std::optional<Outcome> m_outcome;
+    std::unique_ptr<QueuedResume> m_resume;
     // On the heap so the awaiter stays movable for QCoro's await_transform.
     std::unique_ptr<std::stop_callback<StopWake>> m_onStop;
 };

@@ -1,27 +1,47 @@
 #include "BelvaneCore/QueuedResume_p.h"
 
-#include <QMetaObject>
+#include <thread>
 
 namespace belvane::detail {
 
-QueuedResume::QueuedResume(std::coroutine_handle<> handle) : m_handle(handle) {}
+QueuedResume::QueuedResume(std::coroutine_handle<> handle) : m_handle(handle)
+{
+    connect(this, &QueuedResume::woken, this, &QueuedResume::resume, Qt::QueuedConnection);
+}
 
 QueuedResume::~QueuedResume() = default;
 
-void QueuedResume::post(std::shared_ptr<QueuedResume> resume)
+void QueuedResume::wake()
 {
-    QObject* context = &resume->m_context;
-    // The queued functor owns the object: it is freed when Qt deletes the
-    // delivered event, after the context's event handler has returned, so a
-    // coroutine that ends inside the resume never deletes a QObject that is
-    // still handling its own event.
-    QMetaObject::invokeMethod(
-        context, [resume = std::move(resume)] { resume->m_handle.resume(); }, Qt::QueuedConnection);
+    emit woken();
+    std::scoped_lock lock(m_mutex);
+    m_wakeDone = true;
 }
 
-void NextEventLoopTurn::await_suspend(std::coroutine_handle<> handle) const
+void QueuedResume::resume()
 {
-    QueuedResume::post(std::make_shared<QueuedResume>(handle));
+    // The waker posted before it got here, so this wait is at most a few
+    // instructions long, and none at all when it woke from this thread.
+    for (;;) {
+        {
+            std::scoped_lock lock(m_mutex);
+            if (m_wakeDone)
+                break;
+        }
+        std::this_thread::yield();
+    }
+    m_handle.resume();
+}
+
+NextEventLoopTurn::NextEventLoopTurn() = default;
+NextEventLoopTurn::~NextEventLoopTurn() = default;
+NextEventLoopTurn::NextEventLoopTurn(NextEventLoopTurn&&) noexcept = default;
+NextEventLoopTurn& NextEventLoopTurn::operator=(NextEventLoopTurn&&) noexcept = default;
+
+void NextEventLoopTurn::await_suspend(std::coroutine_handle<> handle)
+{
+    m_resume = std::make_unique<QueuedResume>(handle);
+    m_resume->wake();
 }
 
 } // namespace belvane::detail

@@ -2,21 +2,38 @@
 
 namespace belvane {
 
-SerialExecutor::SerialExecutor()
-{
-    m_pool.setMaxThreadCount(1);
-    // Keep the one thread for the executor's lifetime.
-    m_pool.setExpiryTimeout(-1);
-}
+SerialExecutor::SerialExecutor() : m_worker([this] { work(); }) {}
 
 SerialExecutor::~SerialExecutor()
 {
-    m_pool.waitForDone();
+    // A release without a job tells the worker to stop once the queue is empty.
+    m_pending.release();
+    m_worker.join();
 }
 
 void SerialExecutor::submit(std::function<void()> job)
 {
-    m_pool.start(std::move(job));
+    {
+        std::scoped_lock lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_pending.release();
+}
+
+void SerialExecutor::work()
+{
+    for (;;) {
+        m_pending.acquire();
+        std::function<void()> job;
+        {
+            std::scoped_lock lock(m_mutex);
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
 }
 
 } // namespace belvane

@@ -4,12 +4,14 @@
 #include "BelvaneCore/Result.h"
 
 #include <QCoro/QCoroTask>
-#include <QThreadPool>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -21,21 +23,21 @@ namespace detail {
 template <class R>
 class ExecutorCall {
 public:
-    void arm(std::coroutine_handle<> handle)
+    void arm(QueuedResume* resume)
     {
         std::scoped_lock lock(m_mutex);
-        m_resume = std::make_shared<QueuedResume>(handle);
+        m_resume = resume;
     }
 
     void complete(Result<R> result)
     {
-        std::shared_ptr<QueuedResume> resume;
+        QueuedResume* resume = nullptr;
         {
             std::scoped_lock lock(m_mutex);
             m_result.emplace(std::move(result));
-            resume = std::move(m_resume);
+            resume = std::exchange(m_resume, nullptr);
         }
-        QueuedResume::post(std::move(resume));
+        resume->wake();
     }
 
     R take()
@@ -47,7 +49,7 @@ public:
 private:
     std::mutex m_mutex;
     std::optional<Result<R>> m_result;
-    std::shared_ptr<QueuedResume> m_resume;
+    QueuedResume* m_resume = nullptr; // owned by the awaiting frame
 };
 
 template <class R>
@@ -58,7 +60,8 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        m_call.arm(handle);
+        m_resume = std::make_unique<QueuedResume>(handle);
+        m_call.arm(m_resume.get());
         m_submit();
     }
     void await_resume() const noexcept {}
@@ -66,6 +69,7 @@ public:
 private:
     ExecutorCall<R>& m_call;
     std::function<void()> m_submit;
+    std::unique_ptr<QueuedResume> m_resume;
 };
 
 } // namespace detail
@@ -88,15 +92,25 @@ public:
         auto call = std::make_shared<detail::ExecutorCall<R>>();
         auto work = std::make_shared<F>(std::move(f));
         std::function<void()> job = [call, work] { call->complete(Result<R>::capture(*work)); };
-        co_await detail::SubmitAwaiter<R>(*call, [this, &job] { submit(std::move(job)); });
+        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+        std::function<void()> submitJob = [this, &job] { submit(std::move(job)); };
+        co_await detail::SubmitAwaiter<R>(*call, std::move(submitJob));
         // From here on nothing touches the executor: it may be gone.
         co_return call->take();
     }
 
 private:
     void submit(std::function<void()> job);
+    void work();
 
-    QThreadPool m_pool;
+    // A plain thread with a locked queue rather than a QThreadPool: the
+    // hand-over of each job is then a lock that ThreadSanitizer can see (Qt's
+    // own locks are invisible to it, Qt not being built with it).
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_jobs;
+    std::counting_semaphore<> m_pending{0};
+    std::thread m_worker; // last: starts once everything it uses exists
+
 };
 
 } // namespace belvane

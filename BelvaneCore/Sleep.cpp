@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <mutex>
 #include <optional>
 
@@ -12,33 +13,33 @@ namespace belvane {
 
 namespace {
 
-// Whichever comes first, the timer or the stop, posts the one resume.
+// Whichever comes first, the timer or the stop, wakes the sleeper once.
 class WakeOnce {
 public:
-    void arm(std::coroutine_handle<> handle) { m_resume = std::make_shared<detail::QueuedResume>(handle); }
+    explicit WakeOnce(detail::QueuedResume* resume) : m_resume(resume) {}
 
     void wake()
     {
-        std::shared_ptr<detail::QueuedResume> resume;
+        detail::QueuedResume* resume = nullptr;
         {
             std::scoped_lock lock(m_mutex);
-            resume = std::move(m_resume);
+            resume = std::exchange(m_resume, nullptr);
         }
         if (resume)
-            detail::QueuedResume::post(std::move(resume));
+            resume->wake();
     }
 
 private:
     std::mutex m_mutex;
-    std::shared_ptr<detail::QueuedResume> m_resume;
+    detail::QueuedResume* m_resume;
 };
 
 // Lives on the heap so the awaiter stays movable for QCoro's await_transform.
 class SleepState {
 public:
     SleepState(std::chrono::milliseconds duration, std::coroutine_handle<> handle, const std::stop_token& stop)
+        : m_resume(handle)
     {
-        m_wake.arm(handle);
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { m_wake.wake(); });
@@ -53,7 +54,8 @@ private:
         void operator()() const noexcept { wake->wake(); }
     };
 
-    WakeOnce m_wake;
+    detail::QueuedResume m_resume;
+    WakeOnce m_wake{&m_resume};
     QTimer m_timer;
     // Last, so it is unregistered first (waiting for a callback running elsewhere).
     std::optional<std::stop_callback<Wake>> m_onStop;

@@ -8,7 +8,7 @@ namespace {
 
 class JoinAwaiter {
 public:
-    JoinAwaiter(std::mutex& mutex, bool& finished, std::vector<std::shared_ptr<detail::QueuedResume>>& joiners)
+    JoinAwaiter(std::mutex& mutex, bool& finished, std::vector<detail::QueuedResume*>& joiners)
         : m_mutex(mutex), m_finished(finished), m_joiners(joiners)
     {
     }
@@ -20,7 +20,8 @@ public:
         std::scoped_lock lock(m_mutex);
         if (m_finished)
             return false;
-        m_joiners.push_back(std::make_shared<detail::QueuedResume>(handle));
+        m_resume = std::make_unique<detail::QueuedResume>(handle);
+        m_joiners.push_back(m_resume.get());
         return true;
     }
 
@@ -30,7 +31,8 @@ public:
 private:
     std::mutex& m_mutex;
     bool& m_finished;
-    std::vector<std::shared_ptr<detail::QueuedResume>>& m_joiners;
+    std::vector<detail::QueuedResume*>& m_joiners;
+    std::unique_ptr<detail::QueuedResume> m_resume;
 };
 
 } // namespace
@@ -48,19 +50,19 @@ QCoro::Task<> SpawnedTask::join()
 
 void SpawnedTask::markFinished()
 {
-    std::vector<std::shared_ptr<detail::QueuedResume>> joiners;
+    std::vector<detail::QueuedResume*> joiners;
     {
         std::scoped_lock lock(m_mutex);
         m_finished = true;
         joiners.swap(m_joiners);
     }
-    for (auto& joiner : joiners)
-        detail::QueuedResume::post(std::move(joiner));
+    for (detail::QueuedResume* joiner : joiners)
+        joiner->wake();
 }
 
 QCoro::Task<> SpawnedTask::run(std::shared_ptr<SpawnedTask> task, SpawnBody body)
 {
-    co_await detail::nextEventLoopTurn();
+    co_await detail::NextEventLoopTurn{};
     try {
         auto running = body(task->stopToken());
         // A default-made task has no coroutine and cannot be awaited.

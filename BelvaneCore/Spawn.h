@@ -43,7 +43,7 @@ private:
     std::stop_source m_stop;
     mutable std::mutex m_mutex;
     bool m_finished = false;
-    std::vector<std::shared_ptr<detail::QueuedResume>> m_joiners;
+    std::vector<detail::QueuedResume*> m_joiners; // owned by the joining frames
 };
 
 // Starts body on the next turn of this thread's event loop, so the caller has

@@ -5,6 +5,13 @@ cd "$(dirname "$0")/.."
 preset=${1:-default}
 builddir=build/$preset
 
+# Sanitizer settings for the test programs, also when CTest lists their tests at build time.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp}
+
+python3 scripts/check-sources.py
+
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
 

@@ -3,6 +3,7 @@
 #include "tests/support/RunTask.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -161,23 +162,24 @@ TEST(AsyncStream, consumerOnAWorkerThreadResumesThere)
     auto stream = std::make_shared<IntStream>(std::move(made));
     auto seen = std::make_shared<Seen>();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    QThread worker;
-    worker.start();
-    QObject context;
-    context.moveToThread(&worker);
-    QMetaObject::invokeMethod(
-        &context, [stream, seen, done] { consumeUntilEnd(stream, seen, done); }, Qt::QueuedConnection);
+    QThread* workerThread = nullptr;
+    // A plain thread with its own event loop; joining it orders its writes before the checks.
+    std::thread worker([&workerThread, stream, seen, done] {
+        workerThread = QThread::currentThread();
+        auto consuming = consumeUntilEnd(stream, seen, done);
+        QEventLoop loop;
+        while (!done->load())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+    });
 
     for (int i = 1; i <= 100; ++i)
         continuation.yield(i);
     continuation.finish();
-    while (!done->load())
-        QThread::msleep(1);
-    worker.quit();
-    worker.wait();
+    worker.join();
     EXPECT_EQ(seen->values.size(), 100u);
     EXPECT_EQ(seen->values.back(), 100);
-    EXPECT_EQ(seen->resumedOn, &worker);
+    EXPECT_EQ(seen->resumedOn, workerThread);
+    EXPECT_NE(workerThread, QCoreApplication::instance()->thread());
 }
 
 TEST(AsyncStream, stopDuringNextEndsTheStreamWhileAProducerPushes)

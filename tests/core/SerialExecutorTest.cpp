@@ -36,11 +36,12 @@ struct Order {
 QCoro::Task<> runAndCount(SerialExecutor& executor, int id, std::shared_ptr<Order> order,
                           std::shared_ptr<std::atomic<int>> resumedOnMain)
 {
-    co_await executor.run([id, order] {
+    auto note = [id, order] {
         std::scoped_lock lock(order->mutex);
         order->ids.push_back(id);
         order->threads.push_back(QThread::currentThread());
-    });
+    };
+    co_await executor.run(std::move(note));
     if (QThread::currentThread() == QCoreApplication::instance()->thread())
         ++*resumedOnMain;
 }

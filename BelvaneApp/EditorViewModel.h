@@ -1,0 +1,384 @@
+#pragma once
+
+#include "BelvaneApp/EditorAlert.h"
+#include "BelvaneApp/EditorEnvironment.h"
+#include "BelvaneApp/PendingProjectAction.h"
+#include "BelvaneApp/Scheduler.h"
+#include "BelvaneApp/SecurityScopedFileAccess.h"
+#include "BelvaneCore/AudioCaptureSession.h"
+#include "BelvaneCore/AudioCaptureSessionCreating.h"
+#include "BelvaneCore/AudioDeviceProviding.h"
+#include "BelvaneCore/AudioDocument.h"
+#include "BelvaneCore/AudioExporting.h"
+#include "BelvaneCore/AudioImporting.h"
+#include "BelvaneCore/AudioInputDevice.h"
+#include "BelvaneCore/AudioPreviewing.h"
+#include "BelvaneCore/DirtyState.h"
+#include "BelvaneCore/ExportConfiguration.h"
+#include "BelvaneCore/ExportVerification.h"
+#include "BelvaneCore/PermissionKind.h"
+#include "BelvaneCore/PermissionProviding.h"
+#include "BelvaneCore/PermissionState.h"
+#include "BelvaneCore/ProjectOperation.h"
+#include "BelvaneCore/ProjectOperationAvailability.h"
+#include "BelvaneCore/ProjectRecovering.h"
+#include "BelvaneCore/ProjectRevisionToken.h"
+#include "BelvaneCore/ProjectSnapshot.h"
+#include "BelvaneCore/RecordingState.h"
+#include "BelvaneCore/RecordingStateMachine.h"
+#include "BelvaneCore/Spawn.h"
+#include "BelvaneCore/TimeSelection.h"
+#include "BelvaneCore/WaveformAnalysisUpdate.h"
+#include "BelvaneCore/WaveformAnalyzing.h"
+#include "BelvaneCore/WaveformEnvelope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUndoStack>
+#include <QUrl>
+#include <QUuid>
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <type_traits>
+#include <vector>
+
+namespace belvane {
+
+struct EditorViewModelTestAccess;
+
+using PermissionStates = std::map<PermissionKind, PermissionState>;
+using InputDeviceList = std::vector<AudioInputDevice>;
+using WaveformSamples = std::vector<WaveformSample>;
+
+// The one editing session of the editor window, confined to the main thread.
+// Views read its state through the getters and redraw on the matching change
+// signal, which carries the new value and fires only when the value changed
+// (stateMachine, pendingProjectAction and activeCapture announce every write;
+// waveformRevision announces every growth). Every task it keeps a handle to
+// starts through spawn() and, after each wait, checks that the view model
+// still exists, its stop token, its operation identifier and, where it must,
+// the revision token, before it writes anything. The features live in one
+// file each: EditorViewModelAvailability, -Analysis, -Recovery, -Files,
+// -Playback, -Recording and -Export.
+class EditorViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    EditorViewModel(std::shared_ptr<AudioImporting> importer, std::shared_ptr<WaveformAnalyzing> waveformAnalyzer,
+                    std::shared_ptr<AudioDeviceProviding> deviceProvider, std::shared_ptr<PermissionProviding> permissions,
+                    std::shared_ptr<AudioCaptureSessionCreating> captureFactory, std::shared_ptr<AudioPreviewing> previewPlayer,
+                    std::shared_ptr<AudioExporting> exporter, std::shared_ptr<ProjectRecovering> recovery, QUrl recordingsDirectory,
+                    EditorEnvironment environment = {});
+    ~EditorViewModel() override;
+
+    const std::optional<AudioDocument>& document() const { return m_document; }
+    const WaveformEnvelope& envelope() const { return m_envelope; }
+    const std::optional<TimeSelection>& selection() const { return m_selection; }
+    SelectionBoundary activeBoundary() const { return m_activeBoundary; }
+    double zoom() const { return m_zoom; }
+    double playhead() const { return m_playhead; }
+    bool loopEnabled() const { return m_loopEnabled; }
+    bool isPlaying() const { return m_isPlaying; }
+    bool isPlaybackPaused() const { return m_isPlaybackPaused; }
+    bool isAnalyzing() const { return m_isAnalyzing; }
+    bool isImporting() const { return m_isImporting; }
+    std::optional<double> analysisDuration() const { return m_analysisDuration; }
+    double analysisProgress() const { return m_analysisProgress; }
+    bool isUsingCachedWaveform() const { return m_isUsingCachedWaveform; }
+    const std::optional<QString>& analysisErrorMessage() const { return m_analysisErrorMessage; }
+    const InputDeviceList& inputDevices() const { return m_inputDevices; }
+    bool isLoadingInputDevices() const { return m_isLoadingInputDevices; }
+    const std::optional<QString>& inputDeviceErrorMessage() const { return m_inputDeviceErrorMessage; }
+    std::optional<std::uint32_t> selectedInputDeviceID() const { return m_selectedInputDeviceID; }
+    const PermissionStates& permissionStates() const { return m_permissionStates; }
+    const RecordingState& recordingState() const { return m_recordingState; }
+    double recordingElapsed() const { return m_recordingElapsed; }
+    float liveLevel() const { return m_liveLevel; }
+    const WaveformSamples& liveSamples() const { return m_liveSamples; }
+    std::uint64_t waveformRevision() const { return m_waveformRevision; }
+    const ExportConfiguration& exportConfiguration() const { return m_exportConfiguration; }
+    bool isExporting() const { return m_isExporting; }
+    const std::optional<ExportVerification>& lastExport() const { return m_lastExport; }
+    bool lastExportIsStale() const { return m_lastExportIsStale; }
+    const std::optional<EditorAlert>& alert() const { return m_alert; }
+    const std::optional<QUrl>& pendingReplacementURL() const { return m_pendingReplacementURL; }
+    bool showsImporter() const { return m_showsImporter; }
+    bool showsRecoveryPrompt() const { return m_showsRecoveryPrompt; }
+    const std::optional<ProjectSnapshot>& pendingRecovery() const { return m_pendingRecovery; }
+    bool isContentAuthorized() const { return m_isContentAuthorized; }
+    const std::optional<PendingProjectAction>& pendingProjectAction() const { return m_pendingProjectAction; }
+    bool showsPendingProjectDialog() const { return m_showsPendingProjectDialog; }
+    bool showsPendingProjectExportPanel() const { return m_showsPendingProjectExportPanel; }
+    const DirtyState& dirtyState() const { return m_dirtyState; }
+    const RecordingStateMachine& stateMachine() const { return m_stateMachine; }
+    const std::shared_ptr<AudioCaptureSession>& activeCapture() const { return m_activeCapture; }
+
+    // The values the window binds both ways.
+    void setAlert(std::optional<EditorAlert> alert);
+    void setShowsImporter(bool shows);
+    void setShowsRecoveryPrompt(bool shows);
+    void setShowsPendingProjectDialog(bool shows);
+    void setShowsPendingProjectExportPanel(bool shows);
+    // Zoom factor of the waveform editor; 1.0 at first.
+    void setZoom(double zoom);
+    void setActiveBoundary(SelectionBoundary boundary);
+    // The recording consent of this run of the program; never stored.
+    void setContentAuthorized(bool authorized);
+    // The window's undo stack; edits apply without undo while none is attached.
+    void setUndoStack(QUndoStack* stack);
+    QUndoStack* undoStack() const { return m_undoStack; }
+
+    std::optional<ProjectRevisionToken> currentRevisionToken() const;
+    bool isLastExportCurrent() const;
+    bool hasActiveRecordingWork() const;
+
+    // Shows a failure as an alert with the error's German description; a
+    // cancellation shows nothing.
+    void presentError(std::exception_ptr error, const QString& title);
+    // The text an undo command carries: an absent name is the empty text.
+    static QString undoActionText(const std::optional<QString>& name);
+
+    // EditorViewModelAvailability.cpp
+    ProjectOperationAvailability availability(ProjectOperation operation) const;
+    bool ensureOperationAvailable(ProjectOperation operation, bool allowingUnexportedChanges);
+    bool canEditSelection() const;
+    bool canPreview() const;
+    bool isRecordingInTransition() const;
+    static QString refusalTitle();
+    static QString refusalMessage(ProjectOperationBlocker blocker);
+
+    // EditorViewModelAnalysis.cpp
+    void startAnalysis();
+    void startAnalysisOfCurrentDocument();
+    void cancelAnalysis();
+    void retryAnalysis();
+
+    // EditorViewModelRecovery.cpp. True when the store holds the current state;
+    // `stop` is the stop token of the task the save runs in.
+    void scheduleRecoverySave();
+    QCoro::Task<bool> saveRecoveryNow(std::stop_token stop = {});
+    QCoro::Task<bool> persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop = {});
+
+signals:
+    void documentChanged(const std::optional<belvane::AudioDocument>& document);
+    void envelopeChanged(const belvane::WaveformEnvelope& envelope);
+    void selectionChanged(const std::optional<belvane::TimeSelection>& selection);
+    void activeBoundaryChanged(belvane::SelectionBoundary boundary);
+    void zoomChanged(double zoom);
+    void playheadChanged(double playhead);
+    void loopEnabledChanged(bool enabled);
+    void isPlayingChanged(bool playing);
+    void isPlaybackPausedChanged(bool paused);
+    void isAnalyzingChanged(bool analyzing);
+    void isImportingChanged(bool importing);
+    void analysisDurationChanged(std::optional<double> duration);
+    void analysisProgressChanged(double progress);
+    void isUsingCachedWaveformChanged(bool cached);
+    void analysisErrorMessageChanged(const std::optional<QString>& message);
+    void inputDevicesChanged(const belvane::InputDeviceList& devices);
+    void isLoadingInputDevicesChanged(bool loading);
+    void inputDeviceErrorMessageChanged(const std::optional<QString>& message);
+    void selectedInputDeviceIDChanged(std::optional<std::uint32_t> id);
+    void permissionStatesChanged(const belvane::PermissionStates& states);
+    void recordingStateChanged(const belvane::RecordingState& state);
+    void recordingElapsedChanged(double elapsed);
+    void liveLevelChanged(float level);
+    void liveSamplesChanged(const belvane::WaveformSamples& samples);
+    void waveformRevisionChanged(std::uint64_t revision);
+    void exportConfigurationChanged(const belvane::ExportConfiguration& configuration);
+    void isExportingChanged(bool exporting);
+    void lastExportChanged(const std::optional<belvane::ExportVerification>& verification);
+    void lastExportIsStaleChanged(bool stale);
+    void alertChanged(const std::optional<belvane::EditorAlert>& alert);
+    void pendingReplacementURLChanged(const std::optional<QUrl>& url);
+    void showsImporterChanged(bool shows);
+    void showsRecoveryPromptChanged(bool shows);
+    void pendingRecoveryChanged(const std::optional<belvane::ProjectSnapshot>& snapshot);
+    void isContentAuthorizedChanged(bool authorized);
+    void pendingProjectActionChanged(const std::optional<belvane::PendingProjectAction>& action);
+    void showsPendingProjectDialogChanged(bool shows);
+    void showsPendingProjectExportPanelChanged(bool shows);
+    void dirtyStateChanged(const belvane::DirtyState& state);
+    void stateMachineChanged(const belvane::RecordingStateMachine& machine);
+    void activeCaptureChanged(const std::shared_ptr<belvane::AudioCaptureSession>& capture);
+
+    // Derived answers, announced only when they flip.
+    void canEditSelectionChanged(bool can);
+    void canPreviewChanged(bool can);
+    void isRecordingInTransitionChanged(bool inTransition);
+    void availabilityChanged(belvane::ProjectOperation operation, const belvane::ProjectOperationAvailability& availability);
+
+private:
+    friend struct EditorViewModelTestAccess;
+    template <typename T>
+    using Signal = void (EditorViewModel::*)(const T&);
+    template <typename T>
+    using ValueSignal = void (EditorViewModel::*)(T);
+
+    // An equal write stores the value and stays silent.
+    template <typename T>
+    void assign(T& slot, std::type_identity_t<T> value, Signal<T> signal);
+    template <typename T>
+    void assign(T& slot, std::type_identity_t<T> value, ValueSignal<T> signal);
+    // Writes of the values that have no equality: always announced.
+    template <typename T>
+    void assignAlways(T& slot, std::type_identity_t<T> value, Signal<T> signal);
+
+    void setEnvelope(WaveformEnvelope envelope);
+    void setLiveSamples(WaveformSamples samples);
+    void advanceWaveformRevision();
+    // Every change of the counters goes through here, so the last export is
+    // withdrawn whenever the current revision moves.
+    template <typename F>
+    void mutateDirty(F&& change);
+    void applyDirtyState(DirtyState state);
+    void refreshDerived();
+
+    void presentRefusal(ProjectOperationBlocker blocker);
+    bool isRecordingActive() const;
+
+    void beginAnalysis(bool measuresDuration);
+    static QCoro::Task<> runAnalysis(QPointer<EditorViewModel> self, std::shared_ptr<WaveformAnalyzing> analyzer,
+                                     AudioDocument document, QUuid id, std::optional<Scheduler::Clock::time_point> startedAt,
+                                     std::stop_token stop);
+    bool applyAnalysisUpdate(const QUuid& id, const QUuid& documentID, const WaveformAnalysisUpdate& update,
+                             std::optional<Scheduler::Clock::time_point> startedAt);
+    void endAnalysisStream(const QUuid& id);
+    void failAnalysis(const QUuid& id, std::exception_ptr error);
+    static QCoro::Task<> runDebouncedRecoverySave(QPointer<EditorViewModel> self, std::shared_ptr<Scheduler> scheduler,
+                                                  std::optional<ProjectRevisionToken> token, std::stop_token stop);
+    QByteArray makeBookmark(const QUrl& url) const;
+
+    std::optional<AudioDocument> m_document;
+    WaveformEnvelope m_envelope = WaveformEnvelope::empty();
+    std::optional<TimeSelection> m_selection;
+    SelectionBoundary m_activeBoundary = SelectionBoundary::start;
+    double m_zoom = 1.0;
+    double m_playhead = 0.0;
+    bool m_loopEnabled = false;
+    bool m_isPlaying = false;
+    bool m_isPlaybackPaused = false;
+    bool m_isAnalyzing = false;
+    bool m_isImporting = false;
+    std::optional<double> m_analysisDuration;
+    double m_analysisProgress = 0.0;
+    bool m_isUsingCachedWaveform = false;
+    std::optional<QString> m_analysisErrorMessage;
+    InputDeviceList m_inputDevices;
+    bool m_isLoadingInputDevices = false;
+    std::optional<QString> m_inputDeviceErrorMessage;
+    std::optional<std::uint32_t> m_selectedInputDeviceID;
+    PermissionStates m_permissionStates;
+    RecordingState m_recordingState = RecordingState::Idle{};
+    double m_recordingElapsed = 0.0;
+    float m_liveLevel = 0.0F;
+    WaveformSamples m_liveSamples;
+    std::uint64_t m_waveformRevision = 0;
+    ExportConfiguration m_exportConfiguration = ExportConfiguration::standard();
+    bool m_isExporting = false;
+    std::optional<ExportVerification> m_lastExport;
+    bool m_lastExportIsStale = false;
+    std::optional<EditorAlert> m_alert;
+    std::optional<QUrl> m_pendingReplacementURL;
+    bool m_showsImporter = false;
+    bool m_showsRecoveryPrompt = false;
+    std::optional<ProjectSnapshot> m_pendingRecovery;
+    bool m_isContentAuthorized = false;
+    std::optional<PendingProjectAction> m_pendingProjectAction;
+    bool m_showsPendingProjectDialog = false;
+    bool m_showsPendingProjectExportPanel = false;
+    DirtyState m_dirtyState{0, 0, 0};
+    RecordingStateMachine m_stateMachine{RecordingState::Idle{}};
+    std::shared_ptr<AudioCaptureSession> m_activeCapture;
+
+    const std::shared_ptr<AudioImporting> m_importer;
+    const std::shared_ptr<WaveformAnalyzing> m_waveformAnalyzer;
+    const std::shared_ptr<AudioDeviceProviding> m_deviceProvider;
+    const std::shared_ptr<PermissionProviding> m_permissions;
+    const std::shared_ptr<AudioCaptureSessionCreating> m_captureFactory;
+    const std::shared_ptr<AudioPreviewing> m_previewPlayer;
+    const std::shared_ptr<AudioExporting> m_exporter;
+    const std::shared_ptr<ProjectRecovering> m_recovery;
+    const QUrl m_recordingsDirectory;
+
+    std::shared_ptr<SpawnedTask> m_analysisTask;
+    std::shared_ptr<SpawnedTask> m_deviceTask;
+    std::shared_ptr<SpawnedTask> m_progressTask;
+    std::shared_ptr<SpawnedTask> m_playbackEndTask;
+    std::shared_ptr<SpawnedTask> m_seekTask;
+    std::shared_ptr<SpawnedTask> m_recoverySaveTask;
+    std::shared_ptr<SpawnedTask> m_recordingTask;
+    std::shared_ptr<SpawnedTask> m_recordingStopTask;
+    std::shared_ptr<SpawnedTask> m_exportTask;
+
+    // Operation identifiers; a result whose identifier is no longer the stored
+    // one belongs to a superseded operation. The three recording identifiers
+    // are activeRecordingToken, recordingStartToken and activeStopToken.
+    std::optional<QUuid> m_activeRecordingID;
+    std::optional<QUuid> m_recordingStartID;
+    std::optional<QUuid> m_activeStopID;
+    std::optional<QUuid> m_activeExportID;
+    std::optional<QUuid> m_activeImportID;
+    std::optional<QUuid> m_activeAnalysisID;
+    std::optional<QUuid> m_activeDeviceObservationID;
+
+    std::optional<ProjectRevisionToken> m_lastExportRevision;
+    bool m_continuesPendingActionAfterExport = false;
+    double m_lastPermissionCheckElapsed = -std::numeric_limits<double>::infinity();
+    std::shared_ptr<SecurityScopedFileAccess> m_activeSourceAccess;
+    std::shared_ptr<SecurityScopedFileAccess> m_pendingSourceAccess;
+    QPointer<QUndoStack> m_undoStack;
+
+    EditorEnvironment m_environment;
+    // The derived answers as last announced.
+    bool m_announcedCanEditSelection = false;
+    bool m_announcedCanPreview = false;
+    bool m_announcedRecordingInTransition = false;
+    std::map<ProjectOperation, ProjectOperationAvailability> m_announcedAvailability;
+};
+
+template <typename T>
+void EditorViewModel::assign(T& slot, std::type_identity_t<T> value, Signal<T> signal)
+{
+    const bool same = slot == value;
+    slot = std::move(value);
+    if (same)
+        return;
+    emit(this->*signal)(slot);
+    refreshDerived();
+}
+
+template <typename T>
+void EditorViewModel::assign(T& slot, std::type_identity_t<T> value, ValueSignal<T> signal)
+{
+    const bool same = slot == value;
+    slot = std::move(value);
+    if (same)
+        return;
+    emit(this->*signal)(slot);
+    refreshDerived();
+}
+
+template <typename T>
+void EditorViewModel::assignAlways(T& slot, std::type_identity_t<T> value, Signal<T> signal)
+{
+    slot = std::move(value);
+    emit(this->*signal)(slot);
+    refreshDerived();
+}
+
+template <typename F>
+void EditorViewModel::mutateDirty(F&& change)
+{
+    DirtyState next = m_dirtyState;
+    change(next);
+    applyDirtyState(next);
+}
+
+} // namespace belvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "BelvaneApp/SecurityScopedFileAccess.h"
+#include "BelvaneCore/AudioSource.h"
+
+#include <QUrl>
+
+#include <memory>
+#include <variant>
+
+namespace belvane {
+
+// The request that waits behind the unsaved-changes dialog until the user
+// exports, discards or cancels. It has no equality on purpose: every write of
+// the view model's pending action is announced.
+struct PendingProjectAction {
+    // Open another file; its access is already started and travels with it.
+    struct ReplaceFile {
+        QUrl url;
+        std::shared_ptr<SecurityScopedFileAccess> access;
+    };
+    struct StartRecording {
+        AudioSource source;
+    };
+    struct ClearProject {
+    };
+
+    std::variant<ReplaceFile, StartRecording, ClearProject> action;
+};
+
+} // namespace belvane

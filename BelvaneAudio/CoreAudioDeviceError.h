@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BelvaneCore/BelvaneError.h"
+
+#include <cstdint>
+
+namespace belvane {
+
+// The device list could not be read; status is the sound server's error code.
+class CoreAudioDeviceError : public BelvaneError {
+public:
+    explicit CoreAudioDeviceError(std::int32_t status);
+
+    std::int32_t status() const { return m_status; }
+    QString description() const override;
+
+private:
+    std::int32_t m_status = 0;
+};
+
+} // namespace belvane

@@ -1,0 +1,198 @@
+// The progressive analysis of the current document: coarse and final updates,
+// the cache, superseded results, cancellation, failure and retry.
+#include "tests/app/EditorViewModelFixture.h"
+
+#include "BelvaneCore/Cancelled.h"
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace belvane::test {
+namespace {
+
+using Source = WaveformAnalysisUpdate::Source;
+
+class EditorViewModelAnalysisTest : public EditorViewModelFixture {
+protected:
+    static WaveformAnalysisUpdate update(double progress, bool isFinal, Source source = Source::analysis,
+                                         std::size_t samples = 8)
+    {
+        return WaveformAnalysisUpdate(FakeWaveformAnalyzer::envelopeFor(60.0, samples), progress, isFinal, source);
+    }
+
+    // Starts the analysis of a fresh 60-second document and lets its task begin.
+    AudioDocument startOnDocument()
+    {
+        const AudioDocument song = document(60.0);
+        seedProject(song, 30.0);
+        vm().startAnalysis();
+        settle();
+        return song;
+    }
+
+    void push(std::size_t stream, const WaveformAnalysisUpdate& value)
+    {
+        analyzer->progressiveStream(stream).yield(value);
+        settle();
+    }
+};
+
+TEST_F(EditorViewModelAnalysisTest, StartsOnTheNextTurnWithBothSampleCounts)
+{
+    const AudioDocument song = document(60.0);
+    seedProject(song, 30.0);
+    vm().startAnalysis();
+    EXPECT_TRUE(vm().isAnalyzing());
+    EXPECT_TRUE(Access::task(vm(), Access::Task::analysis));
+    EXPECT_TRUE(analyzer->progressiveCalls().empty()) << "the task body runs on the next turn";
+
+    settle();
+    ASSERT_EQ(analyzer->progressiveCalls().size(), 1U);
+    EXPECT_EQ(analyzer->progressiveCalls()[0].url, song.url());
+    EXPECT_EQ(analyzer->progressiveCalls()[0].maximumSampleCount, 24000);
+    EXPECT_EQ(analyzer->progressiveCalls()[0].coarseMaximumSampleCount, 2000);
+}
+
+TEST_F(EditorViewModelAnalysisTest, CoarseThenFinalUpdateMeasuresTheDurationOnTheSchedulersClock)
+{
+    startOnDocument();
+    push(0, update(0.5, false, Source::analysis, 4));
+    EXPECT_EQ(vm().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 4));
+    EXPECT_EQ(vm().analysisProgress(), 0.5);
+    EXPECT_TRUE(vm().isAnalyzing());
+    EXPECT_FALSE(vm().analysisDuration());
+
+    scheduler->advance(1500ms);
+    const std::uint64_t revisionBefore = vm().waveformRevision();
+    push(0, update(1.0, true));
+    EXPECT_EQ(vm().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 8));
+    EXPECT_EQ(vm().waveformRevision(), revisionBefore + 1);
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_FALSE(vm().isUsingCachedWaveform());
+    EXPECT_EQ(vm().analysisDuration(), 1.5);
+}
+
+TEST_F(EditorViewModelAnalysisTest, CachedEnvelopeArrivesAtOnce)
+{
+    analyzer->setProgressiveUpdates({update(1.0, true, Source::cache)});
+    startOnDocument();
+    EXPECT_TRUE(vm().isUsingCachedWaveform());
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_EQ(vm().analysisDuration(), 0.0);
+}
+
+TEST_F(EditorViewModelAnalysisTest, UpdatesOfASupersededAnalysisAreDropped)
+{
+    startOnDocument();
+    const AudioDocument other = document(90.0);
+    seedProject(other, 30.0);
+    vm().startAnalysis();
+    settle();
+    EXPECT_EQ(analyzer->terminatedStreams(), 1) << "the old consumer leaves its stream";
+
+    const WaveformEnvelope before = vm().envelope();
+    EXPECT_NE(analyzer->progressiveStream(0).yield(update(1.0, true)), YieldResult::enqueued);
+    settle();
+    EXPECT_EQ(vm().envelope(), before);
+    EXPECT_TRUE(vm().isAnalyzing()) << "the new analysis still runs";
+}
+
+TEST_F(EditorViewModelAnalysisTest, UpdateForAReplacedDocumentEndsTheAnalysisTask)
+{
+    startOnDocument();
+    Access::setDocument(vm(), document(90.0));
+    const WaveformEnvelope before = vm().envelope();
+    push(0, update(0.3, false));
+    EXPECT_EQ(vm().envelope(), before);
+    EXPECT_EQ(analyzer->terminatedStreams(), 1);
+}
+
+TEST_F(EditorViewModelAnalysisTest, CancelKeepsThePartialEnvelopeAndLeavesTheStreamAtOnce)
+{
+    startOnDocument();
+    push(0, update(0.4, false, Source::analysis, 4));
+    vm().cancelAnalysis();
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_FALSE(Access::task(vm(), Access::Task::analysis));
+    EXPECT_FALSE(Access::activeAnalysisID(vm()));
+
+    settle();
+    EXPECT_EQ(analyzer->terminatedStreams(), 1) << "stopping wakes the consumer without another update";
+    EXPECT_EQ(vm().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 4));
+    EXPECT_EQ(vm().analysisProgress(), 0.4);
+}
+
+TEST_F(EditorViewModelAnalysisTest, FailureIsAMessageOfTheWaveformAreaAndRetryClearsIt)
+{
+    startOnDocument();
+    analyzer->progressiveStream(0).finish(std::make_exception_ptr(std::runtime_error("Die Datei ist beschädigt.")));
+    settle();
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_EQ(vm().analysisErrorMessage(), QStringLiteral("Die Datei ist beschädigt."));
+    EXPECT_FALSE(vm().alert());
+
+    vm().retryAnalysis();
+    EXPECT_FALSE(vm().analysisErrorMessage());
+    EXPECT_TRUE(vm().isAnalyzing());
+    settle();
+    EXPECT_EQ(analyzer->progressiveCalls().size(), 2U);
+}
+
+TEST_F(EditorViewModelAnalysisTest, CancellationFromTheStreamEndsWithoutAMessage)
+{
+    startOnDocument();
+    analyzer->progressiveStream(0).finish(std::make_exception_ptr(Cancelled()));
+    settle();
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_FALSE(vm().analysisErrorMessage());
+}
+
+TEST_F(EditorViewModelAnalysisTest, RetryNeedsADocumentAndNoRunningAnalysis)
+{
+    vm().retryAnalysis();
+    settle();
+    EXPECT_TRUE(analyzer->progressiveCalls().empty());
+
+    startOnDocument();
+    vm().retryAnalysis();
+    settle();
+    EXPECT_EQ(analyzer->progressiveCalls().size(), 1U);
+}
+
+TEST_F(EditorViewModelAnalysisTest, RestoreStyleStartKeepsTheMeasuredDuration)
+{
+    startOnDocument();
+    scheduler->advance(2000ms);
+    push(0, update(1.0, true));
+    ASSERT_EQ(vm().analysisDuration(), 2.0);
+
+    vm().startAnalysisOfCurrentDocument();
+    EXPECT_EQ(vm().analysisDuration(), 2.0);
+    settle();
+    scheduler->advance(500ms);
+    push(1, update(1.0, true));
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_EQ(vm().analysisDuration(), 2.0);
+}
+
+TEST_F(EditorViewModelAnalysisTest, StreamEndingWithoutFinalUpdateEndsTheAnalysis)
+{
+    startOnDocument();
+    push(0, update(0.5, false));
+    analyzer->progressiveStream(0).finish();
+    settle();
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_FALSE(vm().analysisErrorMessage());
+    EXPECT_TRUE(vm().availability(ProjectOperation::exportAudio).isAvailable());
+}
+
+TEST_F(EditorViewModelAnalysisTest, WithoutDocumentNothingStarts)
+{
+    vm().startAnalysis();
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_FALSE(Access::task(vm(), Access::Task::analysis));
+}
+
+} // namespace
+} // namespace belvane::test

@@ -1,0 +1,90 @@
+#include "tests/app/EditorViewModelFixture.h"
+
+#include <QDateTime>
+
+namespace belvane::test {
+
+EditorViewModelFixture::EditorViewModelFixture()
+{
+    makeViewModel();
+}
+
+EditorViewModelFixture::~EditorViewModelFixture()
+{
+    destroyViewModel();
+    releaseGates();
+    settle();
+}
+
+void EditorViewModelFixture::makeViewModel()
+{
+    EditorEnvironment environment;
+    environment.scheduler = scheduler;
+    environment.securityScope = securityScope;
+    environment.makeBookmark = [bookmarks = bookmarks](const QUrl& url) {
+        bookmarks->calls.push_back(url);
+        if (bookmarks->fails)
+            throw std::runtime_error("Das Lesezeichen konnte nicht erstellt werden.");
+        return url.toLocalFile().toUtf8();
+    };
+    m_vm = std::make_unique<EditorViewModel>(importer, analyzer, deviceProvider, permissions, captureFactory, previewer,
+                                             exporter, recovery, QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")),
+                                             std::move(environment));
+    m_vm->setUndoStack(&undoStack);
+}
+
+void EditorViewModelFixture::destroyViewModel()
+{
+    m_vm.reset();
+    settle();
+}
+
+AudioDocument EditorViewModelFixture::document(double duration, bool temporaryRecording)
+{
+    const QUrl url = temporaryRecording
+        ? QUrl::fromLocalFile(QStringLiteral("/data/Recordings/input-%1.caf").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))
+        : QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));
+    return AudioDocument(QUuid::createUuid(), url, url.fileName(), duration, 44100.0, 2, temporaryRecording,
+                         QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+}
+
+TimeSelection EditorViewModelFixture::selection(double start, double end, double sourceDuration)
+{
+    return TimeSelection(start, end, sourceDuration);
+}
+
+void EditorViewModelFixture::seedProject(const AudioDocument& document, double selectionEnd)
+{
+    Access::setDocument(vm(), document);
+    Access::setSelection(vm(), selection(0.0, selectionEnd, document.duration()));
+}
+
+void EditorViewModelFixture::markChanged()
+{
+    Access::mutateDirty(vm(), [](DirtyState& state) { state.markChanged(); });
+}
+
+void EditorViewModelFixture::releaseGates()
+{
+    // A released call resumes on a later turn and then reads its fake, so the
+    // fakes must outlive the settle that follows.
+    importer->inspectGate().release();
+    analyzer->analyzeGate().release();
+    deviceProvider->currentGate().release();
+    permissions->requestGate().release();
+    captureFactory->makeGate().release();
+    for (const auto& session : captureFactory->sessions()) {
+        session->startGate().release();
+        session->stopGate().release();
+        session->cancelGate().release();
+    }
+    previewer->playGate().release();
+    previewer->seekGate().release();
+    exporter->exportGate().release();
+    recovery->saveGate().release();
+    recovery->loadGate().release();
+    recovery->clearGate().release();
+    recovery->cleanGate().release();
+}
+
+} // namespace belvane::test

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "BelvaneApp/EditorViewModel.h"
+#include "tests/app/EditorViewModelTestAccess.h"
+#include "tests/app/FakeSecurityScope.h"
+#include "tests/app/VirtualScheduler.h"
+#include "tests/app/Wakeup.h"
+#include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
+#include "tests/support/fakes/FakeAudioDeviceProvider.h"
+#include "tests/support/fakes/FakeAudioExporter.h"
+#include "tests/support/fakes/FakeAudioImporter.h"
+#include "tests/support/fakes/FakeAudioPreviewer.h"
+#include "tests/support/fakes/FakePermissionProvider.h"
+#include "tests/support/fakes/FakeProjectRecovery.h"
+#include "tests/support/fakes/FakeWaveformAnalyzer.h"
+
+#include <QObject>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace belvane::test {
+
+using Access = EditorViewModelTestAccess;
+
+// Counts the emissions of one signal.
+class SignalCount {
+public:
+    template <typename Object, typename Signal>
+    SignalCount(Object* sender, Signal signal)
+    {
+        QObject::connect(sender, signal, &m_context, [this] { ++m_count; });
+    }
+    int value() const { return m_count; }
+
+private:
+    QObject m_context;
+    int m_count = 0;
+};
+
+// A bookmark maker that records its calls and can be told to fail.
+struct FakeBookmarks {
+    std::vector<QUrl> calls;
+    bool fails = false;
+};
+
+// A view model on the fakes, virtual time, a counting file-access scope and an
+// undo stack. The view model is destroyed first; then every gate is released
+// and the event loop settled, so no fake is resumed after it is gone.
+class EditorViewModelFixture : public testing::Test {
+protected:
+    EditorViewModelFixture();
+    ~EditorViewModelFixture() override;
+
+    EditorViewModel& vm() { return *m_vm; }
+    void makeViewModel();
+    // Destroys the view model with its tasks wherever they are, then settles.
+    void destroyViewModel();
+
+    // A user's file of the given length (or a temporary recording).
+    static AudioDocument document(double duration, bool temporaryRecording = false);
+    static TimeSelection selection(double start, double end, double sourceDuration);
+    // Puts a document and its selection in place without going through an open.
+    void seedProject(const AudioDocument& document, double selectionEnd);
+    void markChanged();
+
+    std::shared_ptr<FakeAudioImporter> importer = std::make_shared<FakeAudioImporter>();
+    std::shared_ptr<FakeWaveformAnalyzer> analyzer = std::make_shared<FakeWaveformAnalyzer>();
+    std::shared_ptr<FakeAudioDeviceProvider> deviceProvider = std::make_shared<FakeAudioDeviceProvider>();
+    std::shared_ptr<FakePermissionProvider> permissions = std::make_shared<FakePermissionProvider>();
+    std::shared_ptr<FakeAudioCaptureSessionFactory> captureFactory = std::make_shared<FakeAudioCaptureSessionFactory>();
+    std::shared_ptr<FakeAudioPreviewer> previewer = std::make_shared<FakeAudioPreviewer>();
+    std::shared_ptr<FakeAudioExporter> exporter = std::make_shared<FakeAudioExporter>();
+    std::shared_ptr<FakeProjectRecovery> recovery = std::make_shared<FakeProjectRecovery>();
+    std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
+    std::shared_ptr<FakeSecurityScope> securityScope = std::make_shared<FakeSecurityScope>();
+    std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
+    QUndoStack undoStack;
+
+private:
+    void releaseGates();
+
+    std::unique_ptr<EditorViewModel> m_vm;
+};
+
+} // namespace belvane::test

@@ -1,0 +1,81 @@
+// The end of a view model: every task is told to stop, tasks suspended in a
+// wait wake later and touch nothing, and file access ends with the last holder.
+#include "tests/app/EditorViewModelFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace belvane::test {
+namespace {
+
+using EditorViewModelLifetimeTest = EditorViewModelFixture;
+using Task = EditorViewModelTestAccess::Task;
+
+QCoro::Task<> sleepUntilStopped(std::shared_ptr<Scheduler> scheduler, std::stop_token stop)
+{
+    co_await scheduler->sleep(1h, stop);
+}
+
+TEST_F(EditorViewModelLifetimeTest, DestructionStopsAllNineTasks)
+{
+    const std::vector<Task> all = {Task::analysis,     Task::device,    Task::progress,
+                                   Task::playbackEnd,  Task::seek,      Task::recoverySave,
+                                   Task::recording,    Task::recordingStop, Task::exportAudio};
+    std::vector<std::stop_token> tokens;
+    for (const Task which : all) {
+        auto task = spawn([scheduler = scheduler](std::stop_token stop) { return sleepUntilStopped(scheduler, stop); });
+        tokens.push_back(task->stopToken());
+        Access::task(vm(), which) = std::move(task);
+    }
+    settle();
+    EXPECT_EQ(scheduler->pendingSleeps(), all.size());
+
+    destroyViewModel();
+    for (const auto& token : tokens)
+        EXPECT_TRUE(token.stop_requested());
+    EXPECT_EQ(scheduler->pendingSleeps(), 0U);
+}
+
+TEST_F(EditorViewModelLifetimeTest, ViewModelsDestroyedMidWaitLeaveNothingBehind)
+{
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        makeViewModel();
+        const AudioDocument song = document(60.0);
+        seedProject(song, 30.0);
+        vm().startAnalysis();
+        markChanged();
+        vm().scheduleRecoverySave();
+        settle();
+        if (round % 2 == 1) {
+            // The save is inside the store when the view model goes.
+            recovery->saveGate().hold();
+            scheduler->advance(450ms);
+            EXPECT_EQ(recovery->saveGate().waiting(), 1);
+        }
+        destroyViewModel();
+
+        recovery->saveGate().release();
+        const std::size_t stream = analyzer->progressiveCalls().size() - 1;
+        analyzer->progressiveStream(stream).yield(
+            WaveformAnalysisUpdate(FakeWaveformAnalyzer::envelopeFor(60.0), 1.0, true, WaveformAnalysisUpdate::Source::analysis));
+        scheduler->advance(1s);
+        settle();
+    }
+    EXPECT_EQ(analyzer->terminatedStreams(), 25);
+    EXPECT_EQ(recovery->saveCalls().size(), 12U) << "only the saves already inside the store ran";
+}
+
+TEST_F(EditorViewModelLifetimeTest, FileAccessEndsWithTheViewModel)
+{
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));
+    auto access = std::make_shared<SecurityScopedFileAccess>(url, securityScope);
+    Access::setPendingProjectAction(vm(), PendingProjectAction{PendingProjectAction::ReplaceFile{url, access}});
+    access.reset();
+    EXPECT_EQ(securityScope->open(url), 1);
+    destroyViewModel();
+    EXPECT_EQ(securityScope->open(url), 0);
+    EXPECT_EQ(securityScope->stops(url), 1);
+}
+
+} // namespace
+} // namespace belvane::test

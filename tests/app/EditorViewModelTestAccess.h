@@ -1,0 +1,102 @@
+#pragma once
+
+#include "BelvaneApp/EditorViewModel.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace belvane {
+
+// Lets a test put the view model into a state directly, through the same
+// writers (and so the same announcements) the operations use.
+struct EditorViewModelTestAccess {
+    enum class Task { analysis, device, progress, playbackEnd, seek, recoverySave, recording, recordingStop, exportAudio };
+
+    static void setDocument(EditorViewModel& vm, std::optional<AudioDocument> document)
+    {
+        vm.assign(vm.m_document, std::move(document), &EditorViewModel::documentChanged);
+    }
+    static void setSelection(EditorViewModel& vm, std::optional<TimeSelection> selection)
+    {
+        vm.assign(vm.m_selection, std::move(selection), &EditorViewModel::selectionChanged);
+    }
+    static void setPlayhead(EditorViewModel& vm, double playhead)
+    {
+        vm.assign(vm.m_playhead, playhead, &EditorViewModel::playheadChanged);
+    }
+    static void setExporting(EditorViewModel& vm, bool exporting)
+    {
+        vm.assign(vm.m_isExporting, exporting, &EditorViewModel::isExportingChanged);
+    }
+    static void setImporting(EditorViewModel& vm, bool importing)
+    {
+        vm.assign(vm.m_isImporting, importing, &EditorViewModel::isImportingChanged);
+    }
+    static void setAnalyzing(EditorViewModel& vm, bool analyzing)
+    {
+        vm.assign(vm.m_isAnalyzing, analyzing, &EditorViewModel::isAnalyzingChanged);
+    }
+    static void setRecordingState(EditorViewModel& vm, RecordingState state)
+    {
+        vm.assign(vm.m_recordingState, std::move(state), &EditorViewModel::recordingStateChanged);
+    }
+    static void setEnvelope(EditorViewModel& vm, WaveformEnvelope envelope) { vm.setEnvelope(std::move(envelope)); }
+    static void setLiveSamples(EditorViewModel& vm, WaveformSamples samples) { vm.setLiveSamples(std::move(samples)); }
+    static void setWaveformRevision(EditorViewModel& vm, std::uint64_t revision) { vm.m_waveformRevision = revision; }
+    static void setPendingProjectAction(EditorViewModel& vm, std::optional<PendingProjectAction> action)
+    {
+        vm.assignAlways(vm.m_pendingProjectAction, std::move(action), &EditorViewModel::pendingProjectActionChanged);
+    }
+    static void setActiveCapture(EditorViewModel& vm, std::shared_ptr<AudioCaptureSession> capture)
+    {
+        vm.assignAlways(vm.m_activeCapture, std::move(capture), &EditorViewModel::activeCaptureChanged);
+    }
+    static void setLoopEnabled(EditorViewModel& vm, bool enabled)
+    {
+        vm.assign(vm.m_loopEnabled, enabled, &EditorViewModel::loopEnabledChanged);
+    }
+    template <typename F>
+    static void mutateDirty(EditorViewModel& vm, F&& change)
+    {
+        vm.mutateDirty(std::forward<F>(change));
+    }
+    // Records an export of the project as it stands now.
+    static void setLastExport(EditorViewModel& vm, ExportVerification verification)
+    {
+        vm.assign(vm.m_lastExport, std::move(verification), &EditorViewModel::lastExportChanged);
+        vm.m_lastExportRevision = vm.currentRevisionToken();
+    }
+    static const std::optional<ProjectRevisionToken>& lastExportRevision(const EditorViewModel& vm)
+    {
+        return vm.m_lastExportRevision;
+    }
+    static const std::optional<QUuid>& activeAnalysisID(const EditorViewModel& vm) { return vm.m_activeAnalysisID; }
+
+    static std::shared_ptr<SpawnedTask>& task(EditorViewModel& vm, Task which)
+    {
+        switch (which) {
+        case Task::analysis:
+            return vm.m_analysisTask;
+        case Task::device:
+            return vm.m_deviceTask;
+        case Task::progress:
+            return vm.m_progressTask;
+        case Task::playbackEnd:
+            return vm.m_playbackEndTask;
+        case Task::seek:
+            return vm.m_seekTask;
+        case Task::recoverySave:
+            return vm.m_recoverySaveTask;
+        case Task::recording:
+            return vm.m_recordingTask;
+        case Task::recordingStop:
+            return vm.m_recordingStopTask;
+        case Task::exportAudio:
+            break;
+        }
+        return vm.m_exportTask;
+    }
+};
+
+} // namespace belvane
