@@ -139,6 +139,12 @@ TEST_F(SystemAudioSessionOnServer, RecordsAToneFromTheOutputsMonitor)
     const auto last = std::find_if(recorded.rbegin(), recorded.rend(), audible).base();
     EXPECT_NEAR(double(last - first) / 2.0, 24000.0, 1200.0);
     EXPECT_NEAR(*std::max_element(first, last), 0.5F, 1e-3F);
+    // The monitor is not sample-exact (the null sink rewinds for a new
+    // player); the writer's own exactness is shown without a server.
+    double sum = 0;
+    for (auto it = first; it != last; ++it)
+        sum += double(*it) * double(*it);
+    EXPECT_NEAR(std::sqrt(sum / double(last - first)), 0.5 / std::sqrt(2.0), 0.01);
     EXPECT_EQ(runTask(session.stop()), document);
 }
 
