@@ -76,7 +76,11 @@ struct ScreenAudioSink::Impl {
     WriteHook beforeEachWrite;
     std::optional<AsyncStream<CaptureProgress>> progress;
     AsyncStream<CaptureProgress>::Continuation progressContinuation;
-    QFuture<ScreenAudioResult> outcome;
+    // The outcome is handed over under this lock; the future only wakes the waiters.
+    std::mutex outcomeMutex;
+    std::optional<ScreenAudioResult> result;
+    std::exception_ptr error;
+    QFuture<void> ended;
 
     // Handed from the stream's thread to the sink's: a single-producer,
     // single-consumer ring whose buffers are all allocated by prepare().
@@ -96,7 +100,7 @@ struct ScreenAudioSink::Impl {
     std::thread thread;
 
     // Only on the sink's thread.
-    QPromise<ScreenAudioResult> promise;
+    QPromise<void> promise;
     std::unique_ptr<CafFileWriter> writer;
     std::int64_t maximumFrames = 0;
     std::int64_t framesReceived = 0;
@@ -224,9 +228,9 @@ struct ScreenAudioSink::Impl {
         lastProgressFrame = start;
     }
 
-    void fail(std::exception_ptr error)
+    void fail(std::exception_ptr failure)
     {
-        complete(std::nullopt, std::move(error));
+        complete(std::nullopt, std::move(failure));
     }
 
     template <class E>
@@ -236,21 +240,31 @@ struct ScreenAudioSink::Impl {
     }
 
     // Ends the sink once: a result keeps the file, a failure removes it.
-    void complete(std::optional<ScreenAudioResult> result, std::exception_ptr error)
+    void complete(std::optional<ScreenAudioResult> outcome, std::exception_ptr failure)
     {
         if (completed)
             return;
         completed = true;
         acceptsBuffers = false;
         progressContinuation.finish();
-        if (!result) {
+        if (!outcome) {
             writer.reset();
             QFile::remove(outputPath);
-            promise.setException(std::move(error));
-        } else {
-            promise.addResult(*result);
+        }
+        {
+            std::scoped_lock lock(outcomeMutex);
+            result = outcome;
+            error = std::move(failure);
         }
         promise.finish();
+    }
+
+    ScreenAudioResult takeOutcome()
+    {
+        std::scoped_lock lock(outcomeMutex);
+        if (error)
+            std::rethrow_exception(error);
+        return *result;
     }
 
     void finishWriting()
@@ -291,7 +305,7 @@ ScreenAudioSink::ScreenAudioSink(QString outputPath, double maximumDuration, Wri
     m_impl->progress.emplace(std::move(stream));
     m_impl->progressContinuation = std::move(continuation);
     m_impl->promise.start();
-    m_impl->outcome = m_impl->promise.future();
+    m_impl->ended = m_impl->promise.future();
     m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
 }
 
@@ -304,7 +318,10 @@ ScreenAudioSink::~ScreenAudioSink()
     if (!m_impl->completed) {
         m_impl->completed = true;
         m_impl->writer.reset();
-        m_impl->promise.setException(std::make_exception_ptr(Cancelled{}));
+        {
+            std::scoped_lock lock(m_impl->outcomeMutex);
+            m_impl->error = std::make_exception_ptr(Cancelled{});
+        }
         m_impl->promise.finish();
     }
     m_impl->progressContinuation.finish();
@@ -386,20 +403,19 @@ void ScreenAudioSink::stoppedWithError(int) noexcept
 
 QCoro::Task<ScreenAudioResult> ScreenAudioSink::finish()
 {
-    QFuture<ScreenAudioResult> outcome = m_impl->outcome;
-    m_impl->post([impl = m_impl.get()] { impl->finishWriting(); });
-    co_return co_await outcome;
+    // The state outlives the wait, so a sink released meanwhile is no danger.
+    const std::shared_ptr<Impl> impl = m_impl;
+    QFuture<void> ended = impl->ended;
+    impl->post([raw = impl.get()] { raw->finishWriting(); });
+    co_await ended;
+    co_return impl->takeOutcome();
 }
 
 QCoro::Task<> ScreenAudioSink::cancel()
 {
-    QFuture<ScreenAudioResult> outcome = m_impl->outcome;
+    QFuture<void> ended = m_impl->ended;
     m_impl->post([impl = m_impl.get()] { impl->cancelWriting(); });
-    try {
-        co_await outcome;
-    } catch (...) {
-        // The outcome belongs to finish(); a cancel only waits for it.
-    }
+    co_await ended;
 }
 
 } // namespace belvane
