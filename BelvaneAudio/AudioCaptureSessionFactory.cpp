@@ -1,0 +1,36 @@
+#include "BelvaneAudio/AudioCaptureSessionFactory.h"
+
+#include "BelvaneAudio/CaptureError.h"
+#include "BelvaneAudio/SystemAudioCaptureSession.h"
+
+#include <utility>
+
+namespace belvane {
+
+AudioCaptureSessionFactory::AudioCaptureSessionFactory(AppDirectories directories,
+                                                       std::shared_ptr<ScreenCapturePicking> picker,
+                                                       MicrophoneSessionMaker makeMicrophoneSession, std::string server)
+    : m_directories(std::move(directories))
+    , m_picker(std::move(picker))
+    , m_makeMicrophoneSession(std::move(makeMicrophoneSession))
+    , m_server(std::move(server))
+{
+}
+
+QCoro::Task<std::shared_ptr<AudioCaptureSession>> AudioCaptureSessionFactory::makeSession(AudioSource source,
+                                                                                         double maximumDuration)
+{
+    std::shared_ptr<AudioCaptureSession> session;
+    if (std::holds_alternative<AudioSource::File>(source.value))
+        throw CaptureError::invalidAudioFormat();
+    if (const auto* input = std::get_if<AudioSource::InputDevice>(&source.value)) {
+        if (!m_makeMicrophoneSession)
+            throw CaptureError::deviceUnavailable();
+        session = m_makeMicrophoneSession(input->device, maximumDuration, m_directories);
+    } else {
+        session = std::make_shared<SystemAudioCaptureSession>(maximumDuration, m_directories, m_picker, m_server);
+    }
+    co_return session;
+}
+
+} // namespace belvane

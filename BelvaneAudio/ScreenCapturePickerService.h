@@ -1,0 +1,60 @@
+#pragma once
+
+#include "BelvaneAudio/ScreenCapturePicking.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace belvane {
+
+// The choice of the output device to record, the stand-in for the system's
+// content-sharing picker: no desktop service offers system audio, so the
+// picker lists the sound server's outputs and lets the application's own
+// chooser ask the user. A courtesy, not a security boundary: any program of
+// the same user can record a monitor without asking.
+//
+// The chooser is a callback, so the audio library stays free of widgets. It
+// runs on the main thread, gets the outputs with the default one first (to be
+// preselected) and must not block: it shows its question and later calls
+// `answer` once, from any thread, with the chosen output or with nothing for a
+// cancel. `dismiss`, when set, closes a question nobody waits for any more.
+//
+// Bound to the main thread. At most one choice is pending; the first of an
+// answer or the waiting task's stop ends it, and later answers are ignored.
+// There is no time limit.
+class ScreenCapturePickerService final : public ScreenCapturePicking {
+public:
+    using Answer = std::function<void(std::optional<SystemAudioTarget>)>;
+    struct Chooser {
+        std::function<void(std::vector<SystemAudioTarget> outputs, Answer answer)> present;
+        std::function<void()> dismiss;
+    };
+
+    // Takes the first output offered, the default one, without asking; for
+    // the composition root until the window has its own chooser.
+    static Chooser defaultOutputChooser();
+
+    // server: the sound server's address, empty for the one PULSE_SERVER or
+    // the client configuration names. Main thread; never fails.
+    explicit ScreenCapturePickerService(Chooser chooser, std::string server = {});
+    ~ScreenCapturePickerService() override;
+    ScreenCapturePickerService(const ScreenCapturePickerService&) = delete;
+    ScreenCapturePickerService& operator=(const ScreenCapturePickerService&) = delete;
+
+    QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token stop) override;
+
+    // The outputs (sinks) with the default one first, the others in the
+    // server's order. Blocks up to timeout; throws CaptureError::screenCapture
+    // when no server answers or it has no output.
+    static std::vector<SystemAudioTarget> listOutputs(const std::string& server, std::chrono::milliseconds timeout);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> m_impl;
+};
+
+} // namespace belvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "BelvaneAudio/SystemAudioTarget.h"
+
+#include <QCoro/QCoroTask>
+
+#include <stop_token>
+
+namespace belvane {
+
+// Asks the user which output device's sound a system-audio recording takes
+// (implemented by ScreenCapturePickerService; tests hand in their own).
+class ScreenCapturePicking {
+public:
+    virtual ~ScreenCapturePicking() = default;
+
+    // Main thread. The chosen output. Throws Cancelled when the user cancels
+    // or stop fires, CaptureError::alreadyRunning while a choice is pending and
+    // CaptureError::screenCapture when there is nothing to choose from.
+    virtual QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token stop) = 0;
+};
+
+} // namespace belvane

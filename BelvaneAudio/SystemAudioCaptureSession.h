@@ -1,0 +1,58 @@
+#pragma once
+
+#include "BelvaneAudio/AppDirectories.h"
+#include "BelvaneAudio/ScreenCapturePicking.h"
+#include "BelvaneCore/AudioCaptureSession.h"
+
+#include <memory>
+#include <string>
+
+namespace belvane {
+
+// One recording of what an output device plays. start() asks the picker
+// which output to record, then records that output's monitor source through
+// a libpulse stream into the file writer (ScreenAudioSink). The recording
+// file's name is fixed when the session is made.
+//
+// A monitor carries everything mixed into its output, the application's own
+// sound included; the editor keeps its preview silent while recording.
+//
+// Bound to the main thread; the stream's blocking work runs on the session's
+// own executor. The waits (for the picker, the stream, the writer) let other
+// calls in: a cancel() during a start or a stop wins. A stream that ends by
+// itself (the output went away) ends the progress stream and keeps what was
+// recorded for stop().
+class SystemAudioCaptureSession final : public AudioCaptureSession {
+public:
+    // Limits the maximum to 1...900 s (a NaN becomes 900), fixes
+    // recordings/system-<UUID>.caf and checks it with SafePath (its error is
+    // thrown unchanged). Writes nothing. server: the sound server's address,
+    // empty for the one PULSE_SERVER or the client configuration names.
+    SystemAudioCaptureSession(double maximumDuration, const AppDirectories& directories,
+                              std::shared_ptr<ScreenCapturePicking> picker, std::string server = {});
+    ~SystemAudioCaptureSession() override;
+    SystemAudioCaptureSession(const SystemAudioCaptureSession&) = delete;
+    SystemAudioCaptureSession& operator=(const SystemAudioCaptureSession&) = delete;
+
+    static double limitedMaximum(double seconds);
+
+    double maximumDuration() const;
+    const QString& outputURL() const;
+
+    AudioSource source() const override;
+    AsyncStream<CaptureProgress> progress() override;
+    // Throws alreadyRunning, the picker's errors (Cancelled for a cancelled
+    // choice, after which start() may be called again), Cancelled when stop
+    // fires or cancel() comes, or the stream's error.
+    QCoro::Task<> start(std::stop_token stop) override;
+    // Throws notRunning before a start, the writer's failure, or
+    // noAudioCaptured. Every later call shares the outcome.
+    QCoro::Task<AudioDocument> stop() override;
+    QCoro::Task<> cancel() override;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace belvane

@@ -1,0 +1,270 @@
+#include "BelvaneAudio/ScreenAudioSink.h"
+
+#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/CaptureError.h"
+#include "BelvaneCore/Cancelled.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <vector>
+
+namespace belvane::test {
+namespace {
+
+using audio::MonitorStreamFormat;
+
+const MonitorStreamFormat kStereo48k{true, 48000.0, 2};
+
+QString recordingPath(const char* test)
+{
+    return QDir(scratchDirectory(QString::fromLatin1(test))).filePath(QStringLiteral("system-sink.caf"));
+}
+
+// Distinct values for every sample, so a lost, doubled or moved sample shows.
+std::vector<float> ramp(std::int64_t frames, int channels, std::int64_t first = 0)
+{
+    std::vector<float> samples(static_cast<std::size_t>(frames * channels));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(double(first * channels + std::int64_t(i)) * 1e-6 - 0.5);
+    return samples;
+}
+
+std::vector<CaptureProgress> allProgress(AsyncStream<CaptureProgress>& stream)
+{
+    std::vector<CaptureProgress> reports;
+    while (std::optional<CaptureProgress> next = runTask(stream.next()))
+        reports.push_back(*next);
+    return reports;
+}
+
+std::vector<float> readInterleaved(const QString& path)
+{
+    audio::AudioFileReader reader(path);
+    audio::PlanarFloatBuffer buffer(reader.channelCount(), 4096);
+    std::vector<float> samples;
+    while (reader.read(buffer, 4096) > 0)
+        for (std::int64_t frame = 0; frame < buffer.frameLength(); ++frame)
+            for (int channel = 0; channel < reader.channelCount(); ++channel)
+                samples.push_back(buffer.channel(channel)[frame]);
+    return samples;
+}
+
+CaptureError::Kind captureErrorOf(QCoro::Task<ScreenAudioResult> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const CaptureError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no capture error";
+    return CaptureError::Kind::permissionDenied;
+}
+
+// Buffers of awkward sizes, some longer than one queued buffer, go into the
+// file sample for sample.
+TEST(ScreenAudioSink, WritesTheStreamsAudioUnchanged)
+{
+    const QString path = recordingPath("SinkUnchanged");
+    ScreenAudioSink sink(path, 900.0);
+    sink.prepare(kStereo48k);
+    const std::vector<float> audio = ramp(5000, 2);
+    std::int64_t offset = 0;
+    for (const std::int64_t frames : {1, 1023, 1024, 2500, 452}) {
+        sink.deliver(audio.data() + offset * 2, frames);
+        offset += frames;
+    }
+    const ScreenAudioResult result = runTask(sink.finish());
+    EXPECT_EQ(result, (ScreenAudioResult{5000.0 / 48000.0, 48000.0, 2}));
+    EXPECT_EQ(readInterleaved(path), audio);
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST(ScreenAudioSink, FinishingWithoutAudioIsNoAudioAndLeavesNoFile)
+{
+    const QString path = recordingPath("SinkNoAudio");
+    ScreenAudioSink sink(path, 900.0);
+    sink.prepare(kStereo48k);
+    EXPECT_EQ(captureErrorOf(sink.finish()), CaptureError::Kind::noAudioCaptured);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ScreenAudioSink, TwoWaitingFinishCallsGetTheSameResult)
+{
+    ScreenAudioSink sink(recordingPath("SinkTwoFinish"), 900.0);
+    sink.prepare(kStereo48k);
+    const std::vector<float> audio = ramp(4800, 2);
+    sink.deliver(audio.data(), 4800);
+    QCoro::Task<ScreenAudioResult> first = sink.finish();
+    QCoro::Task<ScreenAudioResult> second = sink.finish();
+    const ScreenAudioResult expected{0.1, 48000.0, 2};
+    EXPECT_EQ(runTask(std::move(second)), expected);
+    EXPECT_EQ(runTask(std::move(first)), expected);
+    EXPECT_EQ(runTask(sink.finish()), expected);
+}
+
+TEST(ScreenAudioSink, CancelAfterFinishLeavesTheRecording)
+{
+    const QString path = recordingPath("SinkCancelAfter");
+    ScreenAudioSink sink(path, 900.0);
+    sink.prepare(kStereo48k);
+    const std::vector<float> audio = ramp(2048, 2);
+    sink.deliver(audio.data(), 2048);
+    const ScreenAudioResult result = runTask(sink.finish());
+    runTask(sink.cancel());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(runTask(sink.finish()), result);
+}
+
+TEST(ScreenAudioSink, CancelEndsWithCancelledAndRemovesTheFile)
+{
+    const QString path = recordingPath("SinkCancel");
+    ScreenAudioSink sink(path, 900.0);
+    AsyncStream<CaptureProgress> progress = sink.takeProgress();
+    sink.prepare(kStereo48k);
+    const std::vector<float> audio = ramp(9600, 2);
+    sink.deliver(audio.data(), 9600);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+    runTask(sink.cancel());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_THROW(runTask(sink.finish()), Cancelled);
+    allProgress(progress);
+}
+
+// The output went away: the progress stream ends, and what was written is kept.
+TEST(ScreenAudioSink, AStreamThatStopsByItselfKeepsTheAudio)
+{
+    const QString path = recordingPath("SinkStreamStopped");
+    ScreenAudioSink sink(path, 900.0);
+    AsyncStream<CaptureProgress> progress = sink.takeProgress();
+    sink.prepare(kStereo48k);
+    const std::vector<float> audio = ramp(4800, 2);
+    sink.deliver(audio.data(), 4800);
+    sink.stoppedWithError(PA_ERR_KILLED);
+    sink.deliver(audio.data(), 4800);
+    const std::vector<CaptureProgress> reports = allProgress(progress);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_LE(reports.back().elapsed, 0.1);
+    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{0.1, 48000.0, 2}));
+    EXPECT_EQ(readInterleaved(path), audio);
+}
+
+TEST(ScreenAudioSink, AFormatOtherThanFloatIsRefusedAtTheFirstAudio)
+{
+    const QString path = recordingPath("SinkFormat");
+    ScreenAudioSink sink(path, 900.0);
+    sink.prepare(MonitorStreamFormat{false, 48000.0, 2});
+    const std::vector<float> audio = ramp(1024, 2);
+    sink.deliver(audio.data(), 1024);
+    EXPECT_EQ(captureErrorOf(sink.finish()), CaptureError::Kind::invalidAudioFormat);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// With 100 frames a second, buffers of 1000 frames start every 10 s: the one
+// at exactly 900 s is written whole, the next one is not, and the progress
+// stream ends there.
+TEST(ScreenAudioSink, ABufferStartingAfterTheMaximumEndsTheRecording)
+{
+    const QString path = recordingPath("SinkMaximum");
+    ScreenAudioSink sink(path, 900.0);
+    AsyncStream<CaptureProgress> progress = sink.takeProgress();
+    sink.prepare(MonitorStreamFormat{true, 100.0, 1});
+    for (std::int64_t buffer = 0; buffer < 93; ++buffer) {
+        const std::vector<float> audio = ramp(1000, 1, buffer * 1000);
+        sink.deliver(audio.data(), 1000);
+    }
+    const std::vector<CaptureProgress> reports = allProgress(progress);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().elapsed, 900.0);
+    for (const CaptureProgress& report : reports)
+        EXPECT_LE(report.elapsed, 900.0);
+    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{910.0, 100.0, 1}));
+    EXPECT_EQ(readInterleaved(path), ramp(91000, 1));
+}
+
+struct ThrottleCase {
+    const char* name;
+    std::int64_t gapFrames; // at 100 frames a second
+    std::size_t reports;
+};
+
+class ScreenAudioSinkThrottle : public testing::TestWithParam<ThrottleCase> {};
+
+// Progress counts audio time from the start of the last reported buffer.
+TEST_P(ScreenAudioSinkThrottle, ReportsOncePerFortyMilliseconds)
+{
+    const ThrottleCase& row = GetParam();
+    ScreenAudioSink sink(recordingPath(row.name), 900.0);
+    AsyncStream<CaptureProgress> progress = sink.takeProgress();
+    sink.prepare(MonitorStreamFormat{true, 100.0, 1});
+    const std::vector<float> first(static_cast<std::size_t>(row.gapFrames), 0.25F);
+    const std::vector<float> second{-0.5F, 0.5F};
+    sink.deliver(first.data(), row.gapFrames);
+    sink.deliver(second.data(), 2);
+    runTask(sink.finish());
+    const std::vector<CaptureProgress> reports = allProgress(progress);
+    ASSERT_EQ(reports.size(), row.reports);
+    if (row.reports == 0)
+        return;
+    EXPECT_DOUBLE_EQ(reports[0].elapsed, double(row.gapFrames + 2) / 100.0);
+    EXPECT_EQ(reports[0].level, 0.5F);
+    ASSERT_EQ(reports[0].waveformSamples.size(), 1U);
+    EXPECT_EQ(reports[0].waveformSamples[0], WaveformSample(0.5F, 0.5F));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, ScreenAudioSinkThrottle,
+                         testing::Values(ThrottleCase{"ThirtyMilliseconds", 3, 0},
+                                         ThrottleCase{"FortyMilliseconds", 4, 1}),
+                         [](const testing::TestParamInfo<ThrottleCase>& info) { return info.param.name; });
+
+struct LossCase {
+    const char* name;
+    std::int64_t buffers; // delivered while the writer is held up
+    bool hole;
+    bool fails;
+};
+
+class ScreenAudioSinkLoss : public testing::TestWithParam<LossCase> {};
+
+// Lossless or fails: 512 buffers may wait for the writer, one more is lost
+// audio, and so is a hole in the stream.
+TEST_P(ScreenAudioSinkLoss, LostAudioFailsTheRecordingAndRemovesTheFile)
+{
+    const LossCase& row = GetParam();
+    const QString path = recordingPath(row.name);
+    std::latch release(1);
+    ScreenAudioSink sink(path, 900.0, [&] { release.wait(); });
+    sink.prepare(kStereo48k);
+    const std::vector<float> audio = ramp(1024, 2);
+    for (std::int64_t i = 0; i < row.buffers; ++i)
+        sink.deliver(audio.data(), 1024);
+    if (row.hole)
+        sink.lost();
+    release.count_down();
+    if (!row.fails) {
+        EXPECT_EQ(runTask(sink.finish()).duration, double(row.buffers * 1024) / 48000.0);
+        return;
+    }
+    try {
+        runTask(sink.finish());
+        ADD_FAILURE() << "the recording did not fail";
+    } catch (const CaptureError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Systemaudio konnte nicht aufgenommen werden: Der verlustfreie "
+                                                      "Audio-Writer konnte mit dem Systemaudio nicht Schritt halten."));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ScreenAudioSinkLoss,
+                         testing::Values(LossCase{"FullQueue", 512, false, false},
+                                         LossCase{"OneBufferTooMany", 513, false, true},
+                                         LossCase{"Hole", 3, true, true}),
+                         [](const testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace belvane::test

@@ -1,0 +1,135 @@
+#include "BelvaneAudio/ScreenCapturePickerService.h"
+
+#include "BelvaneAudio/CaptureError.h"
+#include "BelvaneCore/Cancelled.h"
+#include "tests/audio/SoundServer.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace belvane::test {
+namespace {
+
+using Answer = ScreenCapturePickerService::Answer;
+
+// A chooser that keeps the question for the test to answer.
+struct HeldChooser {
+    std::vector<SystemAudioTarget> outputs;
+    std::vector<Answer> answers;
+    int dismissals = 0;
+
+    ScreenCapturePickerService::Chooser chooser()
+    {
+        ScreenCapturePickerService::Chooser result;
+        result.present = [this](std::vector<SystemAudioTarget> offered, Answer answer) {
+            outputs = std::move(offered);
+            answers.push_back(std::move(answer));
+        };
+        result.dismiss = [this] { ++dismissals; };
+        return result;
+    }
+};
+
+SystemAudioTarget testSinkTarget()
+{
+    const QString sink = QString::fromStdString(testSinkName());
+    return SystemAudioTarget{sink, sink + QStringLiteral(".monitor"), QStringLiteral("BelvaneTestSink")};
+}
+
+// Keeps a task running in the event loop and holds its outcome.
+template <class T>
+struct Running {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QCoro::Task<> task;
+
+    explicit Running(QCoro::Task<T> work)
+        : task(settle(std::move(work)))
+    {
+    }
+
+    QCoro::Task<> settle(QCoro::Task<T> work)
+    {
+        try {
+            value.emplace(co_await std::move(work));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    }
+};
+
+TEST(ScreenCapturePickerOnServer, TheDefaultChooserTakesTheDefaultOutput)
+{
+    ScreenCapturePickerService picker(ScreenCapturePickerService::defaultOutputChooser());
+    EXPECT_EQ(runTask(picker.chooseDisplay({})), testSinkTarget());
+}
+
+// The default output comes first, to be preselected; the user's choice is returned.
+TEST(ScreenCapturePickerOnServer, OffersEveryOutputWithTheDefaultFirst)
+{
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=belvane_picker_extra"),
+                                  QStringLiteral("sink_properties=device.description=Zweitausgang")});
+    HeldChooser held;
+    ScreenCapturePickerService picker(held.chooser());
+    Running<SystemAudioTarget> choice(picker.chooseDisplay({}));
+    ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
+    pactl({QStringLiteral("unload-module"), module});
+    ASSERT_EQ(held.outputs.size(), 2U);
+    EXPECT_EQ(held.outputs[0], testSinkTarget());
+    const SystemAudioTarget extra{QStringLiteral("belvane_picker_extra"), QStringLiteral("belvane_picker_extra.monitor"),
+                                  QStringLiteral("Zweitausgang")};
+    EXPECT_EQ(held.outputs[1], extra);
+    held.answers[0](extra);
+    ASSERT_TRUE(waitUntil([&] { return choice.done; }));
+    EXPECT_EQ(choice.value, extra);
+}
+
+// A second choice while one is pending is refused and leaves the first alone;
+// the first answer wins, a later one is ignored, and a cancel is a cancellation.
+TEST(ScreenCapturePickerOnServer, OneChoiceAtATimeAndTheFirstAnswerWins)
+{
+    HeldChooser held;
+    ScreenCapturePickerService picker(held.chooser());
+    Running<SystemAudioTarget> first(picker.chooseDisplay({}));
+    EXPECT_THROW(runTask(picker.chooseDisplay({})), CaptureError);
+    ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
+    held.answers[0](std::nullopt);
+    held.answers[0](testSinkTarget());
+    ASSERT_TRUE(waitUntil([&] { return first.done; }));
+    EXPECT_TRUE(isCancellation(first.error));
+
+    Running<SystemAudioTarget> again(picker.chooseDisplay({}));
+    ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 2; }));
+    held.answers[1](testSinkTarget());
+    ASSERT_TRUE(waitUntil([&] { return again.done; }));
+    EXPECT_EQ(again.value, testSinkTarget());
+    EXPECT_EQ(held.dismissals, 0);
+}
+
+// Stopping the waiting task closes the question and ends with a cancellation;
+// the picker then takes a new choice.
+TEST(ScreenCapturePickerOnServer, AStoppedWaitDismissesTheChooser)
+{
+    HeldChooser held;
+    ScreenCapturePickerService picker(held.chooser());
+    std::stop_source stop;
+    Running<SystemAudioTarget> choice(picker.chooseDisplay(stop.get_token()));
+    ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
+    stop.request_stop();
+    ASSERT_TRUE(waitUntil([&] { return choice.done; }));
+    EXPECT_TRUE(isCancellation(choice.error));
+    EXPECT_EQ(held.dismissals, 1);
+    held.answers[0](testSinkTarget());
+
+    Running<SystemAudioTarget> again(picker.chooseDisplay({}));
+    ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 2; }));
+    held.answers[1](testSinkTarget());
+    ASSERT_TRUE(waitUntil([&] { return again.done; }));
+    EXPECT_EQ(again.value, testSinkTarget());
+}
+
+} // namespace
+} // namespace belvane::test

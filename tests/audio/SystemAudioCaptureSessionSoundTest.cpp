@@ -1,0 +1,238 @@
+#include "BelvaneAudio/SystemAudioCaptureSession.h"
+
+#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/CaptureError.h"
+#include "BelvaneAudio/ScreenCapturePickerService.h"
+#include "BelvaneCore/Cancelled.h"
+#include "tests/audio/SoundServer.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/RunTask.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace belvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Answer = ScreenCapturePickerService::Answer;
+
+SystemAudioTarget targetFor(const QString& sink)
+{
+    return SystemAudioTarget{sink, sink + QStringLiteral(".monitor"), sink};
+}
+
+// Answers every question with one output, or keeps it for the test.
+struct Chooser {
+    std::optional<SystemAudioTarget> choose;
+    std::vector<Answer> held;
+
+    std::shared_ptr<ScreenCapturePickerService> picker()
+    {
+        ScreenCapturePickerService::Chooser chooser;
+        chooser.present = [this](std::vector<SystemAudioTarget>, Answer answer) {
+            if (choose)
+                answer(choose);
+            else
+                held.push_back(std::move(answer));
+        };
+        return std::make_shared<ScreenCapturePickerService>(chooser);
+    }
+};
+
+template <class T>
+struct Running {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QCoro::Task<> task;
+
+    explicit Running(QCoro::Task<T> work) : task(settle(std::move(work))) {}
+
+    QCoro::Task<> settle(QCoro::Task<T> work)
+    {
+        try {
+            if constexpr (std::is_same_v<T, bool>) {
+                co_await std::move(work);
+                value = true;
+            } else {
+                value.emplace(co_await std::move(work));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    }
+};
+
+QCoro::Task<bool> started(QCoro::Task<> start)
+{
+    co_await std::move(start);
+    co_return true;
+}
+
+// Reads reports until `enough` holds or the stream ends; returns the last one's elapsed time.
+double follow(AsyncStream<CaptureProgress>& progress, const std::function<bool(double)>& enough)
+{
+    double elapsed = -1;
+    while (std::optional<CaptureProgress> report = runTask(progress.next())) {
+        elapsed = report->elapsed;
+        if (enough(elapsed))
+            break;
+    }
+    return elapsed;
+}
+
+std::vector<float> readInterleaved(const QString& path, std::int64_t* frames = nullptr)
+{
+    audio::AudioFileReader reader(path);
+    if (frames)
+        *frames = reader.length();
+    audio::PlanarFloatBuffer buffer(reader.channelCount(), 4096);
+    std::vector<float> samples;
+    while (reader.read(buffer, 4096) > 0)
+        for (std::int64_t frame = 0; frame < buffer.frameLength(); ++frame)
+            for (int channel = 0; channel < reader.channelCount(); ++channel)
+                samples.push_back(buffer.channel(channel)[frame]);
+    return samples;
+}
+
+class SystemAudioSessionOnServer : public testing::Test {
+protected:
+    AppDirectories directories{scratchDirectory(QString::fromLatin1(
+        testing::UnitTest::GetInstance()->current_test_info()->name()))};
+    Chooser chooser{targetFor(QString::fromStdString(testSinkName())), {}};
+};
+
+// A tone played into the output is in the recording, sample for sample as the monitor gave it.
+TEST_F(SystemAudioSessionOnServer, RecordsAToneFromTheOutputsMonitor)
+{
+    SystemAudioCaptureSession session(900.0, directories, chooser.picker());
+    AsyncStream<CaptureProgress> progress = session.progress();
+    runTask(session.start({}));
+    EXPECT_GE(follow(progress, [](double elapsed) { return elapsed >= 0.2; }), 0.2);
+
+    audio::PulseConnection player;
+    const std::vector<float> tone = sineTone(1000.0, 0.5F, 48000, 2, 24000);
+    playSamples(player, testSinkName(), tone, 48000, 2);
+    follow(progress, [](double elapsed) { return elapsed >= 1.2; });
+    const AudioDocument document = runTask(session.stop());
+    EXPECT_FALSE(runTask(progress.next()).has_value());
+
+    EXPECT_EQ(document.url(), QUrl::fromLocalFile(session.outputURL()));
+    EXPECT_TRUE(document.displayName().startsWith(QStringLiteral("Systemaudio "))) << document.displayName().toStdString();
+    EXPECT_EQ(document.sampleRate(), 48000.0);
+    EXPECT_EQ(document.channelCount(), 2);
+    EXPECT_TRUE(document.isTemporaryRecording());
+    std::int64_t frames = 0;
+    const std::vector<float> recorded = readInterleaved(session.outputURL(), &frames);
+    EXPECT_EQ(document.duration(), double(frames) / 48000.0);
+    EXPECT_GE(document.duration(), 1.2);
+
+    const auto audible = [](float v) { return std::abs(v) > 1e-3F; };
+    const auto first = std::find_if(recorded.begin(), recorded.end(), audible);
+    ASSERT_NE(first, recorded.end()) << "the tone was not recorded";
+    const auto last = std::find_if(recorded.rbegin(), recorded.rend(), audible).base();
+    EXPECT_NEAR(double(last - first) / 2.0, 24000.0, 1200.0);
+    EXPECT_NEAR(*std::max_element(first, last), 0.5F, 1e-3F);
+    // The monitor is not sample-exact (the null sink rewinds for a new
+    // player); the writer's own exactness is shown without a server.
+    double sum = 0;
+    for (auto it = first; it != last; ++it)
+        sum += double(*it) * double(*it);
+    EXPECT_NEAR(std::sqrt(sum / double(last - first)), 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_EQ(runTask(session.stop()), document);
+}
+
+// The maximum ends the recording by itself: the progress stream ends at its
+// length, and the file holds no buffer that starts after it.
+TEST_F(SystemAudioSessionOnServer, TheMaximumEndsTheRecordingAndItsProgress)
+{
+    SystemAudioCaptureSession session(0.25, directories, chooser.picker());
+    EXPECT_EQ(session.maximumDuration(), 1.0);
+    AsyncStream<CaptureProgress> progress = session.progress();
+    runTask(session.start({}));
+    EXPECT_EQ(follow(progress, [](double) { return false; }), 1.0);
+    const AudioDocument document = runTask(session.stop());
+    std::int64_t frames = 0;
+    readInterleaved(session.outputURL(), &frames);
+    EXPECT_GE(frames, 48000);
+    EXPECT_LE(frames, 48000 + 1024);
+    EXPECT_EQ(document.duration(), double(frames) / 48000.0);
+}
+
+TEST_F(SystemAudioSessionOnServer, CancelRemovesTheFileAndUsesTheSessionUp)
+{
+    SystemAudioCaptureSession session(900.0, directories, chooser.picker());
+    AsyncStream<CaptureProgress> progress = session.progress();
+    runTask(session.start({}));
+    follow(progress, [](double elapsed) { return elapsed >= 0.2; });
+    ASSERT_TRUE(QFile::exists(session.outputURL()));
+    runTask(session.cancel());
+    EXPECT_FALSE(QFile::exists(session.outputURL()));
+    EXPECT_FALSE(runTask(progress.next()).has_value());
+    EXPECT_THROW(runTask(session.start({})), CaptureError);
+    EXPECT_THROW(runTask(session.stop()), CaptureError);
+}
+
+// The recorded output goes away: the progress stream ends, and stop() keeps
+// what was recorded until then.
+TEST_F(SystemAudioSessionOnServer, AnOutputUnloadedWhileRecordingKeepsTheMaterial)
+{
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=belvane_session_gone"), QStringLiteral("format=float32le"),
+                                  QStringLiteral("rate=48000"), QStringLiteral("channels=2")});
+    chooser.choose = targetFor(QStringLiteral("belvane_session_gone"));
+    SystemAudioCaptureSession session(900.0, directories, chooser.picker());
+    AsyncStream<CaptureProgress> progress = session.progress();
+    runTask(session.start({}));
+    EXPECT_GE(follow(progress, [](double elapsed) { return elapsed >= 0.3; }), 0.3);
+    pactl({QStringLiteral("unload-module"), module});
+    follow(progress, [](double) { return false; });
+    const AudioDocument document = runTask(session.stop());
+    std::int64_t frames = 0;
+    readInterleaved(session.outputURL(), &frames);
+    EXPECT_GE(document.duration(), 0.3);
+    EXPECT_EQ(document.duration(), double(frames) / 48000.0);
+}
+
+// Picker: a cancelled choice may be tried again; a second start meanwhile is
+// refused; a cancel while choosing ends the start and uses the session up.
+TEST_F(SystemAudioSessionOnServer, ThePickersCancelAndASessionCancelWhileChoosing)
+{
+    chooser.choose.reset();
+    SystemAudioCaptureSession session(900.0, directories, chooser.picker());
+    Running<bool> first(started(session.start({})));
+    ASSERT_TRUE(waitUntil([&] { return chooser.held.size() == 1; }));
+    EXPECT_THROW(runTask(session.start({})), CaptureError);
+    chooser.held[0](std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return first.done; }));
+    EXPECT_TRUE(isCancellation(first.error));
+
+    Running<bool> second(started(session.start({})));
+    ASSERT_TRUE(waitUntil([&] { return chooser.held.size() == 2; }));
+    runTask(session.cancel());
+    ASSERT_TRUE(waitUntil([&] { return second.done; }));
+    EXPECT_TRUE(isCancellation(second.error));
+    EXPECT_THROW(runTask(session.start({})), CaptureError);
+    EXPECT_FALSE(QFile::exists(session.outputURL()));
+}
+
+TEST_F(SystemAudioSessionOnServer, AStoppedStartEndsWithACancellation)
+{
+    chooser.choose.reset();
+    SystemAudioCaptureSession session(900.0, directories, chooser.picker());
+    std::stop_source stop;
+    Running<bool> start(started(session.start(stop.get_token())));
+    ASSERT_TRUE(waitUntil([&] { return chooser.held.size() == 1; }));
+    stop.request_stop();
+    ASSERT_TRUE(waitUntil([&] { return start.done; }));
+    EXPECT_TRUE(isCancellation(start.error));
+}
+
+} // namespace
+} // namespace belvane::test
