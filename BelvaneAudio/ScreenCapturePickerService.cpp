@@ -102,7 +102,8 @@ QCoro::Task<SystemAudioTarget> ScreenCapturePickerService::chooseDisplay(std::st
     }
     if (!*answer)
         throw Cancelled{};
-    co_return **answer;
+    SystemAudioTarget target = **answer;
+    co_return target;
 }
 
 std::vector<SystemAudioTarget> ScreenCapturePickerService::listOutputs(const std::string& server,
