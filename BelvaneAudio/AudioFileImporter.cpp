@@ -3,6 +3,7 @@
 #include "BelvaneAudio/AudioFileReader.h"
 #include "BelvaneAudio/MediaProbe.h"
 #include "BelvaneAudio/PlatformError.h"
+#include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/AudioDocumentError.h"
 #include "BelvaneCore/SupportedAudioFormat.h"
 
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,16 @@ DecodedFormat readFormat(const QString& path)
 }
 
 } // namespace
+
+QCoro::Task<AudioDocument> AudioFileImporter::inspect(QUrl url, std::stop_token stop)
+{
+    throwIfCancelled(stop);
+    auto work = m_executor.run([url, stop] {
+        throwIfCancelled(stop);
+        return inspectFile(url);
+    });
+    co_return co_await std::move(work);
+}
 
 AudioDocument AudioFileImporter::inspectFile(const QUrl& url)
 {

@@ -1,19 +1,31 @@
 #pragma once
 
 #include "BelvaneCore/AudioDocument.h"
+#include "BelvaneCore/AudioImporting.h"
+#include "BelvaneCore/SerialExecutor.h"
 
 #include <QUrl>
+
+#include <stop_token>
 
 namespace belvane {
 
 // Decides whether a local audio file the user chose (or a recovery snapshot
 // names) can be worked with, and describes it as an AudioDocument. It reads no
-// samples beyond opening the file for decoding; built on the FFmpeg layer.
-class AudioFileImporter {
+// samples beyond opening the file for decoding; built on the FFmpeg layer. The
+// file work runs on the importer's own worker thread, never on the caller's.
+class AudioFileImporter : public AudioImporting {
 public:
-    // Blocking; throws AudioDocumentError, or PlatformError when the file's
-    // status cannot be read at all (a missing file, a folder without access).
+    // Throws AudioDocumentError, PlatformError when the file's status cannot
+    // be read at all (a missing file, a folder without access), or Cancelled
+    // when stop fires before the work starts.
+    QCoro::Task<AudioDocument> inspect(QUrl url, std::stop_token stop) override;
+
+    // The same work, blocking, on the calling thread.
     static AudioDocument inspectFile(const QUrl& url);
+
+private:
+    SerialExecutor m_executor;
 };
 
 } // namespace belvane

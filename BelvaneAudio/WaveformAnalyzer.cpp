@@ -2,45 +2,64 @@
 
 #include "BelvaneAudio/AudioFileReader.h"
 #include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/WaveformEnvelopeOperations.h"
 #include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/Cancelled.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
 #include <new>
+#include <utility>
 
 namespace belvane {
 
 namespace {
 
 constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
+// Undelivered updates the progressive stream keeps; older ones give way.
+constexpr std::size_t kBufferedUpdates = 4;
 
-// Largest magnitude (a NaN is skipped) and sum of squares of n floats; eight
-// lanes so the compiler can vectorise without reordering a single sum.
+// Eight float lanes (GCC vector extension); the compiler maps them onto the
+// widest registers the target has.
+using Lanes = float __attribute__((vector_size(32)));
+using LaneBits = std::uint32_t __attribute__((vector_size(32)));
+constexpr std::int64_t kLaneCount = 8;
+
+// Largest magnitude (a NaN is skipped) and sum of squares of n floats. The
+// accumulators stay in registers, one per lane, so the loop vectorises.
 void reduce(const float* x, std::int64_t n, float& maximum, float& squares)
 {
-    float m[8] = {};
-    float q[8] = {};
+    Lanes m = {};
+    Lanes q = {};
     std::int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        for (int l = 0; l < 8; ++l) {
-            const float v = x[i + l];
-            const float a = std::fabs(v);
-            m[l] = a > m[l] ? a : m[l];
-            q[l] += v * v;
-        }
+    for (; i + kLaneCount <= n; i += kLaneCount) {
+        Lanes v;
+        std::memcpy(&v, x + i, sizeof v);
+        LaneBits bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits &= 0x7fffffffu;
+        Lanes a;
+        std::memcpy(&a, &bits, sizeof a);
+        m = a > m ? a : m;
+        q += v * v;
     }
-    for (int l = 1; l < 8; ++l) {
-        m[0] = m[l] > m[0] ? m[l] : m[0];
-        q[0] += q[l];
+    float mx = 0;
+    float sq = 0;
+    for (std::int64_t l = 0; l < kLaneCount; ++l) {
+        mx = m[l] > mx ? m[l] : mx;
+        sq += q[l];
     }
     for (; i < n; ++i) {
         const float a = std::fabs(x[i]);
-        m[0] = a > m[0] ? a : m[0];
-        q[0] += x[i] * x[i];
+        mx = a > mx ? a : mx;
+        sq += x[i] * x[i];
     }
-    maximum = m[0];
-    squares = q[0];
+    maximum = mx;
+    squares = sq;
 }
 
 // The running sums of one analysis.
@@ -95,6 +114,48 @@ WaveformAnalyzer::WaveformAnalyzer(std::uint32_t readChunkFrames, std::optional<
     : m_readChunkFrames(std::max<std::uint32_t>(readChunkFrames, 1024))
     , m_cache(std::move(cacheDirectory))
 {
+}
+
+WaveformAnalyzer::~WaveformAnalyzer() = default;
+
+QCoro::Task<WaveformEnvelope> WaveformAnalyzer::analyze(QUrl url, std::int64_t maximumSampleCount,
+                                                        std::stop_token stop)
+{
+    throwIfCancelled(stop);
+    auto work = m_executor.run([this, url, maximumSampleCount, stop] {
+        return runAnalysis(url, maximumSampleCount, {}, [&stop] { throwIfCancelled(stop); });
+    });
+    co_return co_await std::move(work);
+}
+
+AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QUrl url, std::int64_t maximumSampleCount,
+                                                                           std::int64_t coarseMaximumSampleCount)
+{
+    using Updates = AsyncStream<WaveformAnalysisUpdate>;
+    auto [stream, updates] = Updates::make(StreamBuffering::newest(kBufferedUpdates));
+    std::stop_source stop;
+    // The consumer leaving (or the stream finishing) stops the analysis at its next check.
+    updates.onTermination([stop]() mutable { stop.request_stop(); });
+    const std::int64_t coarse = std::max<std::int64_t>(1, coarseMaximumSampleCount);
+    auto job = [this, url, maximumSampleCount, coarse, updates, token = stop.get_token()] {
+        const auto forward = [&](const WaveformAnalysisUpdate& update) {
+            if (update.isFinal()) {
+                updates.yield(update);
+                return;
+            }
+            updates.yield(WaveformAnalysisUpdate(downsampled(update.envelope(), coarse),
+                                                 std::clamp(update.progress(), 0.0, 1.0), false, update.source()));
+        };
+        try {
+            runAnalysis(url, maximumSampleCount, forward, [&] { throwIfCancelled(token); });
+            updates.finish();
+        } catch (...) {
+            updates.finish(std::current_exception());
+        }
+    };
+    // Nobody awaits the hand-over: the job reports through the stream alone.
+    m_executor.run(std::move(job));
+    return std::move(stream);
 }
 
 WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t maximumSampleCount,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "BelvaneAudio/WaveformCache.h"
+#include "BelvaneCore/SerialExecutor.h"
 #include "BelvaneCore/WaveformAnalysisUpdate.h"
+#include "BelvaneCore/WaveformAnalyzing.h"
 #include "BelvaneCore/WaveformEnvelope.h"
 
 #include <QString>
@@ -10,27 +12,44 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 namespace belvane {
 
 // Reads an audio file once, start to end, in chunks, and reduces it to an
 // envelope of at most a requested number of samples (peak and RMS of equal
 // stretches), answering repeated requests from its memory and disk caches.
-// Built on the FFmpeg layer (AudioFileReader). Not thread-safe: every call runs
-// on the analyzer's one executor.
-class WaveformAnalyzer {
+// Built on the FFmpeg layer (AudioFileReader). Every analysis runs on the
+// analyzer's one worker thread, one at a time; the caches live there too.
+class WaveformAnalyzer : public WaveformAnalyzing {
 public:
     using UpdateHandler = std::function<void(const WaveformAnalysisUpdate&)>;
 
     // Stores the larger of readChunkFrames and 1024; the application passes 65536.
     explicit WaveformAnalyzer(std::uint32_t readChunkFrames = 65536,
                               std::optional<QString> cacheDirectory = std::nullopt);
+    // Waits for the analysis that runs; a queued one whose stream is gone ends at its first check.
+    ~WaveformAnalyzer() override;
 
-    // The whole analysis, blocking. Partial updates (source analysis, at most
-    // one per 0.15 s) and one final update go to onUpdate when given;
-    // `checkpoint` runs at the start, before each fingerprint stretch and before
-    // each chunk, and throws to cancel. Throws what the file or its decoder
-    // reports, AudioDocumentError unreadable for audio without frames.
+    // Throws what runAnalysis() throws, Cancelled when stop fires.
+    QCoro::Task<WaveformEnvelope> analyze(QUrl url, std::int64_t maximumSampleCount, std::stop_token stop) override;
+
+    // Returns at once a stream that keeps the 4 newest undelivered updates:
+    // partial ones reduced to max(1, coarseMaximumSampleCount) samples, then
+    // the final one (or one final update from a cache). It ends with the
+    // analysis's error, if any. Ending the stream for the consumer (stopping
+    // next() or dropping the stream) stops the analysis at its next check;
+    // nothing is cached then.
+    AsyncStream<WaveformAnalysisUpdate> analyzeProgressively(QUrl url, std::int64_t maximumSampleCount,
+                                                             std::int64_t coarseMaximumSampleCount) override;
+
+    // The whole analysis, blocking on the calling thread; only for callers
+    // that never use the asynchronous operations of the same analyzer at the
+    // same time (its caches are not locked). Partial updates (source analysis,
+    // at most one per 0.15 s) and one final update go to onUpdate when given;
+    // `checkpoint` runs at the start, before each fingerprint stretch and
+    // before each chunk, and throws to cancel. Throws what the file or its
+    // decoder reports, AudioDocumentError unreadable for audio without frames.
     WaveformEnvelope runAnalysis(const QUrl& url, std::int64_t maximumSampleCount, const UpdateHandler& onUpdate = {},
                                  const std::function<void()>& checkpoint = {});
 
@@ -40,6 +59,8 @@ public:
 private:
     std::uint32_t m_readChunkFrames = 65536;
     WaveformCache m_cache;
+    // Last, so it is gone (its work finished) before the caches it uses.
+    SerialExecutor m_executor;
 };
 
 } // namespace belvane

@@ -1,6 +1,7 @@
 #include "BelvaneAudio/WaveformCache.h"
 
 #include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/WaveformRecordText.h"
 #include "BelvaneCore/AudioDocumentError.h"
 #include "BelvaneCore/JsonRecord.h"
 #include "BelvaneCore/NumberText.h"
@@ -39,6 +40,14 @@ bool isPlausible(const WaveformEnvelope& envelope)
         return false;
     return std::all_of(envelope.samples().begin(), envelope.samples().end(),
                        [](const WaveformSample& s) { return isLevel(s.peak()) && isLevel(s.rms()); });
+}
+
+// Any JSON layout of a record, through the codec; throws DecodingError.
+audio::WaveformRecord decodeRecord(const QByteArray& bytes)
+{
+    const json::ObjectReader record(json::parse(bytes));
+    return {record.required<std::int64_t>(u"version"), record.required<QString>(u"fingerprint"),
+            record.required<std::int64_t>(u"maximumSampleCount"), record.required<WaveformEnvelope>(u"envelope")};
 }
 
 struct DiskCacheFile {
@@ -160,19 +169,18 @@ std::optional<WaveformEnvelope> WaveformCache::loadCachedEnvelope(const Waveform
     const QByteArray bytes = file.readAll();
     file.close();
     try {
-        const json::ObjectReader record(json::parse(bytes));
-        const auto version = record.required<std::int64_t>(u"version");
-        const auto fingerprint = record.required<QString>(u"fingerprint");
-        const auto count = record.required<std::int64_t>(u"maximumSampleCount");
-        WaveformEnvelope envelope = record.required<WaveformEnvelope>(u"envelope");
-        if (version != kRecordVersion || fingerprint != key.fingerprint || count != key.maximumSampleCount
-            || static_cast<std::int64_t>(envelope.samples().size()) > key.maximumSampleCount + 1)
+        std::optional<audio::WaveformRecord> record = audio::readCanonicalWaveformRecord(bytes);
+        if (!record)
+            record = decodeRecord(bytes);
+        if (record->version != kRecordVersion || record->fingerprint != key.fingerprint
+            || record->maximumSampleCount != key.maximumSampleCount
+            || static_cast<std::int64_t>(record->envelope.samples().size()) > key.maximumSampleCount + 1)
             return std::nullopt;
-        if (!isPlausible(envelope)) {
+        if (!isPlausible(record->envelope)) {
             QFile::remove(*url);
             return std::nullopt;
         }
-        return envelope;
+        return std::move(record->envelope);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -183,19 +191,13 @@ void WaveformCache::writeDiskRecord(const WaveformCacheKey& key, const WaveformE
     const std::optional<QString> url = cacheFileURL(key, true);
     if (!url)
         return;
-    QByteArray bytes;
-    try {
-        bytes = json::write(json::ObjectWriter()
-                                .add(u"version", kRecordVersion)
-                                .add(u"fingerprint", key.fingerprint)
-                                .add(u"maximumSampleCount", key.maximumSampleCount)
-                                .add(u"envelope", envelope)
-                                .value());
-    } catch (const std::exception&) {
-        return; // a NaN or an infinity has no JSON form
-    }
+    // A NaN or an infinity has no JSON form.
+    const std::optional<QByteArray> bytes
+        = audio::waveformRecordText({kRecordVersion, key.fingerprint, key.maximumSampleCount, envelope});
+    if (!bytes)
+        return;
     QSaveFile file(*url);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
         return;
     pruneDiskCache(*m_directory, *url);
 }

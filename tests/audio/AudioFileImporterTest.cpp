@@ -1,7 +1,9 @@
 #include "BelvaneAudio/AudioFileImporter.h"
 #include "BelvaneAudio/PlatformError.h"
 #include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/Cancelled.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,38 @@ TEST(AudioFileImporter, fileWithoutReadPermissionIsUnreadable)
     const QString path = copyAs(test::audioFixture({}), dir, QStringLiteral("locked.wav"));
     QFile::setPermissions(path, QFile::WriteOwner);
     EXPECT_THROW(AudioFileImporter::inspectFile(QUrl::fromLocalFile(path)), AudioDocumentError);
+}
+
+TEST(AudioFileImporter, inspectRunsOnTheWorkerAndRethrowsTypedErrors)
+{
+    AudioFileImporter importer;
+    const QUrl good = QUrl::fromLocalFile(test::audioFixture({}));
+    const AudioDocument document = test::runTask(importer.inspect(good, {}));
+    EXPECT_EQ(document.url(), good);
+    EXPECT_EQ(document.duration(), 2.0);
+
+    try {
+        test::runTask(importer.inspect(QUrl::fromLocalFile(QStringLiteral("/music/Lied.FLAC")), {}));
+        FAIL() << "accepted a FLAC file";
+    } catch (const AudioDocumentError& error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Das Format .flac wird nicht unterstützt. Verwende MP3, M4A, WAV, AIFF oder CAF."));
+    }
+    try {
+        test::runTask(importer.inspect(QUrl::fromLocalFile(test::fixtureDirectory() + "/nowhere/gone.mp3"), {}));
+        FAIL() << "accepted a missing file";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.code(), ENOENT);
+    }
+}
+
+TEST(AudioFileImporter, aStoppedInspectionEndsWithCancelled)
+{
+    AudioFileImporter importer;
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(test::runTask(importer.inspect(QUrl::fromLocalFile(test::audioFixture({})), stop.get_token())),
+                 Cancelled);
 }
 
 } // namespace
