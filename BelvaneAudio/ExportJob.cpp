@@ -1,0 +1,80 @@
+#include "BelvaneAudio/ExportJob.h"
+
+#include "BelvaneAudio/AtomicDestination.h"
+#include "BelvaneAudio/ExportVerifier.h"
+#include "BelvaneAudio/FfmpegHandles.h"
+#include "BelvaneAudio/MediaProbe.h"
+#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/ExportError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace belvane::audio {
+
+namespace {
+
+// Removes the temporary file however the export ends; errors are ignored.
+class TemporaryFileGuard {
+public:
+    explicit TemporaryFileGuard(QString path) : m_path(std::move(path)) {}
+    ~TemporaryFileGuard() { QFile::remove(m_path); }
+    TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+    TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+
+private:
+    QString m_path;
+};
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
+    return bytes;
+}
+
+} // namespace
+
+void checkExportJob(const ExportJob& job)
+{
+    const double length = job.end - job.start;
+    if (!(length <= 30.000001))
+        throw ExportError(ExportError::Kind::selectionTooLong);
+    if (length + 0.000001 < 1)
+        throw ExportError(ExportError::Kind::selectionInvalid);
+    if (QFileInfo(job.destinationPath).suffix().toLower() != job.requiredExtension)
+        throw ExportError(ExportError::Kind::destinationExtensionMismatch);
+    if (isSameFile(job.destinationPath, job.sourcePath))
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
+    if (isSymbolicLink(job.destinationPath))
+        throw ExportError(ExportError::Kind::symbolicLinkDestination);
+}
+
+ExportVerification runExportJob(const ExportJob& job, const QString& temporaryPath, std::stop_token stop)
+{
+    TemporaryFileGuard guard(temporaryPath);
+    if (probeMedia(job.sourcePath, kSourceFormats).hasProtectedContent)
+        throw ExportError(ExportError::Kind::protectedSource);
+    encodeSelection(job.sourcePath, temporaryPath, job.settings, job.start, job.end, stop);
+    ExportVerification verification = ExportVerifier::verify(temporaryPath, job.end - job.start,
+        job.expectedSampleRate, job.settings.bitRate, job.channelCount, stop);
+    throwIfCancelled(stop);
+
+    const QByteArray bytes = readWhole(temporaryPath);
+    replaceAtomically(job.destinationPath, bytes);
+    struct stat placed {};
+    if (::lstat(QFile::encodeName(job.destinationPath).constData(), &placed) != 0 || !S_ISREG(placed.st_mode)
+        || placed.st_size != bytes.size())
+        throw ExportError(ExportError::Kind::atomicMoveFailed);
+    verification.url = QUrl::fromLocalFile(QFileInfo(job.destinationPath).absoluteFilePath());
+    verification.fileSize = bytes.size();
+    return verification;
+}
+
+} // namespace belvane::audio

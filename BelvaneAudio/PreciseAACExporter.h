@@ -1,0 +1,29 @@
+#pragma once
+
+#include "BelvaneAudio/AppDirectories.h"
+#include "BelvaneCore/AudioExporting.h"
+#include "BelvaneCore/SerialExecutor.h"
+
+namespace belvane {
+
+// Cuts the selection out of a source file, fades it, encodes it as AAC-LC at
+// a constant bit rate into a temporary MPEG-4 audio file under "Exports",
+// verifies that file by decoding it again and places it atomically at the
+// destination. Built on FFmpeg (decode, swresample, the native AAC encoder
+// with fill-element padding, the "ipod" muxer); each export runs on the
+// exporter's own worker thread. The ringtone and the GarageBand file are the
+// same bytes under different extensions.
+class PreciseAACExporter : public AudioExporting {
+public:
+    explicit PreciseAACExporter(AppDirectories directories);
+    ~PreciseAACExporter() override;
+
+    QCoro::Task<ExportVerification> exportAudio(QUrl sourceURL, QUrl destinationURL, TimeSelection selection,
+                                                ExportConfiguration configuration, std::stop_token stop) override;
+
+private:
+    AppDirectories m_directories;
+    SerialExecutor m_executor;
+};
+
+} // namespace belvane

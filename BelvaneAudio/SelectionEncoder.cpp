@@ -1,0 +1,194 @@
+#include "BelvaneAudio/SelectionEncoder.h"
+
+#include "BelvaneAudio/AacFillPadder.h"
+#include "BelvaneAudio/FadeGain.h"
+#include "BelvaneAudio/FfmpegHandles.h"
+#include "BelvaneAudio/SelectionReader.h"
+#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/ExportError.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace belvane::audio {
+
+namespace {
+
+[[noreturn]] void failEncoding(const char* detail)
+{
+    throw ExportError::encodingFailed(QString::fromUtf8(detail));
+}
+
+// Our own file: created exclusively, never through a link, readable by us only.
+void createOutputFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
+        throw PlatformError::fromErrno(errno);
+    ::close(fd);
+}
+
+class AacWriter {
+public:
+    AacWriter(const QString& path, const EncoderSettings& settings);
+    // Fades and encodes the next frames of the selection; frames past
+    // `limit` in all are dropped.
+    void write(std::vector<std::vector<float>>& planes, double length, std::int64_t limit);
+    void finish();
+
+private:
+    void sendFrames(bool all);
+    void drainPackets();
+
+    EncoderSettings m_settings;
+    AacFillPadder m_padder;
+    OutputFormatContextPtr m_output;
+    CodecContextPtr m_encoder;
+    AudioFifoPtr m_fifo;
+    PacketPtr m_packet = makePacket();
+    std::int64_t m_framesWritten = 0;
+    std::int64_t m_framesSent = 0;
+};
+
+AacWriter::AacWriter(const QString& path, const EncoderSettings& settings)
+    : m_settings(settings)
+    , m_padder(settings.bitRate, settings.sampleRate, settings.channelCount)
+{
+    createOutputFile(path);
+    AVFormatContext* raw = nullptr;
+    checkFfmpeg(avformat_alloc_output_context2(&raw, nullptr, "ipod", nullptr), "Die Zieldatei kann nicht angelegt werden.");
+    m_output.reset(raw);
+    // No encoder tag, zero creation times: the same input gives the same bytes.
+    m_output->flags |= AVFMT_FLAG_BITEXACT;
+
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    m_encoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!m_encoder)
+        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
+    m_encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    m_encoder->sample_rate = settings.sampleRate;
+    av_channel_layout_default(&m_encoder->ch_layout, settings.channelCount);
+    m_encoder->bit_rate = settings.bitRate;
+    m_encoder->profile = FF_PROFILE_AAC_LOW;
+    m_encoder->time_base = {1, settings.sampleRate};
+    m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
+    if (avcodec_open2(m_encoder.get(), codec, nullptr) < 0)
+        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
+
+    AVStream* stream = avformat_new_stream(m_output.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, m_encoder.get()) < 0)
+        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
+    stream->time_base = {1, settings.sampleRate};
+
+    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
+    if (const int rc = avio_open(&m_output->pb, url.constData(), AVIO_FLAG_WRITE); rc < 0)
+        throw PlatformError::fromFfmpeg(rc, QStringLiteral("Die Zieldatei kann nicht geöffnet werden."));
+    if (const int rc = avformat_write_header(m_output.get(), nullptr); rc < 0)
+        throw ExportError::encodingFailed(
+            PlatformError::fromFfmpeg(rc, QStringLiteral("Unbekannter Startfehler")).description());
+
+    m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, settings.channelCount, m_encoder->frame_size * 4));
+    if (!m_fifo)
+        throw PlatformError::fromErrno(ENOMEM);
+}
+
+void AacWriter::write(std::vector<std::vector<float>>& planes, double length, std::int64_t limit)
+{
+    const auto count = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(planes.front().size()),
+                                                               limit - m_framesWritten));
+    if (count <= 0)
+        return;
+    std::vector<float*> data;
+    for (std::vector<float>& channel : planes)
+        data.push_back(channel.data());
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(m_framesWritten + i) / m_settings.sampleRate;
+        const float gain = fadeGain(t, length, m_settings.fadeInDuration, m_settings.fadeOutDuration);
+        for (float* channel : data)
+            channel[i] *= gain;
+    }
+    m_framesWritten += count;
+    if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data.data()), count) < count)
+        throw PlatformError::fromErrno(ENOMEM);
+    sendFrames(false);
+}
+
+void AacWriter::sendFrames(bool all)
+{
+    const int frameSize = m_encoder->frame_size;
+    while (av_audio_fifo_size(m_fifo.get()) >= frameSize || (all && av_audio_fifo_size(m_fifo.get()) > 0)) {
+        const int count = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
+        FramePtr frame = makeFrame();
+        frame->nb_samples = count;
+        frame->format = AV_SAMPLE_FMT_FLTP;
+        frame->sample_rate = m_settings.sampleRate;
+        av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout);
+        frame->pts = m_framesSent;
+        if (av_frame_get_buffer(frame.get(), 0) < 0)
+            throw PlatformError::fromErrno(ENOMEM);
+        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), count);
+        if (avcodec_send_frame(m_encoder.get(), frame.get()) < 0)
+            failEncoding("Ein Audiobuffer wurde abgelehnt.");
+        m_framesSent += count;
+        drainPackets();
+    }
+}
+
+void AacWriter::drainPackets()
+{
+    AVStream* stream = m_output->streams[0];
+    while (avcodec_receive_packet(m_encoder.get(), m_packet.get()) == 0) {
+        if (m_padder.pad(*m_packet) < 0)
+            failEncoding("Ein Audiobuffer wurde abgelehnt.");
+        m_packet->stream_index = 0;
+        av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, stream->time_base);
+        if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0)
+            failEncoding("Ein Audiobuffer wurde abgelehnt.");
+    }
+}
+
+void AacWriter::finish()
+{
+    sendFrames(true);
+    if (avcodec_send_frame(m_encoder.get(), nullptr) < 0)
+        failEncoding("Ein Audiobuffer wurde abgelehnt.");
+    drainPackets();
+    if (av_write_trailer(m_output.get()) < 0 || avio_closep(&m_output->pb) < 0)
+        failEncoding("Die Zieldatei wurde nicht abgeschlossen.");
+}
+
+} // namespace
+
+void encodeSelection(const QString& sourcePath, const QString& outputPath, const EncoderSettings& settings,
+                     double start, double end, std::stop_token stop)
+{
+    throwIfCancelled(stop);
+    if (settings.sampleRate <= 0 || settings.channelCount <= 0 || settings.channelCount > 8 || settings.bitRate <= 0)
+        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
+    SelectionReader reader(sourcePath, start, end, settings.sampleRate, settings.channelCount, stop);
+    AacWriter writer(outputPath, settings);
+    const double length = end - start;
+    const std::int64_t limit = std::llround(length * settings.sampleRate);
+    std::vector<std::vector<float>> planes;
+    // An early end of the source simply ends the audio; the verifier then
+    // refuses the length.
+    while (reader.read(planes))
+        writer.write(planes, length, limit);
+    throwIfCancelled(stop);
+    writer.finish();
+}
+
+} // namespace belvane::audio

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "BelvaneCore/AudioPreviewing.h"
+#include "BelvaneCore/TimeSelection.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace belvane {
+
+// Plays the selected stretch of an audio file once or in a loop, with linear
+// fades at the selection's start and end; pauses, resumes, seeks and reports
+// its position. Built on one libpulse playback stream per segment: a feeder
+// thread decodes the segment from disk and applies the fade as a gain per
+// sample from the sample's own time in the selection; pause and resume cork
+// and uncork the stream; the position is the stream's own clock. The service
+// lives on the main thread; stream callbacks only post to it.
+class SelectionPreviewPlayer : public QObject, public AudioPreviewing {
+    Q_OBJECT
+public:
+    explicit SelectionPreviewPlayer(QObject* parent = nullptr);
+    ~SelectionPreviewPlayer() override;
+
+    // Fades of min(half the selection, 0.02 s).
+    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop) override;
+    // Fade lengths in seconds; negative or not-a-number counts as 0, longer
+    // than half the selection as half of it.
+    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop, double fadeInDuration, double fadeOutDuration) override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> resume() override;
+    // Seconds of source time, kept inside the selection; keeps playing or paused.
+    QCoro::Task<> seek(double time) override;
+    // Seconds of source time, or nothing when idle.
+    QCoro::Task<std::optional<double>> currentTime() override;
+    QCoro::Task<> stop() override;
+
+private:
+    struct Segment;
+    struct Engine;
+
+    void playNow(const QUrl& url, const TimeSelection& selection, bool loop, double fadeIn, double fadeOut);
+    void startSegment(double from, bool playing);
+    void stopSegment();
+    void handleSegmentCompletion(QUuid generation);
+    void resetPlayback();
+    std::optional<double> currentPlaybackTime();
+    std::optional<double> playerElapsedTime();
+    bool isPlaying();
+
+    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<Segment> m_segment;
+    std::optional<QUrl> m_currentURL;
+    std::optional<TimeSelection> m_currentSelection;
+    bool m_loops = false;
+    double m_fadeInDuration = 0;
+    double m_fadeOutDuration = 0;
+    double m_scheduledStartTime = 0;
+    std::optional<double> m_pausedPlaybackTime;
+    std::optional<double> m_lastReportedPlaybackTime;
+    std::optional<QUuid> m_playbackGeneration;
+};
+
+} // namespace belvane

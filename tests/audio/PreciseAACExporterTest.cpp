@@ -1,0 +1,78 @@
+#include "BelvaneAudio/PreciseAACExporter.h"
+
+#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/ExportError.h"
+
+#include "tests/audio/ExportFixtures.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace belvane {
+namespace {
+
+using test::runTask;
+
+class PreciseAACExporterTest : public testing::Test {
+protected:
+    QUrl source() const
+    {
+        test::AudioFixtureSpec spec;
+        spec.container = test::FixtureContainer::mp3;
+        spec.seconds = 8;
+        return QUrl::fromLocalFile(test::audioFixture(spec));
+    }
+    QUrl destination(const QString& name) const { return QUrl::fromLocalFile(m_base + QLatin1Char('/') + name); }
+    bool exportsEmpty() const { return QDir(m_directories.exports()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    QString m_base = test::scratchDirectory(QStringLiteral("exporter"));
+    AppDirectories m_directories{m_base + QStringLiteral("/Belvane")};
+    PreciseAACExporter m_exporter{m_directories};
+};
+
+TEST_F(PreciseAACExporterTest, ExportsBothFileTypesAsTheSameVerifiedBytes)
+{
+    ExportConfiguration configuration = ExportConfiguration::standard();
+    const ExportVerification ringtone =
+        runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4r")), TimeSelection(1, 6, 8),
+                                       configuration, {}));
+    configuration.fileType = ExportFileType::garageBand;
+    const ExportVerification garageBand =
+        runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4a")), TimeSelection(1, 6, 8),
+                                       configuration, {}));
+    EXPECT_EQ(ringtone.url, destination(QStringLiteral("Ton.m4r")));
+    EXPECT_EQ(ringtone.fileSize, garageBand.fileSize);
+    EXPECT_NEAR(ringtone.duration, 5.0, 1e-6);
+    QFile a(m_base + QStringLiteral("/Ton.m4r"));
+    QFile b(m_base + QStringLiteral("/Ton.m4a"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_TRUE(exportsEmpty());
+}
+
+TEST_F(PreciseAACExporterTest, RefusesTheWrongExtensionAndEndsWhenCancelled)
+{
+    try {
+        runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4a")), TimeSelection(1, 6, 8),
+                                       ExportConfiguration::standard(), {}));
+        FAIL() << "exported";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error, ExportError(ExportError::Kind::destinationExtensionMismatch));
+        EXPECT_EQ(error.description(), QStringLiteral("Die Dateiendung passt nicht zum gewählten Exportformat."));
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4r")),
+                                                TimeSelection(1, 6, 8), ExportConfiguration::standard(),
+                                                stop.get_token())),
+                 Cancelled);
+    EXPECT_FALSE(QFile::exists(m_base + QStringLiteral("/Ton.m4r")));
+    EXPECT_TRUE(exportsEmpty());
+}
+
+} // namespace
+} // namespace belvane
