@@ -80,6 +80,8 @@ void EditorViewModelFixture::releaseGates()
     }
     previewer->playGate().release();
     previewer->seekGate().release();
+    previewer->pauseGate().release();
+    previewer->currentTimeGate().release();
     exporter->exportGate().release();
     recovery->saveGate().release();
     recovery->loadGate().release();
