@@ -34,6 +34,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <QUndoStack>
 #include <QUrl>
 #include <QUuid>
@@ -65,7 +67,7 @@ using WaveformSamples = std::vector<WaveformSample>;
 // still exists, its stop token, its operation identifier and, where it must,
 // the revision token, before it writes anything. The features live in one
 // file each: EditorViewModelAvailability, -Analysis, -Recovery, -Files,
-// -Playback, -Recording and -Export.
+// -Selection, -Playback, -Recording and -Export.
 class EditorViewModel final : public QObject {
     Q_OBJECT
 
@@ -164,6 +166,48 @@ public:
     void scheduleRecoverySave();
     QCoro::Task<bool> saveRecoveryNow(std::stop_token stop = {});
     QCoro::Task<bool> persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop = {});
+    // The snapshot an earlier run left, offered through the recovery prompt.
+    QCoro::Task<> loadPendingRecovery(std::stop_token stop = {});
+    void restorePendingRecovery();
+    QCoro::Task<> restoreProject(ProjectSnapshot snapshot, std::stop_token stop = {});
+    void discardPendingRecovery();
+
+    // EditorViewModelFiles.cpp
+    void requestOpenFile();
+    // A chosen or dropped file; only local files are accepted.
+    void requestReplacement(QUrl url);
+    // True when the file became the document.
+    QCoro::Task<bool> openFile(QUrl url, std::shared_ptr<SecurityScopedFileAccess> access, std::stop_token stop = {});
+    void finishImport(const QUuid& id);
+    void abandonImport();
+    void resetProject(AudioDocument document, TimeSelection selection);
+    void adoptRecording(AudioDocument document);
+    void requestClearProject();
+    // True when the project was emptied.
+    QCoro::Task<bool> discardProject();
+
+    // EditorViewModelSelection.cpp. Edits are ignored while the project is
+    // busy; registersUndo puts the reverse edit on the undo stack under the
+    // action name.
+    void applySelection(TimeSelection selection, const QString& actionName, bool registersUndo);
+    // Seconds, kept within 1 to 30.
+    void setSelectionDuration(double duration);
+    void nudgeSelection(int count, KeyboardStep step);
+    // Seconds; false when there is no document or the selection rules refuse it.
+    bool setSelection(double start, double end);
+    void setExportConfiguration(ExportConfiguration configuration, const QString& actionName, bool registersUndo);
+
+    // EditorViewModelPlayback.cpp
+    QCoro::Task<> togglePreview();
+    QCoro::Task<> startPreview();
+    QCoro::Task<> pausePreview();
+    QCoro::Task<> resumePreview();
+    // Never fails; the playhead goes back to the selection's start.
+    QCoro::Task<> stopPreview();
+    // Seconds; moves the player too while a preview plays or is paused.
+    void seek(double time);
+    void startPlaybackMonitor(TimeSelection selection);
+    void setLoopEnabled(bool enabled, bool registersUndo);
 
 signals:
     void documentChanged(const std::optional<belvane::AudioDocument>& document);
@@ -254,6 +298,32 @@ private:
     static QCoro::Task<> runDebouncedRecoverySave(QPointer<EditorViewModel> self, std::shared_ptr<Scheduler> scheduler,
                                                   std::optional<ProjectRevisionToken> token, std::stop_token stop);
     QByteArray makeBookmark(const QUrl& url) const;
+    QSet<QString> keptTemporaryFiles() const;
+    QUrl resolveSnapshotSource(const ProjectSnapshot& snapshot) const;
+    void applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported,
+                       std::shared_ptr<SecurityScopedFileAccess> access);
+    static QCoro::Task<> runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
+                                            std::optional<ProjectSnapshot> snapshot, std::stop_token stop);
+    void failRestore(const QUuid& id, std::exception_ptr error, ProjectSnapshot snapshot);
+
+    bool isProjectBusy() const;
+    bool editSelection(const TimeSelection& selection, const QString& actionName, bool registersUndo);
+    bool editExportConfiguration(const ExportConfiguration& configuration, const QString& actionName, bool registersUndo);
+    bool editLoop(bool enabled, bool registersUndo);
+    void emptyProject();
+
+    // A preview operation whose generation is no longer the newest was overtaken.
+    bool isPreviewCurrent(std::uint64_t generation) const { return m_previewGeneration == generation; }
+    QCoro::Task<> stopOvertakenPreview(std::uint64_t generation);
+    void endPreview(std::exception_ptr error);
+    static QCoro::Task<> runStopPreview(QPointer<EditorViewModel> self);
+    static QCoro::Task<> runRestartPreview(QPointer<EditorViewModel> self);
+    static QCoro::Task<> runSeek(QPointer<EditorViewModel> self, std::shared_ptr<AudioPreviewing> player, double target,
+                                 bool wasPlaying, TimeSelection selection, std::uint64_t generation,
+                                 std::stop_token stop);
+    static QCoro::Task<> runPlaybackMonitor(QPointer<EditorViewModel> self, std::shared_ptr<AudioPreviewing> player,
+                                            std::shared_ptr<Scheduler> scheduler, TimeSelection selection,
+                                            std::stop_token stop);
 
     std::optional<AudioDocument> m_document;
     WaveformEnvelope m_envelope = WaveformEnvelope::empty();
@@ -334,6 +404,10 @@ private:
     std::shared_ptr<SecurityScopedFileAccess> m_activeSourceAccess;
     std::shared_ptr<SecurityScopedFileAccess> m_pendingSourceAccess;
     QPointer<QUndoStack> m_undoStack;
+    // Moved by every start, pause, resume and stop of the preview.
+    std::uint64_t m_previewGeneration = 0;
+    // The generation of the newest start.
+    std::uint64_t m_previewStartGeneration = 0;
 
     EditorEnvironment m_environment;
     // The derived answers as last announced.

@@ -1,8 +1,18 @@
-// The recovery snapshot: the debounced autosave of the project.
+// The recovery snapshot: the debounced autosave of the project, and the
+// snapshot of an earlier run offered, restored or discarded at start-up.
 #include "BelvaneApp/EditorViewModel.h"
 
-#include <QDateTime>
+#include "BelvaneApp/FileBookmark.h"
+#include "BelvaneApp/RecoveryError.h"
+#include "BelvaneAudio/SafePath.h"
+#include "BelvaneCore/Cancelled.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace belvane {
@@ -19,6 +29,61 @@ QString recoveryClearFailedTitle()
 QString recoverySaveFailedTitle()
 {
     return QStringLiteral("Wiederherstellung konnte nicht gesichert werden");
+}
+
+QString recoveryUnavailableTitle()
+{
+    return QStringLiteral("Wiederherstellung nicht möglich");
+}
+
+// The sampling rates of AAC and the bit rates the encoder offers, per file.
+constexpr std::array<double, 12> aacSampleRates = {8000, 11025, 12000, 16000, 22050, 24000,
+                                                   32000, 44100, 48000, 64000, 88200, 96000};
+constexpr std::int64_t minimumBitRate = 32000;
+constexpr std::int64_t maximumBitRate = 320000;
+
+// The stored selection when it still fits the file and keeps the selection
+// rules; otherwise the first selection of a newly opened file.
+TimeSelection restoredSelection(const TimeSelection& stored, double duration)
+{
+    if (stored.sourceDuration() == duration) {
+        try {
+            return TimeSelection(stored.start(), stored.end(), duration);
+        } catch (const TimeSelectionError&) {
+            // A damaged or edited file: start over as after an open.
+        }
+    }
+    return TimeSelection::initial(duration);
+}
+
+// A snapshot is outside input: the fades go through the correcting
+// constructor, and values the encoder cannot take become the standard ones.
+ExportConfiguration restoredConfiguration(const ExportConfiguration& stored)
+{
+    ExportConfiguration configuration(stored.fileType, stored.sampleRate, stored.channelCount, stored.bitRate,
+                                      stored.fadeInDuration, stored.fadeOutDuration);
+    const ExportConfiguration standard = ExportConfiguration::standard();
+    if (std::find(aacSampleRates.begin(), aacSampleRates.end(), configuration.sampleRate) == aacSampleRates.end())
+        configuration.sampleRate = standard.sampleRate;
+    if (configuration.channelCount < 1 || configuration.channelCount > 2)
+        configuration.channelCount = standard.channelCount;
+    if (configuration.bitRate < minimumBitRate || configuration.bitRate > maximumBitRate)
+        configuration.bitRate = standard.bitRate;
+    return configuration;
+}
+
+bool isBareFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
+        && !name.contains(QChar(0)) && QFileInfo(name).fileName() == name;
+}
+
+QCoro::Task<> runRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot, std::stop_token stop)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<> restoring = self->restoreProject(std::move(snapshot), std::move(stop));
+    co_await std::move(restoring);
 }
 
 } // namespace
@@ -104,6 +169,217 @@ QCoro::Task<bool> EditorViewModel::persistRecoverySnapshot(std::optional<Project
 QByteArray EditorViewModel::makeBookmark(const QUrl& url) const
 {
     return m_environment.makeBookmark(url);
+}
+
+} // namespace belvane
+
+namespace belvane {
+
+QSet<QString> EditorViewModel::keptTemporaryFiles() const
+{
+    // The clean-up must never take the recording that is open or being made.
+    QSet<QString> kept;
+    if (m_document && m_document->isTemporaryRecording())
+        kept.insert(m_document->url().fileName());
+    if (m_activeCapture && !m_activeCapture->recordingFileName().isEmpty())
+        kept.insert(m_activeCapture->recordingFileName());
+    return kept;
+}
+
+QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
+{
+    const QPointer<EditorViewModel> self(this);
+    const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
+    std::optional<ProjectSnapshot> snapshot;
+    try {
+        QCoro::Task<std::optional<ProjectSnapshot>> loading = recovery->load();
+        snapshot = co_await std::move(loading);
+    } catch (...) {
+        // Nothing is cleaned up: the files may belong to the snapshot that failed to load.
+        if (self)
+            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        co_return;
+    }
+    if (!self || stop.stop_requested())
+        co_return;
+    QSet<QString> keeping = keptTemporaryFiles();
+    if (snapshot && snapshot->temporaryRecordingRelativePath)
+        keeping.insert(*snapshot->temporaryRecordingRelativePath);
+    try {
+        QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(std::move(keeping), stop);
+        co_await std::move(cleaning);
+    } catch (...) {
+        if (self)
+            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        co_return;
+    }
+    if (!self || stop.stop_requested() || !snapshot)
+        co_return;
+    assign(m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
+    setShowsRecoveryPrompt(true);
+}
+
+void EditorViewModel::restorePendingRecovery()
+{
+    if (!m_pendingRecovery)
+        return;
+    ProjectSnapshot snapshot = *m_pendingRecovery;
+    assign(m_pendingRecovery, std::nullopt, &EditorViewModel::pendingRecoveryChanged);
+    setShowsRecoveryPrompt(false);
+    spawn([self = QPointer<EditorViewModel>(this), snapshot](std::stop_token stop) {
+        return runRestore(self, snapshot, std::move(stop));
+    });
+}
+
+QUrl EditorViewModel::resolveSnapshotSource(const ProjectSnapshot& snapshot) const
+{
+    // A snapshot with both names restores the recording.
+    if (snapshot.temporaryRecordingRelativePath) {
+        const QString& name = *snapshot.temporaryRecordingRelativePath;
+        if (!isBareFileName(name))
+            throw RecoveryError(RecoveryError::Kind::invalidPath);
+        const QString directory = m_recordingsDirectory.toLocalFile();
+        const QString path = QDir(directory).filePath(name);
+        SafePath::assertDescendant(path, directory);
+        return QUrl::fromLocalFile(path);
+    }
+    if (snapshot.sourceBookmark) {
+        // The resolver accepts only absolute, clean local paths.
+        const FileBookmarkResolution resolved = resolveFileBookmark(*snapshot.sourceBookmark);
+        if (resolved.isStale)
+            throw RecoveryError(RecoveryError::Kind::staleBookmark);
+        return resolved.url;
+    }
+    throw RecoveryError(RecoveryError::Kind::missingSource);
+}
+
+QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::stop_token stop)
+{
+    if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
+        presentRefusal(*blocker);
+        // Dropping it here would let the next autosave overwrite the only copy.
+        assign(m_pendingRecovery, snapshot, &EditorViewModel::pendingRecoveryChanged);
+        co_return;
+    }
+    const QPointer<EditorViewModel> self(this);
+    const std::shared_ptr<AudioImporting> importer = m_importer;
+    const QUuid id = QUuid::createUuid();
+    const std::optional<ProjectRevisionToken> token = currentRevisionToken();
+    m_activeImportID = id;
+    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
+
+    std::shared_ptr<SecurityScopedFileAccess> access;
+    std::optional<AudioDocument> imported;
+    std::exception_ptr failure;
+    try {
+        const QUrl url = resolveSnapshotSource(snapshot);
+        access = std::make_shared<SecurityScopedFileAccess>(url, m_environment.securityScope);
+        QCoro::Task<AudioDocument> inspecting = importer->inspect(url, stop);
+        imported = co_await std::move(inspecting);
+        throwIfCancelled(stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (isCancellation(failure)) {
+        finishImport(id);
+        co_return;
+    }
+    if (failure) {
+        failRestore(id, failure, std::move(snapshot));
+        co_return;
+    }
+    if (m_activeImportID != id || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return;
+    }
+    // Nothing of an open document may play on or be undone into the restored one.
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+    if (!self)
+        co_return;
+    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return;
+    }
+    try {
+        applySnapshot(snapshot, std::move(*imported), std::move(access));
+    } catch (...) {
+        failRestore(id, std::current_exception(), std::move(snapshot));
+        co_return;
+    }
+    finishImport(id);
+}
+
+void EditorViewModel::applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported,
+                                    std::shared_ptr<SecurityScopedFileAccess> access)
+{
+    if (snapshot.temporaryRecordingRelativePath) {
+        imported = AudioDocument(imported.id(), imported.url(), snapshot.displayName, imported.duration(),
+                                 imported.sampleRate(), imported.channelCount(), true, imported.createdAt());
+    }
+    // Decided before anything changes, so a refused restore leaves the project as it was.
+    const TimeSelection selection = restoredSelection(snapshot.selection, imported.duration());
+    if (m_undoStack)
+        m_undoStack->clear();
+    m_activeSourceAccess = std::move(access);
+    assign(m_document, std::move(imported), &EditorViewModel::documentChanged);
+    setEnvelope(WaveformEnvelope::empty());
+    setLiveSamples({});
+    assign(m_selection, selection, &EditorViewModel::selectionChanged);
+    assign(m_exportConfiguration, restoredConfiguration(snapshot.exportConfiguration),
+           &EditorViewModel::exportConfigurationChanged);
+    assign(m_loopEnabled, snapshot.loopEnabled, &EditorViewModel::loopEnabledChanged);
+    assign(m_playhead, selection.start(), &EditorViewModel::playheadChanged);
+    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
+    // Restored work counts as not exported yet.
+    mutateDirty([](DirtyState& state) { state.markChanged(); });
+    startAnalysisOfCurrentDocument();
+}
+
+void EditorViewModel::failRestore(const QUuid& id, std::exception_ptr error, ProjectSnapshot snapshot)
+{
+    if (m_activeImportID == id)
+        presentError(error, QStringLiteral("Projekt konnte nicht wiederhergestellt werden"));
+    finishImport(id);
+    assign(m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
+}
+
+void EditorViewModel::discardPendingRecovery()
+{
+    setShowsRecoveryPrompt(false);
+    spawn([self = QPointer<EditorViewModel>(this), recovery = m_recovery, snapshot = m_pendingRecovery](std::stop_token stop) {
+        return runDiscardRecovery(self, recovery, snapshot, std::move(stop));
+    });
+}
+
+QCoro::Task<> EditorViewModel::runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
+                                                  std::optional<ProjectSnapshot> snapshot, std::stop_token stop)
+{
+    if (!self)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> clearing = recovery->clear();
+        co_await std::move(clearing);
+        if (!self)
+            co_return;
+        QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(self->keptTemporaryFiles(), stop);
+        co_await std::move(cleaning);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (!self->m_pendingRecovery)
+            self->assign(self->m_pendingRecovery, snapshot, &EditorViewModel::pendingRecoveryChanged);
+        self->presentError(failure, QStringLiteral("Wiederherstellung konnte nicht verworfen werden"));
+        co_return;
+    }
+    if (self->m_pendingRecovery == snapshot)
+        self->assign(self->m_pendingRecovery, std::nullopt, &EditorViewModel::pendingRecoveryChanged);
 }
 
 } // namespace belvane

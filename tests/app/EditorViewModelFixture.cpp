@@ -53,6 +53,13 @@ TimeSelection EditorViewModelFixture::selection(double start, double end, double
     return TimeSelection(start, end, sourceDuration);
 }
 
+RecordingState EditorViewModelFixture::recordingState()
+{
+    const AudioSource microphone = AudioSource::inputDevice(FakeAudioDeviceProvider::device(7, QStringLiteral("Mikrofon"), true));
+    return RecordingState::Recording{
+        RecordingSession(QUuid::createUuid(), microphone, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 900.0)};
+}
+
 void EditorViewModelFixture::seedProject(const AudioDocument& document, double selectionEnd)
 {
     Access::setDocument(vm(), document);
@@ -62,6 +69,30 @@ void EditorViewModelFixture::seedProject(const AudioDocument& document, double s
 void EditorViewModelFixture::markChanged()
 {
     Access::mutateDirty(vm(), [](DirtyState& state) { state.markChanged(); });
+}
+
+void EditorViewModelFixture::run(QCoro::Task<> task)
+{
+    // A suspended task goes on without its handle.
+    static_cast<void>(task);
+    settle();
+}
+
+namespace {
+
+QCoro::Task<> keepAnswer(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> answer)
+{
+    *answer = co_await std::move(task);
+}
+
+} // namespace
+
+std::shared_ptr<std::optional<bool>> EditorViewModelFixture::run(QCoro::Task<bool> task)
+{
+    auto answer = std::make_shared<std::optional<bool>>();
+    QCoro::Task<> keeping = keepAnswer(std::move(task), answer);
+    settle();
+    return answer;
 }
 
 void EditorViewModelFixture::releaseGates()
@@ -80,6 +111,8 @@ void EditorViewModelFixture::releaseGates()
     }
     previewer->playGate().release();
     previewer->seekGate().release();
+    previewer->pauseGate().release();
+    previewer->currentTimeGate().release();
     exporter->exportGate().release();
     recovery->saveGate().release();
     recovery->loadGate().release();

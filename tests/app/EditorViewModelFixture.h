@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -64,9 +65,15 @@ protected:
     // A user's file of the given length (or a temporary recording).
     static AudioDocument document(double duration, bool temporaryRecording = false);
     static TimeSelection selection(double start, double end, double sourceDuration);
+    // The state of a running microphone recording.
+    static RecordingState recordingState();
     // Puts a document and its selection in place without going through an open.
     void seedProject(const AudioDocument& document, double selectionEnd);
     void markChanged();
+    // Runs an operation the way a view starts it and lets it go as far as it can.
+    void run(QCoro::Task<> task);
+    // The same for an operation with an answer; empty while it still waits.
+    std::shared_ptr<std::optional<bool>> run(QCoro::Task<bool> task);
 
     std::shared_ptr<FakeAudioImporter> importer = std::make_shared<FakeAudioImporter>();
     std::shared_ptr<FakeWaveformAnalyzer> analyzer = std::make_shared<FakeWaveformAnalyzer>();

@@ -65,6 +65,46 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelsDestroyedMidWaitLeaveNothingBehind
     EXPECT_EQ(recovery->saveCalls().size(), 12U) << "only the saves already inside the store ran";
 }
 
+TEST_F(EditorViewModelLifetimeTest, ViewModelDestroyedInsideHeldPreviewOpenOrDiscardWaitsIsNeverTouched)
+{
+    struct Case {
+        const char* name;
+        Gate& gate;
+        std::function<void()> begin;
+    };
+    const std::vector<Case> cases = {
+        {"a start held in play", previewer->playGate(), [this] { run(vm().startPreview()); }},
+        {"a seek held in the player", previewer->seekGate(),
+         [this] {
+             previewer->seekGate().release();
+             run(vm().startPreview());
+             previewer->seekGate().hold();
+             vm().seek(12.0);
+             settle();
+         }},
+        {"a monitor held reading the position", previewer->currentTimeGate(),
+         [this] { run(vm().startPreview()); }},
+        {"an open held in the inspection", importer->inspectGate(),
+         [this] {
+             const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/other.wav"));
+             run(vm().openFile(url, std::make_shared<SecurityScopedFileAccess>(url)));
+         }},
+        {"a discard held in the clear", recovery->clearGate(), [this] { run(vm().discardProject()); }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        makeViewModel();
+        seedProject(document(60.0), 30.0);
+        row.gate.hold();
+        row.begin();
+        EXPECT_EQ(row.gate.waiting(), 1);
+        destroyViewModel();
+        row.gate.release();
+        scheduler->advance(1s);
+        settle();
+    }
+}
+
 TEST_F(EditorViewModelLifetimeTest, FileAccessEndsWithTheViewModel)
 {
     const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));

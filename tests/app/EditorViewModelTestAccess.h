@@ -72,6 +72,25 @@ struct EditorViewModelTestAccess {
         return vm.m_lastExportRevision;
     }
     static const std::optional<QUuid>& activeAnalysisID(const EditorViewModel& vm) { return vm.m_activeAnalysisID; }
+    static const std::optional<QUuid>& activeImportID(const EditorViewModel& vm) { return vm.m_activeImportID; }
+    static const std::shared_ptr<SecurityScopedFileAccess>& activeSourceAccess(const EditorViewModel& vm)
+    {
+        return vm.m_activeSourceAccess;
+    }
+    static void setActiveSourceAccess(EditorViewModel& vm, std::shared_ptr<SecurityScopedFileAccess> access)
+    {
+        vm.m_activeSourceAccess = std::move(access);
+    }
+    // Lets go of the file waiting behind the dialog, as cancelling the dialog does.
+    static void dropPendingReplacement(EditorViewModel& vm)
+    {
+        setPendingProjectAction(vm, std::nullopt);
+        vm.m_pendingSourceAccess.reset();
+    }
+    static void setPendingRecovery(EditorViewModel& vm, std::optional<ProjectSnapshot> snapshot)
+    {
+        vm.assign(vm.m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
+    }
 
     static std::shared_ptr<SpawnedTask>& task(EditorViewModel& vm, Task which)
     {

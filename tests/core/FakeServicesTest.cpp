@@ -106,6 +106,29 @@ TEST(FakeServicesTest, StoppingAnExportHeldAtTheGateEndsItWithCancelled)
     EXPECT_EQ(exporter.cancelledExports(), 1);
 }
 
+TEST(FakeServicesTest, DestroyingAFakeWhileItsGateIsHeldEndsTheWaitWithoutTouchingIt)
+{
+    // Each of these fakes does more work after its gate; none of it may run
+    // once the fake is gone (AddressSanitizer sees it if it does).
+    auto recovery = std::make_unique<test::FakeProjectRecovery>();
+    auto exporter = std::make_unique<test::FakeAudioExporter>();
+    recovery->clearGate().hold();
+    exporter->exportGate().hold();
+    Outcome<bool> cleared;
+    Outcome<ExportVerification> exported;
+    auto clearing = captureVoid(recovery->clear(), &cleared);
+    auto exporting = capture(exporter->exportAudio(kSong, QUrl::fromLocalFile(QStringLiteral("/out/t.m4r")),
+                                                   TimeSelection(0.0, 30.0, 60.0), ExportConfiguration::standard(), {}),
+                             &exported);
+    ASSERT_TRUE(waitUntil([&] { return recovery->clearGate().waiting() == 1 && exporter->exportGate().waiting() == 1; }));
+
+    recovery.reset();
+    exporter.reset();
+    ASSERT_TRUE(waitUntil([&] { return cleared.done && exported.done; }));
+    EXPECT_TRUE(isCancellation(cleared.error));
+    EXPECT_TRUE(isCancellation(exported.error));
+}
+
 TEST(FakeServicesTest, ExporterReportsWhatTheCallAskedFor)
 {
     test::FakeAudioExporter exporter;

@@ -23,6 +23,8 @@ public:
     QCoro::Task<> start(std::stop_token stop) override;
     QCoro::Task<AudioDocument> stop() override;
     QCoro::Task<> cancel() override;
+    QString recordingFileName() const override { return m_recordingFileName; }
+    void setRecordingFileName(QString name) { m_recordingFileName = std::move(name); }
 
     double maximumDuration() const { return m_maximumDuration; }
     // False once the consumer dropped the stream or it ended.
@@ -61,6 +63,7 @@ private:
     int m_stopCalls = 0;
     int m_cancelCalls = 0;
     bool m_running = false;
+    QString m_recordingFileName;
 };
 
 } // namespace belvane::test

@@ -17,6 +17,8 @@ QCoro::Task<ExportVerification> FakeAudioExporter::exportAudio(QUrl sourceURL, Q
     try {
         co_await m_exportGate.pass(stop);
         throwIfCancelled(stop);
+    } catch (const GateGone&) {
+        throw;
     } catch (const Cancelled&) {
         ++m_cancelledExports;
         throw;

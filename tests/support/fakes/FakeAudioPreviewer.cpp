@@ -33,8 +33,8 @@ QCoro::Task<> FakeAudioPreviewer::record(PlayCall call)
 QCoro::Task<> FakeAudioPreviewer::pause()
 {
     ++m_pauseCalls;
+    co_await m_pauseGate.pass({});
     m_playing = false;
-    co_return;
 }
 
 QCoro::Task<> FakeAudioPreviewer::resume()
@@ -55,6 +55,8 @@ QCoro::Task<> FakeAudioPreviewer::seek(double position)
 
 QCoro::Task<std::optional<double>> FakeAudioPreviewer::currentTime()
 {
+    ++m_currentTimeCalls;
+    co_await m_currentTimeGate.pass({});
     std::optional<double> time = m_currentTime;
     co_return time;
 }

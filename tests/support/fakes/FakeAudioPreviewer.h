@@ -11,8 +11,9 @@ namespace belvane::test {
 
 // Preview player for view-model tests. Both play() forms are recorded (the
 // fades are absent for the plain form), wait at the play gate and give the
-// scripted answer. currentTime() answers what the test set, moved by play
-// (to the selection's start), seek and stop (to absent).
+// scripted answer. currentTime() waits at its own gate and then answers what
+// the test set, moved by play (to the selection's start), seek and stop (to
+// absent); pause() waits at its gate too.
 class FakeAudioPreviewer : public AudioPreviewing {
 public:
     struct PlayCall {
@@ -40,6 +41,9 @@ public:
     Script<void>& seekResults() { return m_seekResults; }
     Gate& playGate() { return m_playGate; }
     Gate& seekGate() { return m_seekGate; }
+    Gate& pauseGate() { return m_pauseGate; }
+    Gate& currentTimeGate() { return m_currentTimeGate; }
+    int currentTimeCalls() const { return m_currentTimeCalls; }
     const std::vector<PlayCall>& playCalls() const { return m_playCalls; }
     const std::vector<double>& seekCalls() const { return m_seekCalls; }
     int pauseCalls() const { return m_pauseCalls; }
@@ -54,6 +58,9 @@ private:
     Script<void> m_seekResults { "seek" };
     Gate m_playGate;
     Gate m_seekGate;
+    Gate m_pauseGate;
+    Gate m_currentTimeGate;
+    int m_currentTimeCalls = 0;
     std::vector<PlayCall> m_playCalls;
     std::vector<double> m_seekCalls;
     std::optional<double> m_currentTime;

@@ -17,6 +17,8 @@ QCoro::Task<WaveformEnvelope> FakeWaveformAnalyzer::analyze(QUrl url, std::int64
     m_analyzeCalls.push_back({ url, maximumSampleCount });
     try {
         co_await m_analyzeGate.pass(stop);
+    } catch (const GateGone&) {
+        throw;
     } catch (const Cancelled&) {
         ++m_cancelledAnalyses;
         throw;

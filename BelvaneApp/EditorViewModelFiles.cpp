@@ -1,0 +1,276 @@
+// Opening and replacing files, adopting a recording and discarding the project.
+#include "BelvaneApp/EditorViewModel.h"
+
+#include "BelvaneApp/ErrorText.h"
+#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/Cancelled.h"
+
+namespace belvane {
+
+namespace {
+
+QString openFailedTitle()
+{
+    return QStringLiteral("Datei kann nicht geöffnet werden");
+}
+
+EditorAlert openAbortedAlert()
+{
+    return EditorAlert::make(QStringLiteral("Öffnen abgebrochen"),
+                             QStringLiteral("Das aktuelle Projekt wurde während des Öffnens geändert. Die gewählte Datei "
+                                            "wurde nicht übernommen."));
+}
+
+QCoro::Task<> runOpen(QPointer<EditorViewModel> self, QUrl url, std::shared_ptr<SecurityScopedFileAccess> access,
+                      std::stop_token stop)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<bool> opening = self->openFile(std::move(url), std::move(access), std::move(stop));
+    co_await std::move(opening);
+}
+
+QCoro::Task<> runDiscard(QPointer<EditorViewModel> self)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<bool> discarding = self->discardProject();
+    co_await std::move(discarding);
+}
+
+} // namespace
+
+void EditorViewModel::requestOpenFile()
+{
+    if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
+        presentRefusal(*blocker);
+        return;
+    }
+    setShowsImporter(true);
+}
+
+void EditorViewModel::requestReplacement(QUrl url)
+{
+    if (const auto blocker = availability(ProjectOperation::dropFile).blocker()) {
+        presentRefusal(*blocker);
+        return;
+    }
+    // A drop from a browser brings a web address; nothing but a local file
+    // reaches the importer.
+    if (!url.isLocalFile()) {
+        setAlert(EditorAlert::make(openFailedTitle(), AudioDocumentError(AudioDocumentError::Kind::outsideUserSelection).description()));
+        return;
+    }
+    auto access = std::make_shared<SecurityScopedFileAccess>(url, m_environment.securityScope);
+    if (!m_dirtyState.isDirty()) {
+        // Not kept: nobody cancels an open the user asked for.
+        spawn([self = QPointer<EditorViewModel>(this), url, access](std::stop_token stop) {
+            return runOpen(self, url, access, std::move(stop));
+        });
+        return;
+    }
+    assign(m_pendingReplacementURL, url, &EditorViewModel::pendingReplacementURLChanged);
+    m_pendingSourceAccess = access;
+    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ReplaceFile{url, access}},
+                 &EditorViewModel::pendingProjectActionChanged);
+    setShowsPendingProjectDialog(true);
+}
+
+QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecurityScopedFileAccess> access,
+                                            std::stop_token stop)
+{
+    if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
+        presentRefusal(*blocker);
+        co_return false;
+    }
+    const QPointer<EditorViewModel> self(this);
+    const std::shared_ptr<AudioImporting> importer = m_importer;
+    const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
+    const QUuid importID = QUuid::createUuid();
+    const std::optional<ProjectRevisionToken> tokenBefore = currentRevisionToken();
+    m_activeImportID = importID;
+    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
+
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+    if (!self || m_activeImportID != importID)
+        co_return false;
+    cancelAnalysis();
+
+    std::optional<AudioDocument> document;
+    std::optional<TimeSelection> selection;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<AudioDocument> inspecting = importer->inspect(url, stop);
+        document = co_await std::move(inspecting);
+        selection = TimeSelection::initial(document->duration());
+        throwIfCancelled(stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        if (!isCancellation(failure) && m_activeImportID == importID)
+            presentError(failure, openFailedTitle());
+        finishImport(importID);
+        co_return false;
+    }
+    // Abandoned (the quit review) or superseded: the result is dropped.
+    if (m_activeImportID != importID)
+        co_return false;
+    if (currentRevisionToken() != tokenBefore) {
+        setAlert(openAbortedAlert());
+        finishImport(importID);
+        co_return false;
+    }
+
+    if (m_recoverySaveTask)
+        m_recoverySaveTask->cancel();
+    m_recoverySaveTask.reset();
+    try {
+        QCoro::Task<> clearing = recovery->clear();
+        co_await std::move(clearing);
+        throwIfCancelled(stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    // The still-current project lost its snapshot whatever happens below.
+    const bool stays = failure || m_activeImportID != importID || currentRevisionToken() != tokenBefore;
+    if (stays && m_dirtyState.isDirty())
+        scheduleRecoverySave();
+    if (m_activeImportID != importID)
+        co_return false;
+    if (failure) {
+        presentError(failure, QStringLiteral("Projektwechsel konnte nicht vorbereitet werden"));
+        finishImport(importID);
+        co_return false;
+    }
+    if (currentRevisionToken() != tokenBefore) {
+        setAlert(openAbortedAlert());
+        finishImport(importID);
+        co_return false;
+    }
+
+    resetProject(*document, *selection);
+    m_activeSourceAccess = std::move(access);
+    startAnalysis();
+    mutateDirty([](DirtyState& state) { state.reset(); });
+    finishImport(importID);
+    co_return true;
+}
+
+void EditorViewModel::finishImport(const QUuid& id)
+{
+    if (m_activeImportID != id)
+        return;
+    m_activeImportID.reset();
+    assign(m_isImporting, false, &EditorViewModel::isImportingChanged);
+}
+
+void EditorViewModel::abandonImport()
+{
+    m_activeImportID.reset();
+    assign(m_isImporting, false, &EditorViewModel::isImportingChanged);
+}
+
+void EditorViewModel::resetProject(AudioDocument document, TimeSelection selection)
+{
+    // The undo history belongs to the document it was made on.
+    if (m_undoStack)
+        m_undoStack->clear();
+    assign(m_document, std::move(document), &EditorViewModel::documentChanged);
+    assign(m_selection, std::move(selection), &EditorViewModel::selectionChanged);
+    assign(m_playhead, 0.0, &EditorViewModel::playheadChanged);
+    setEnvelope(WaveformEnvelope::empty());
+    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
+    setLiveSamples({});
+    assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
+    assign(m_lastExportIsStale, false, &EditorViewModel::lastExportIsStaleChanged);
+}
+
+void EditorViewModel::adoptRecording(AudioDocument document)
+{
+    std::optional<TimeSelection> selection;
+    try {
+        selection = TimeSelection::initial(document.duration());
+    } catch (...) {
+        presentError(std::current_exception(), QStringLiteral("Aufnahme ist zu kurz"));
+        return;
+    }
+    resetProject(std::move(document), *selection);
+    mutateDirty([](DirtyState& state) { state.markChanged(); });
+    startAnalysis();
+    scheduleRecoverySave();
+}
+
+void EditorViewModel::requestClearProject()
+{
+    if (const auto blocker = availability(ProjectOperation::clearProject).blocker()) {
+        presentRefusal(*blocker);
+        return;
+    }
+    if (!m_dirtyState.isDirty()) {
+        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runDiscard(self); });
+        return;
+    }
+    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ClearProject{}},
+                 &EditorViewModel::pendingProjectActionChanged);
+    setShowsPendingProjectDialog(true);
+}
+
+QCoro::Task<bool> EditorViewModel::discardProject()
+{
+    const QPointer<EditorViewModel> self(this);
+    const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
+    cancelAnalysis();
+    abandonImport();
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+    if (!self)
+        co_return false;
+    if (m_recoverySaveTask)
+        m_recoverySaveTask->cancel();
+    m_recoverySaveTask.reset();
+
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> clearing = recovery->clear();
+        co_await std::move(clearing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        if (m_dirtyState.isDirty())
+            scheduleRecoverySave();
+        presentError(failure, QStringLiteral("Projekt konnte nicht verworfen werden"));
+        co_return false;
+    }
+    emptyProject();
+    co_return true;
+}
+
+void EditorViewModel::emptyProject()
+{
+    assign(m_document, std::nullopt, &EditorViewModel::documentChanged);
+    assign(m_selection, std::nullopt, &EditorViewModel::selectionChanged);
+    setEnvelope(WaveformEnvelope::empty());
+    assign(m_analysisProgress, 0.0, &EditorViewModel::analysisProgressChanged);
+    assign(m_isUsingCachedWaveform, false, &EditorViewModel::isUsingCachedWaveformChanged);
+    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
+    setLiveSamples({});
+    mutateDirty([](DirtyState& state) { state.reset(); });
+    assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
+    assign(m_lastExportIsStale, false, &EditorViewModel::lastExportIsStaleChanged);
+    m_lastExportRevision.reset();
+    m_activeSourceAccess.reset();
+    // An undo now would make the empty project count as unsaved.
+    if (m_undoStack)
+        m_undoStack->clear();
+}
+
+} // namespace belvane

@@ -1,0 +1,318 @@
+// Opening, replacing and dropping files, adopting a recording and discarding
+// the project, with the waits held where the interleavings matter.
+#include "tests/app/EditorViewModelFixture.h"
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace belvane::test {
+namespace {
+
+struct StoreBroken : std::runtime_error {
+    StoreBroken()
+        : std::runtime_error("Der Speicher ist nicht erreichbar.")
+    {
+    }
+};
+
+class EditorViewModelFilesTest : public EditorViewModelFixture {
+protected:
+    // Opens a file on a clean project as a drop does, and lets it finish.
+    void drop(const QUrl& url)
+    {
+        vm().requestReplacement(url);
+        settle();
+    }
+    std::shared_ptr<std::optional<bool>> open(const QUrl& url)
+    {
+        return run(vm().openFile(url, std::make_shared<SecurityScopedFileAccess>(url, securityScope)));
+    }
+    // A dirty project on the song, with an edit on the undo stack.
+    void seedEditedSong()
+    {
+        seedProject(song, 30.0);
+        vm().setSelectionDuration(10.0);
+    }
+
+    const QUrl first = QUrl::fromLocalFile(QStringLiteral("/music/first.wav"));
+    const QUrl second = QUrl::fromLocalFile(QStringLiteral("/music/second.wav"));
+    const AudioDocument song = document(60.0);
+};
+
+TEST_F(EditorViewModelFilesTest, OpenOnACleanProjectMakesTheFileACleanProject)
+{
+    drop(first);
+    ASSERT_TRUE(Access::activeSourceAccess(vm()));
+    EXPECT_EQ(securityScope->open(first), 1);
+    vm().setSelectionDuration(12.0);
+    Access::mutateDirty(vm(), [](DirtyState& state) { state.markPersisted(); });
+    ASSERT_EQ(undoStack.count(), 1);
+
+    drop(second);
+    ASSERT_TRUE(vm().document());
+    EXPECT_EQ(vm().document()->url(), second);
+    EXPECT_EQ(vm().selection(), selection(0.0, 30.0, 60.0));
+    EXPECT_EQ(vm().dirtyState(), DirtyState(0, 0, 0));
+    EXPECT_EQ(undoStack.count(), 0);
+    EXPECT_FALSE(vm().lastExport());
+    EXPECT_FALSE(vm().isImporting());
+    EXPECT_EQ(vm().playhead(), 0.0);
+    EXPECT_EQ(securityScope->stops(first), 1);
+    EXPECT_EQ(securityScope->open(second), 1);
+    EXPECT_EQ(Access::activeSourceAccess(vm())->url(), second);
+    ASSERT_EQ(analyzer->progressiveCalls().size(), 2U);
+    EXPECT_EQ(analyzer->progressiveCalls()[1].url, second);
+    EXPECT_EQ(analyzer->progressiveCalls()[1].maximumSampleCount, 24000);
+    EXPECT_EQ(analyzer->progressiveCalls()[1].coarseMaximumSampleCount, 2000);
+    EXPECT_EQ(recovery->clearCalls(), 2);
+    scheduler->advance(1s);
+    EXPECT_TRUE(recovery->saveCalls().empty());
+    EXPECT_EQ(recovery->clearCalls(), 2) << "an open schedules no save";
+}
+
+struct DurationCase {
+    const char* name;
+    double duration;
+    std::optional<double> expectedEnd;
+};
+
+TEST_F(EditorViewModelFilesTest, FirstSelectionFollowsTheFilesDuration)
+{
+    const std::vector<DurationCase> cases = {
+        {"longer than thirty seconds", 45.0, 30.0},
+        {"shorter file", 12.0, 12.0},
+        {"too short for any selection", 0.8, std::nullopt},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        destroyViewModel();
+        makeViewModel();
+        seedProject(song, 30.0);
+        run(vm().startPreview());
+        vm().startAnalysis();
+        settle();
+        importer->inspectResults().push(FakeAudioImporter::documentFor(first, row.duration));
+        EXPECT_EQ(*open(first), row.expectedEnd.has_value());
+        EXPECT_FALSE(vm().isPlaying());
+        if (row.expectedEnd) {
+            EXPECT_EQ(vm().selection(), selection(0.0, *row.expectedEnd, row.duration));
+            EXPECT_FALSE(vm().alert());
+            continue;
+        }
+        EXPECT_EQ(vm().document(), song);
+        EXPECT_FALSE(vm().isAnalyzing());
+        EXPECT_FALSE(vm().isImporting());
+        ASSERT_TRUE(vm().alert());
+        EXPECT_EQ(vm().alert()->title, QStringLiteral("Datei kann nicht geöffnet werden"));
+        EXPECT_EQ(vm().alert()->message, QStringLiteral("Die Quelle muss mindestens eine Sekunde lang sein."));
+    }
+}
+
+TEST_F(EditorViewModelFilesTest, AbandonedImportDropsItsResultSilently)
+{
+    seedProject(song, 30.0);
+    importer->inspectGate().hold();
+    const auto answer = open(first);
+    EXPECT_TRUE(vm().isImporting());
+    vm().abandonImport();
+    importer->inspectGate().release();
+    settle();
+    EXPECT_EQ(*answer, false);
+    EXPECT_EQ(vm().document(), song);
+    EXPECT_FALSE(vm().alert());
+    EXPECT_FALSE(vm().isImporting());
+    EXPECT_EQ(recovery->clearCalls(), 0);
+}
+
+TEST_F(EditorViewModelFilesTest, ProjectChangedDuringTheInspectionAbortsTheOpen)
+{
+    importer->inspectGate().hold();
+    const auto answer = open(first);
+    const AudioDocument recording = document(20.0, true);
+    vm().adoptRecording(recording);
+    importer->inspectGate().release();
+    settle();
+    EXPECT_EQ(*answer, false);
+    EXPECT_EQ(vm().document(), recording);
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Öffnen abgebrochen"));
+    EXPECT_EQ(vm().alert()->message,
+              QStringLiteral("Das aktuelle Projekt wurde während des Öffnens geändert. Die gewählte Datei wurde nicht übernommen."));
+    EXPECT_FALSE(vm().isImporting());
+}
+
+TEST_F(EditorViewModelFilesTest, FailedClearKeepsTheProjectAndSavesItAgainOnlyWhenDirty)
+{
+    for (const bool dirty : {false, true}) {
+        SCOPED_TRACE(dirty ? "dirty" : "clean");
+        destroyViewModel();
+        makeViewModel();
+        const std::size_t savesBefore = recovery->saveCalls().size();
+        seedProject(song, 30.0);
+        if (dirty)
+            markChanged();
+        recovery->clearResults().pushError(StoreBroken());
+        EXPECT_EQ(*open(first), false);
+        EXPECT_EQ(vm().document(), song);
+        ASSERT_TRUE(vm().alert());
+        EXPECT_EQ(vm().alert()->title, QStringLiteral("Projektwechsel konnte nicht vorbereitet werden"));
+        EXPECT_EQ(vm().alert()->message, QStringLiteral("Der Speicher ist nicht erreichbar."));
+        EXPECT_EQ(securityScope->open(first), 0) << "the new file's access ends with the open";
+        scheduler->advance(450ms);
+        EXPECT_EQ(recovery->saveCalls().size(), savesBefore + (dirty ? 1 : 0));
+    }
+}
+
+TEST_F(EditorViewModelFilesTest, ImportAbandonedDuringTheClearIsNotAdopted)
+{
+    seedProject(song, 30.0);
+    markChanged();
+    recovery->clearGate().hold();
+    const auto answer = open(first);
+    ASSERT_EQ(recovery->clearGate().waiting(), 1);
+    vm().abandonImport();
+    recovery->clearGate().release();
+    settle();
+    EXPECT_EQ(*answer, false);
+    EXPECT_EQ(vm().document(), song);
+    EXPECT_EQ(analyzer->progressiveCalls().size(), 0U);
+    EXPECT_FALSE(vm().alert());
+    scheduler->advance(450ms);
+    EXPECT_EQ(recovery->saveCalls().size(), 1U) << "the cleared snapshot of the kept project is written again";
+}
+
+TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialogWithItsAccess)
+{
+    seedEditedSong();
+    vm().requestReplacement(first);
+    settle();
+    EXPECT_TRUE(importer->inspectCalls().empty());
+    EXPECT_EQ(vm().pendingReplacementURL(), first);
+    EXPECT_TRUE(vm().showsPendingProjectDialog());
+    ASSERT_TRUE(vm().pendingProjectAction());
+    const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&vm().pendingProjectAction()->action);
+    ASSERT_TRUE(replace);
+    EXPECT_EQ(replace->url, first);
+    EXPECT_EQ(securityScope->open(first), 1);
+    replace = nullptr;
+
+    Access::dropPendingReplacement(vm());
+    EXPECT_EQ(securityScope->stops(first), 1);
+}
+
+TEST_F(EditorViewModelFilesTest, DropIsRefusedWhileBusyOrWhenNotALocalFile)
+{
+    Access::setImporting(vm(), true);
+    vm().requestReplacement(first);
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
+    EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis die Audiodatei geöffnet wurde."));
+    EXPECT_EQ(securityScope->starts(first), 0);
+
+    Access::setImporting(vm(), false);
+    const QUrl web(QStringLiteral("https://example.com/song.mp3"));
+    vm().requestReplacement(web);
+    settle();
+    EXPECT_TRUE(importer->inspectCalls().empty());
+    EXPECT_EQ(securityScope->starts(web), 0);
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Datei kann nicht geöffnet werden"));
+}
+
+TEST_F(EditorViewModelFilesTest, OpenRequestShowsTheImporterUnlessBlocked)
+{
+    vm().requestOpenFile();
+    EXPECT_TRUE(vm().showsImporter());
+    vm().setShowsImporter(false);
+    Access::setExporting(vm(), true);
+    vm().requestOpenFile();
+    EXPECT_FALSE(vm().showsImporter());
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis der Export abgeschlossen ist, oder brich ihn ab."));
+}
+
+TEST_F(EditorViewModelFilesTest, AdoptedRecordingIsOneUnsavedChangeAndKeepsTheFileAccess)
+{
+    drop(first);
+    const auto access = Access::activeSourceAccess(vm());
+    const AudioDocument recording = document(40.0, true);
+    vm().adoptRecording(recording);
+    EXPECT_EQ(vm().document(), recording);
+    EXPECT_EQ(vm().selection(), selection(0.0, 30.0, 40.0));
+    EXPECT_EQ(vm().dirtyState().currentRevision, vm().dirtyState().lastPersistedRevision + 1);
+    EXPECT_EQ(Access::activeSourceAccess(vm()), access);
+    EXPECT_TRUE(vm().isAnalyzing());
+    scheduler->advance(450ms);
+    ASSERT_EQ(recovery->saveCalls().size(), 1U);
+    EXPECT_EQ(recovery->saveCalls()[0].temporaryRecordingRelativePath, recording.url().fileName());
+
+    vm().adoptRecording(document(0.5, true));
+    EXPECT_EQ(vm().document(), recording);
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Aufnahme ist zu kurz"));
+}
+
+TEST_F(EditorViewModelFilesTest, ClearRequestDiscardsACleanProjectAndParksADirtyOne)
+{
+    vm().requestClearProject();
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->message, QStringLiteral("Öffne oder nimm zuerst eine Audiodatei auf."));
+
+    drop(first);
+    vm().requestClearProject();
+    settle();
+    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().selection());
+    EXPECT_EQ(securityScope->open(first), 0);
+
+    drop(second);
+    vm().setSelectionDuration(10.0);
+    vm().requestClearProject();
+    settle();
+    EXPECT_TRUE(vm().document());
+    EXPECT_TRUE(vm().showsPendingProjectDialog());
+    ASSERT_TRUE(vm().pendingProjectAction());
+    EXPECT_TRUE(std::holds_alternative<PendingProjectAction::ClearProject>(vm().pendingProjectAction()->action));
+}
+
+TEST_F(EditorViewModelFilesTest, DiscardEmptiesTheProjectAndItsUndoHistory)
+{
+    drop(first);
+    run(vm().startPreview());
+    ExportConfiguration noFade = ExportConfiguration::standard();
+    noFade.fadeInDuration = 0.0;
+    vm().setExportConfiguration(noFade, QStringLiteral("Fade-in ändern"), true);
+    vm().setZoom(3.0);
+    const int clearsBefore = recovery->clearCalls();
+
+    EXPECT_EQ(*run(vm().discardProject()), true);
+    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().selection());
+    EXPECT_FALSE(vm().isPlaying());
+    EXPECT_EQ(vm().envelope(), WaveformEnvelope::empty());
+    EXPECT_EQ(vm().dirtyState(), DirtyState(0, 0, 0));
+    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_EQ(recovery->clearCalls(), clearsBefore + 1);
+    EXPECT_EQ(securityScope->open(first), 0);
+    EXPECT_EQ(vm().zoom(), 3.0);
+    EXPECT_EQ(vm().exportConfiguration(), noFade);
+    EXPECT_EQ(undoStack.count(), 0) << "an undo would make the empty project unsaved";
+    scheduler->advance(1s);
+    EXPECT_TRUE(recovery->saveCalls().empty());
+}
+
+TEST_F(EditorViewModelFilesTest, FailedDiscardKeepsTheProjectAndWritesItsSnapshotAgain)
+{
+    seedEditedSong();
+    recovery->clearResults().pushError(StoreBroken());
+    EXPECT_EQ(*run(vm().discardProject()), false);
+    EXPECT_EQ(vm().document(), song);
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Projekt konnte nicht verworfen werden"));
+    scheduler->advance(450ms);
+    EXPECT_EQ(recovery->saveCalls().size(), 1U);
+}
+
+} // namespace
+} // namespace belvane::test
