@@ -1,5 +1,7 @@
 #include "BelvaneAudio/SystemAudioCaptureSession.h"
 
+#include <QFileInfo>
+
 #include "BelvaneAudio/CaptureError.h"
 #include "BelvaneAudio/MonitorCaptureStream.h"
 #include "BelvaneAudio/PulseConnection.h"
@@ -123,6 +125,11 @@ double SystemAudioCaptureSession::maximumDuration() const
 const QString& SystemAudioCaptureSession::outputURL() const
 {
     return m_state->outputURL;
+}
+
+QString SystemAudioCaptureSession::recordingFileName() const
+{
+    return QFileInfo(m_state->outputURL).fileName();
 }
 
 AudioSource SystemAudioCaptureSession::source() const

@@ -49,6 +49,7 @@ public:
     // noAudioCaptured. Every later call shares the outcome.
     QCoro::Task<AudioDocument> stop() override;
     QCoro::Task<> cancel() override;
+    QString recordingFileName() const override;
 
 private:
     struct State;

@@ -30,10 +30,9 @@ public:
     virtual QCoro::Task<AudioDocument> stop() = 0;
     // Ends the capture without a document and removes an unfinished file; never fails.
     virtual QCoro::Task<> cancel() = 0;
-    // The bare name of the file in "Recordings" the capture writes, once it
-    // has one, so the orphan clean-up leaves it alone; empty before that. The
-    // default names none.
-    virtual QString recordingFileName() const { return {}; }
+    // The bare name of the file in "Recordings" the capture writes, so the
+    // orphan clean-up leaves it alone while the capture runs.
+    virtual QString recordingFileName() const = 0;
 };
 
 } // namespace belvane

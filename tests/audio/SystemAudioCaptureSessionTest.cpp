@@ -49,6 +49,7 @@ TEST(SystemAudioCaptureSession, NamesItsFileInTheRecordingsFolderWithoutWritingI
                     .match(file.fileName())
                     .hasMatch())
         << file.fileName().toStdString();
+    EXPECT_EQ(session.recordingFileName(), file.fileName());
     EXPECT_FALSE(file.exists());
     EXPECT_TRUE(session.source() == AudioSource::systemAudio());
 }
