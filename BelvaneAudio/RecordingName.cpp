@@ -1,0 +1,19 @@
+#include "BelvaneAudio/RecordingName.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace belvane {
+
+QString recordingDisplayName(const QString& prefix, const QDateTime& when)
+{
+    const QLocale locale;
+    // The locale's long date without its weekday and with the short month name.
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return prefix + locale.toString(when.date(), format.trimmed()) + QStringLiteral(", ")
+        + locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+} // namespace belvane
