@@ -1,0 +1,121 @@
+// The view model records for real: the device list and the microphone access
+// from the private sound server, a tone played into its sink and heard by its
+// virtual microphone, the stop into a temporary recording that becomes the
+// document, and the analysis of that file.
+#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneAudio/AppDirectories.h"
+#include "BelvaneAudio/AudioCaptureSessionFactory.h"
+#include "BelvaneAudio/AudioFileImporter.h"
+#include "BelvaneAudio/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/ProjectRecoveryStore.h"
+#include "BelvaneAudio/SelectionPreviewPlayer.h"
+#include "BelvaneAudio/SystemPermissionService.h"
+#include "BelvaneAudio/WaveformAnalyzer.h"
+#include "BelvaneCore/Cancelled.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/fakes/FakeAudioExporter.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace belvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+// This test records an input device only; the output picker is never asked.
+class NoOutputPicker : public ScreenCapturePicking {
+public:
+    QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token) override { throw Cancelled(); }
+};
+
+QCoro::Task<> runOperation(QCoro::Task<> task, bool* done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+std::string alertText(const EditorViewModel& vm)
+{
+    return vm.alert() ? (vm.alert()->title + QStringLiteral(": ") + vm.alert()->message).toStdString() : std::string();
+}
+
+float loudestPeak(const std::vector<WaveformSample>& samples)
+{
+    float loudest = 0.0F;
+    for (const WaveformSample& sample : samples)
+        loudest = std::max(loudest, sample.peak());
+    return loudest;
+}
+
+TEST(EditorViewModelRecordingSoundTest, RecordsTheVirtualMicrophoneAndAdoptsTheRecordingWithItsAnalysis)
+{
+    const char* server = std::getenv("PULSE_SERVER");
+    ASSERT_NE(server, nullptr) << "runs on the private sound server";
+    const QString tone = test::audioFixture({.signal = test::FixtureSignal::sine,
+                                             .container = test::FixtureContainer::wav,
+                                             .seconds = 12.0,
+                                             .amplitude = 0.6});
+    ASSERT_FALSE(tone.isEmpty());
+    const QString base = test::scratchDirectory(QStringLiteral("view-model-recording-sound"));
+    const AppDirectories directories(base + QStringLiteral("/Belvane"));
+    QSettings defaults(base + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
+
+    auto vm = std::make_unique<EditorViewModel>(
+        std::make_shared<AudioFileImporter>(), std::make_shared<WaveformAnalyzer>(65536, base + QStringLiteral("/Waveforms")),
+        std::make_shared<CoreAudioDeviceProvider>(server), std::make_shared<SystemPermissionService>(defaults, server),
+        std::make_shared<AudioCaptureSessionFactory>(directories, std::make_shared<NoOutputPicker>(), server),
+        std::make_shared<SelectionPreviewPlayer>(), std::make_shared<test::FakeAudioExporter>(),
+        std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()));
+    vm->startBackgroundTasks();
+    ASSERT_TRUE(waitUntil([&] { return !vm->isLoadingInputDevices() && vm->permissionStates().size() == 2; }, 10s))
+        << alertText(*vm);
+    EXPECT_EQ(vm->permissionStates().at(PermissionKind::microphone), PermissionState::granted);
+    const auto mic = std::find_if(vm->inputDevices().begin(), vm->inputDevices().end(),
+                                  [](const AudioInputDevice& device) { return device.name == QStringLiteral("BelvaneTestMic"); });
+    ASSERT_NE(mic, vm->inputDevices().end());
+    vm->selectInputDevice(mic->id);
+
+    // A player of its own plays the tone into the sink whose monitor the microphone hears.
+    SelectionPreviewPlayer speaker;
+    test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
+
+    vm->requestInputDeviceRecording();
+    ASSERT_TRUE(waitUntil([&] { return vm->recordingState().is<RecordingState::Recording>(); }, 10s)) << alertText(*vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->recordingElapsed() >= 2.0; }, 10s)) << alertText(*vm);
+    EXPECT_FALSE(vm->liveSamples().empty());
+    EXPECT_GT(loudestPeak(vm->liveSamples()), 0.3F) << "the live waveform follows the tone";
+
+    bool stopped = false;
+    QCoro::Task<> stopping = runOperation(vm->stopRecording(), &stopped);
+    ASSERT_TRUE(waitUntil([&] { return stopped; }, 10s));
+    test::runTask(speaker.stop());
+    ASSERT_TRUE(vm->recordingState().is<RecordingState::Completed>()) << alertText(*vm);
+    ASSERT_TRUE(vm->document());
+    const AudioDocument& recorded = *vm->document();
+    EXPECT_TRUE(recorded.isTemporaryRecording());
+    EXPECT_EQ(QFileInfo(recorded.url().toLocalFile()).absolutePath(), QFileInfo(directories.recordings()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(recorded.url().toLocalFile()));
+    EXPECT_GE(recorded.duration(), 2.0);
+    EXPECT_TRUE(vm->dirtyState().isDirty());
+    EXPECT_EQ(vm->selection(), TimeSelection(0.0, std::min(recorded.duration(), 30.0), recorded.duration()));
+    EXPECT_FALSE(vm->activeCapture());
+    EXPECT_FALSE(vm->hasActiveRecordingWork());
+
+    ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));
+    EXPECT_FALSE(vm->analysisErrorMessage());
+    ASSERT_FALSE(vm->envelope().samples().empty());
+    EXPECT_NEAR(vm->envelope().duration(), recorded.duration(), 0.05);
+    EXPECT_GT(loudestPeak(vm->envelope().samples()), 0.3F) << "the recording holds the tone";
+    vm.reset();
+}
+
+} // namespace
+} // namespace belvane
