@@ -1,8 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioInputDevice.h"
-
-#include <QCoro/QCoroTask>
+#include "BelvaneCore/AudioDeviceProviding.h"
 
 #include <functional>
 #include <memory>
@@ -14,22 +12,32 @@ namespace belvane {
 // The input device provider, built on libpulse: the sound server's sources
 // without the monitors of its outputs, the default source first, then by name.
 // One connection with its own threaded main loop stays open for the
-// provider's life; it subscribes to source, server and card changes, gathers
-// a burst of them into one re-read, and connects again when the server
-// restarts, so subscribers hear of the new list then too.
-class CoreAudioDeviceProvider {
+// provider's life; from the first subscription on it follows source, server
+// and card changes, gathers a burst of them into one re-read, and connects
+// again when the server restarts, so subscribers hear of the new list then too.
+//
+// Lives on the thread that made it (the main thread), which needs an event
+// loop; the reads run on the provider's own worker.
+class CoreAudioDeviceProvider : public AudioDeviceProviding {
 public:
     using DeviceReader = std::function<std::vector<AudioInputDevice>()>;
 
     // server: the sound server's address, empty for the one PULSE_SERVER or
     // the client configuration names.
     explicit CoreAudioDeviceProvider(std::string server = {});
-    ~CoreAudioDeviceProvider();
+    ~CoreAudioDeviceProvider() override;
     CoreAudioDeviceProvider(const CoreAudioDeviceProvider&) = delete;
     CoreAudioDeviceProvider& operator=(const CoreAudioDeviceProvider&) = delete;
 
     // Throws CoreAudioDeviceError with the server's error code.
-    QCoro::Task<std::vector<AudioInputDevice>> currentInputDevices();
+    QCoro::Task<std::vector<AudioInputDevice>> currentInputDevices() override;
+    // Starts with the current list (none if it cannot be read); then a new
+    // list whenever the set of sources or the default one changes. Only the
+    // newest undelivered list is kept. The stream never ends by itself.
+    QCoro::Task<AsyncStream<std::vector<AudioInputDevice>>> deviceUpdates() override;
+
+    // The number of live subscribers; for tests.
+    int subscriberCount() const;
 
 private:
     struct Impl;

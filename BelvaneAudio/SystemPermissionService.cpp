@@ -2,13 +2,12 @@
 
 #include "BelvaneAudio/PulseConnection.h"
 
-#include <QCoro/QCoroFuture>
+#include "BelvaneCore/SerialExecutor.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <chrono>
@@ -108,23 +107,19 @@ void startSoundSettings(PermissionKind kind)
 struct SystemPermissionService::Impl {
     QSettings* defaults = nullptr;
     std::string server;
-    QThreadPool pool;
     std::optional<PermissionState> microphone;
     std::chrono::steady_clock::time_point checkedAt;
+    SerialExecutor executor; // last: its destructor waits for a running probe
 };
 
 SystemPermissionService::SystemPermissionService(QSettings& defaults, std::string server)
-    : m_impl(std::make_unique<Impl>())
+    : m_impl(std::make_shared<Impl>())
 {
     m_impl->defaults = &defaults;
     m_impl->server = std::move(server);
-    m_impl->pool.setMaxThreadCount(1);
 }
 
-SystemPermissionService::~SystemPermissionService()
-{
-    m_impl->pool.waitForDone();
-}
+SystemPermissionService::~SystemPermissionService() = default;
 
 QCoro::Task<PermissionState> SystemPermissionService::status(PermissionKind kind)
 {
@@ -155,13 +150,12 @@ QCoro::Task<> SystemPermissionService::openSystemSettings(PermissionKind kind)
 
 QCoro::Task<PermissionState> SystemPermissionService::checkMicrophone()
 {
-    // The future is a named local: GCC 12 destroys temporaries of a co_await
-    // expression twice.
-    QFuture<PermissionState> probe =
-        QtConcurrent::run(&m_impl->pool, [server = m_impl->server] { return probeMicrophone(server); });
-    const PermissionState state = co_await probe;
-    m_impl->microphone = state;
-    m_impl->checkedAt = std::chrono::steady_clock::now();
+    // Held by the frame: the service may go while the probe runs.
+    const std::shared_ptr<Impl> impl = m_impl;
+    auto probe = [server = impl->server] { return probeMicrophone(server); };
+    const PermissionState state = co_await impl->executor.run(std::move(probe));
+    impl->microphone = state;
+    impl->checkedAt = std::chrono::steady_clock::now();
     co_return state;
 }
 

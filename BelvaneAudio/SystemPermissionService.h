@@ -1,7 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/PermissionKind.h"
-#include "BelvaneCore/PermissionState.h"
+#include "BelvaneCore/PermissionProviding.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,19 +18,19 @@ namespace belvane {
 // it refuses one. System audio is chosen per recording in the application's
 // own picker and is always reported as mediated by it. "Settings" are the
 // desktop's sound settings, started from a fixed list of known programs.
-class SystemPermissionService {
+class SystemPermissionService : public PermissionProviding {
 public:
     // defaults: the user defaults (outlives the service). server: the sound
     // server's address, empty for the one PULSE_SERVER or the client
     // configuration names.
     explicit SystemPermissionService(QSettings& defaults, std::string server = {});
-    ~SystemPermissionService();
+    ~SystemPermissionService() override;
     SystemPermissionService(const SystemPermissionService&) = delete;
     SystemPermissionService& operator=(const SystemPermissionService&) = delete;
 
-    QCoro::Task<PermissionState> status(PermissionKind kind);
-    QCoro::Task<PermissionState> request(PermissionKind kind);
-    QCoro::Task<> openSystemSettings(PermissionKind kind);
+    QCoro::Task<PermissionState> status(PermissionKind kind) override;
+    QCoro::Task<PermissionState> request(PermissionKind kind) override;
+    QCoro::Task<> openSystemSettings(PermissionKind kind) override;
 
     static QString screenRequestKey() { return QStringLiteral("didRequestScreenCapturePermission"); }
 
@@ -39,7 +38,7 @@ private:
     QCoro::Task<PermissionState> checkMicrophone();
 
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    std::shared_ptr<Impl> m_impl;
 };
 
 } // namespace belvane

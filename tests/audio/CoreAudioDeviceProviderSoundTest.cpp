@@ -3,18 +3,27 @@
 #include "BelvaneAudio/CoreAudioDeviceError.h"
 #include "tests/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
+#include "BelvaneCore/AsyncStream.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace belvane {
 namespace {
 
 using test::pactl;
 using test::runTask;
+using test::waitUntil;
+using namespace std::chrono_literals;
+using DeviceList = std::vector<AudioInputDevice>;
 
 // A null source on the test server for the length of a test.
 class LoadedSource {
@@ -70,6 +79,66 @@ TEST_F(DeviceProviderOnServer, ListsSourcesWithoutMonitorsDefaultFirstThenByName
     EXPECT_EQ(names(runTask(provider.currentInputDevices())),
               (QStringList{QStringLiteral("Mic 10"), QStringLiteral("alpha"), QStringLiteral("BelvaneTestMic"),
                            QStringLiteral("Mic 9")}));
+}
+
+// Takes lists from a subscription until one satisfies the condition.
+std::optional<DeviceList> nextListWhere(AsyncStream<DeviceList>& stream, const std::function<bool(const QStringList&)>& wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::stop_source timeout;
+        QTimer::singleShot(2s, [&timeout] { timeout.request_stop(); });
+        std::optional<DeviceList> devices = runTask(stream.next(timeout.get_token()));
+        if (!devices)
+            return std::nullopt;
+        if (wanted(names(*devices)))
+            return devices;
+    }
+    return std::nullopt;
+}
+
+TEST_F(DeviceProviderOnServer, SubscriberSeesSourcesComeAndGoButNeverMonitors)
+{
+    CoreAudioDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
+    AsyncStream<DeviceList> updates = runTask(provider.deviceUpdates());
+    const std::optional<DeviceList> first = runTask(updates.next());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(names(*first), QStringList{QStringLiteral("BelvaneTestMic")});
+
+    auto source = std::make_unique<LoadedSource>(QStringLiteral("belvane_hot_mic"), QStringLiteral("Mic 10"));
+    const auto withHot = [](const QStringList& list) { return list.contains(QStringLiteral("Mic 10")); };
+    const std::optional<DeviceList> added = nextListWhere(updates, withHot);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(names(*added), (QStringList{QStringLiteral("BelvaneTestMic"), QStringLiteral("Mic 10")}));
+    for (const AudioInputDevice& device : *added)
+        EXPECT_FALSE(device.name.contains(QStringLiteral("Monitor"))) << device.name.toStdString();
+
+    source.reset();
+    const std::optional<DeviceList> removed = nextListWhere(updates, [](const QStringList& list) {
+        return !list.contains(QStringLiteral("Mic 10"));
+    });
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_EQ(names(*removed), QStringList{QStringLiteral("BelvaneTestMic")});
+}
+
+TEST_F(DeviceProviderOnServer, ChangedDefaultReachesEverySubscriberAndALeaverIsRemoved)
+{
+    const LoadedSource other(QStringLiteral("belvane_other_mic"), QStringLiteral("Anderes Mikrofon"));
+    CoreAudioDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
+    AsyncStream<DeviceList> staying = runTask(provider.deviceUpdates());
+    {
+        AsyncStream<DeviceList> leaving = runTask(provider.deviceUpdates());
+        EXPECT_EQ(provider.subscriberCount(), 2);
+        ASSERT_TRUE(runTask(leaving.next()).has_value());
+    }
+    EXPECT_TRUE(waitUntil([&] { return provider.subscriberCount() == 1; }));
+
+    pactl({QStringLiteral("set-default-source"), QStringLiteral("belvane_other_mic")});
+    const std::optional<DeviceList> changed = nextListWhere(staying, [](const QStringList& list) {
+        return !list.isEmpty() && list.front() == QStringLiteral("Anderes Mikrofon");
+    });
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_TRUE(changed->front().isDefault);
 }
 
 TEST_F(DeviceProviderOnServer, UnreachableServerFailsWithItsCode)

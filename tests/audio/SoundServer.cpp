@@ -1,6 +1,6 @@
 #include "tests/audio/SoundServer.h"
 
-#include <QProcess>
+#include "tests/support/ChildProcess.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,12 +35,11 @@ std::string testMicName()
 QString pactl(const QStringList& arguments)
 {
     soundServerVariable("PULSE_SERVER");
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    const ChildProcessResult run = runChildProcess(QStringLiteral("pactl"), arguments, 10s);
+    if (!run.finished || run.exitCode != 0)
         throw std::runtime_error("pactl " + arguments.join(QLatin1Char(' ')).toStdString() + " failed: "
-                                 + process.readAllStandardError().toStdString());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+                                 + run.standardError.toStdString());
+    return QString::fromUtf8(run.standardOutput).trimmed();
 }
 
 std::vector<float> sineTone(double frequency, float amplitude, int rate, int channels, std::int64_t frames)

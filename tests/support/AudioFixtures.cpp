@@ -1,5 +1,7 @@
 #include "tests/support/AudioFixtures.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUuid>
 
 #include <cmath>
@@ -112,14 +113,12 @@ QString makeWithFfmpeg(const QString& fileName, const QStringList& arguments)
         return target;
     const QString temporary = fixtureDirectory() + QStringLiteral("/.tmp-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-') + fileName;
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList {"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + arguments + QStringList {temporary});
-    const bool finished = ffmpeg.waitForFinished(120000);
-    if (!finished || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-        ADD_FAILURE() << "ffmpeg failed for " << fileName.toStdString() << ": "
-                      << ffmpeg.readAll().toStdString();
+    const ChildProcessResult ffmpeg = runChildProcess(
+        QStringLiteral("ffmpeg"),
+        QStringList {"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + arguments + QStringList {temporary},
+        std::chrono::minutes(2));
+    if (!ffmpeg.finished || ffmpeg.exitCode != 0) {
+        ADD_FAILURE() << "ffmpeg failed for " << fileName.toStdString() << ": " << ffmpeg.standardError.toStdString();
         QFile::remove(temporary);
         return {};
     }

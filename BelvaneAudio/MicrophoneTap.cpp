@@ -1,0 +1,78 @@
+#include "BelvaneAudio/MicrophoneTap.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace belvane::audio {
+
+namespace {
+
+float atMostOne(float value)
+{
+    return value > 1.0F ? 1.0F : value; // a NaN compares false and stays
+}
+
+} // namespace
+
+bool copyPCMBuffer(const float* samples, std::int64_t frames, int channelCount, PCMBufferBox& box) noexcept
+{
+    if (box.frameCapacity < frames)
+        return false;
+    box.frameLength = frames;
+    if (box.channelCount != channelCount || !samples)
+        return false;
+    std::memcpy(box.samples.data(), samples, static_cast<std::size_t>(frames * channelCount) * sizeof(float));
+    return true;
+}
+
+BufferLevel bufferLevel(const PCMBufferBox& box, std::int64_t frames) noexcept
+{
+    if (frames <= 0 || box.channelCount <= 0)
+        return {};
+    const std::size_t count = static_cast<std::size_t>(frames * box.channelCount);
+    float peak = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float magnitude = std::fabs(box.samples[i]);
+        if (magnitude > peak)
+            peak = magnitude;
+        sum += static_cast<double>(box.samples[i]) * box.samples[i];
+    }
+    const auto rms = static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
+    return {atMostOne(peak), atMostOne(rms)};
+}
+
+void tapBuffer(TapContext& tap, const float* samples, std::int64_t frames) noexcept
+{
+    tap.diagnostics.countCallback();
+    PCMBufferBox* box = tap.pool->checkout();
+    if (!box) {
+        tap.diagnostics.countDropped();
+        return;
+    }
+    if (!copyPCMBuffer(samples, frames, tap.channelCount, *box)) {
+        tap.pool->recycle(box);
+        tap.diagnostics.countCopyFailure();
+        return;
+    }
+    switch (tap.ring.offer(box)) {
+    case YieldResult::enqueued:
+        tap.diagnostics.countEnqueued();
+        return;
+    case YieldResult::dropped:
+        tap.pool->recycle(box);
+        tap.diagnostics.countDropped();
+        return;
+    case YieldResult::terminated:
+        tap.pool->recycle(box);
+        return;
+    }
+}
+
+void tapHole(TapContext& tap) noexcept
+{
+    tap.diagnostics.countCallback();
+    tap.diagnostics.countDropped();
+}
+
+} // namespace belvane::audio

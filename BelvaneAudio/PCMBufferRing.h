@@ -1,0 +1,79 @@
+#pragma once
+
+#include "BelvaneAudio/PCMBufferPool.h"
+#include "BelvaneCore/StreamBuffering.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <semaphore>
+
+namespace belvane::audio {
+
+// The hand-over from the tap to the writer: a stream that keeps the oldest 64
+// boxes and refuses newer ones, built without allocation or Qt so the audio
+// thread may offer to it (AsyncStream would allocate and post events). One
+// producer (the tap), one consumer (the writer).
+class PCMBufferRing {
+public:
+    static constexpr std::size_t kCapacity = 64;
+
+    // enqueued, dropped (full: the box stays the caller's) or terminated.
+    YieldResult offer(PCMBufferBox* box)
+    {
+        if (m_ended.load(std::memory_order_acquire))
+            return YieldResult::terminated;
+        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+        if (tail - m_head.load(std::memory_order_acquire) >= kCapacity)
+            return YieldResult::dropped;
+        m_slots[tail % kCapacity] = box;
+        m_tail.store(tail + 1, std::memory_order_release);
+        m_signal.release();
+        return YieldResult::enqueued;
+    }
+
+    // Ends the ring; the boxes already in it can still be taken. Any thread.
+    void finish()
+    {
+        if (!m_ended.exchange(true, std::memory_order_acq_rel))
+            m_signal.release();
+    }
+
+    bool isFinished() const { return m_ended.load(std::memory_order_acquire); }
+
+    // Waits up to `timeout` for a box; null when none came or the ring has
+    // ended and is empty.
+    PCMBufferBox* take(std::chrono::milliseconds timeout)
+    {
+        if (PCMBufferBox* box = pop())
+            return box;
+        if (!m_signal.try_acquire_for(timeout))
+            return nullptr;
+        return pop();
+    }
+
+    bool isDrained() const
+    {
+        return isFinished() && m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_acquire);
+    }
+
+private:
+    PCMBufferBox* pop()
+    {
+        const std::size_t head = m_head.load(std::memory_order_relaxed);
+        if (head == m_tail.load(std::memory_order_acquire))
+            return nullptr;
+        PCMBufferBox* box = m_slots[head % kCapacity];
+        m_head.store(head + 1, std::memory_order_release);
+        return box;
+    }
+
+    std::array<PCMBufferBox*, kCapacity> m_slots{};
+    std::atomic<std::size_t> m_head = 0;
+    std::atomic<std::size_t> m_tail = 0;
+    std::atomic<bool> m_ended = false;
+    std::counting_semaphore<> m_signal{0};
+};
+
+} // namespace belvane::audio

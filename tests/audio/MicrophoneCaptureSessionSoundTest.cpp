@@ -1,0 +1,284 @@
+#include "BelvaneAudio/MicrophoneCaptureSession.h"
+
+#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/CaptureError.h"
+#include "BelvaneAudio/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/PlanarFloatBuffer.h"
+#include "BelvaneCore/Cancelled.h"
+#include "tests/audio/SoundServer.h"
+#include "tests/support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+namespace belvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::pactl;
+using test::runTask;
+using audio::AudioFileReader;
+using audio::PlanarFloatBuffer;
+
+AudioInputDevice deviceNamed(const QString& name)
+{
+    CoreAudioDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
+    for (const AudioInputDevice& device : runTask(provider.currentInputDevices())) {
+        if (device.name == name)
+            return device;
+    }
+    throw std::runtime_error("no source " + name.toStdString());
+}
+
+// A module on the test server for the length of a test.
+class LoadedModule {
+public:
+    explicit LoadedModule(const QStringList& arguments)
+        : m_module(pactl(QStringList{QStringLiteral("load-module")} + arguments))
+    {
+    }
+    ~LoadedModule() { unload(); }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    void unload()
+    {
+        if (!m_module.isEmpty())
+            pactl({QStringLiteral("unload-module"), std::exchange(m_module, QString())});
+    }
+
+private:
+    QString m_module;
+};
+
+// The next report, or nothing when the stream ended or none came in time.
+std::optional<CaptureProgress> nextReport(AsyncStream<CaptureProgress>& progress, std::chrono::milliseconds limit = 5s)
+{
+    std::stop_source timeout;
+    QTimer::singleShot(limit, [&timeout] { timeout.request_stop(); });
+    return runTask(progress.next(timeout.get_token()));
+}
+
+std::vector<float> interleavedFrames(const QString& path)
+{
+    AudioFileReader reader(path);
+    PlanarFloatBuffer buffer(reader.channelCount(), 4096);
+    std::vector<float> samples;
+    while (reader.read(buffer, 4096) > 0) {
+        for (std::int64_t frame = 0; frame < buffer.frameLength(); ++frame) {
+            for (int channel = 0; channel < reader.channelCount(); ++channel)
+                samples.push_back(buffer.channel(channel)[frame]);
+        }
+    }
+    return samples;
+}
+
+class MicrophoneSessionOnServer : public testing::Test {
+protected:
+    QTemporaryDir m_folder;
+    AppDirectories m_directories{m_folder.filePath(QStringLiteral("Belvane"))};
+
+    std::unique_ptr<MicrophoneCaptureSession> session(const AudioInputDevice& device, double maximum = 900)
+    {
+        return std::make_unique<MicrophoneCaptureSession>(device, maximum, m_directories,
+                                                          test::soundServerVariable("PULSE_SERVER"));
+    }
+
+    QStringList recordings() const { return QDir(m_directories.recordings()).entryList(QDir::Files); }
+};
+
+TEST_F(MicrophoneSessionOnServer, RecordsThePlayedToneWithItsLevel)
+{
+    const AudioInputDevice mic = deviceNamed(QStringLiteral("BelvaneTestMic"));
+    auto capture = session(mic);
+    AsyncStream<CaptureProgress> progress = capture->progress();
+    runTask(capture->start({}));
+
+    const std::vector<float> tone = test::sineTone(1000, 0.5F, 48000, 2, 48000);
+    std::thread player([&tone] {
+        audio::PulseConnection connection;
+        test::playSamples(connection, test::testSinkName(), tone, 48000, 2);
+    });
+    float loudest = 0;
+    while (std::optional<CaptureProgress> report = nextReport(progress)) {
+        loudest = std::max(loudest, report->level);
+        ASSERT_EQ(report->waveformSamples.size(), 1U);
+        if (loudest > 0.45F && report->level < 0.01F)
+            break; // the tone came and went
+    }
+    player.join();
+    EXPECT_NEAR(loudest, 0.5F, 0.01F);
+
+    const AudioDocument document = runTask(capture->stop());
+    EXPECT_EQ(document.sampleRate(), mic.nominalSampleRate);
+    EXPECT_EQ(document.channelCount(), mic.channelCount);
+    EXPECT_TRUE(document.isTemporaryRecording());
+    EXPECT_TRUE(document.displayName().startsWith(QStringLiteral("Aufnahme ")));
+    const QString path = document.url().toLocalFile();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("input-")));
+    EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    const std::vector<float> recorded = interleavedFrames(path);
+    // The remap source delivers only while its sink plays, so the file starts
+    // with the tone, a few milliseconds into it: find where, then compare.
+    std::size_t offset = 0;
+    const auto matchesAt = [&](std::size_t at) {
+        for (std::size_t i = 0; i < 96; ++i) {
+            if (std::abs(recorded[i] - tone[at + i]) > 1e-6F)
+                return false;
+        }
+        return true;
+    };
+    while (offset < 4800 * 2 && !matchesAt(offset))
+        offset += 2;
+    ASSERT_LT(offset, 4800U * 2) << "the recording does not hold the tone";
+    EXPECT_EQ(runTask(capture->stop()).id(), document.id());
+}
+
+struct CutCase {
+    const char* name;
+    int rate;
+    double maximum;
+    std::int64_t frames;
+};
+
+class MaximumCut : public MicrophoneSessionOnServer, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(MaximumCut, EndsAtTheExactFrameAndKeepsTheStreamOpen)
+{
+    const CutCase& row = GetParam();
+    const QString name = QStringLiteral("belvane_cut_%1").arg(row.rate);
+    const LoadedModule source({QStringLiteral("module-null-source"), QStringLiteral("source_name=") + name,
+                               QStringLiteral("rate=%1").arg(row.rate), QStringLiteral("channels=1"),
+                               QStringLiteral("description=") + name});
+    auto capture = session(deviceNamed(name), row.maximum);
+    AsyncStream<CaptureProgress> progress = capture->progress();
+    runTask(capture->start({}));
+    double last = 0;
+    while (std::optional<CaptureProgress> report = nextReport(progress)) {
+        last = report->elapsed;
+        if (last >= row.maximum - 1e-9)
+            break;
+    }
+    EXPECT_DOUBLE_EQ(last, static_cast<double>(row.frames) / row.rate);
+    EXPECT_FALSE(nextReport(progress, 300ms).has_value());
+    const AudioDocument document = runTask(capture->stop());
+    EXPECT_EQ(AudioFileReader(document.url().toLocalFile()).length(), row.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MaximumCut,
+                         testing::Values(CutCase{"oneSecondAt48k", 48000, 1.0, 48000},
+                                         CutCase{"awkwardAt8k", 8000, 1.2, 9600},
+                                         CutCase{"awkwardAt22k", 22050, 1.3, 28665}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+template <class F>
+CaptureError::Kind captureFailure(F&& call)
+{
+    try {
+        call();
+    } catch (const CaptureError& error) {
+        return error.kind();
+    }
+    throw std::runtime_error("no capture error");
+}
+
+TEST_F(MicrophoneSessionOnServer, RefusesWhatThePartOfItsLifeForbids)
+{
+    const AudioInputDevice mic = deviceNamed(QStringLiteral("BelvaneTestMic"));
+    AudioInputDevice dead = mic;
+    dead.isAlive = false;
+    auto deadCapture = session(dead);
+    EXPECT_EQ(captureFailure([&] { runTask(deadCapture->start({})); }), CaptureError::Kind::deviceUnavailable);
+    EXPECT_TRUE(recordings().isEmpty());
+
+    auto fresh = session(mic);
+    EXPECT_EQ(captureFailure([&] { runTask(fresh->stop()); }), CaptureError::Kind::notRunning);
+
+    auto running = session(mic);
+    runTask(running->start({}));
+    EXPECT_EQ(captureFailure([&] { runTask(running->start({})); }), CaptureError::Kind::alreadyRunning);
+    EXPECT_EQ(recordings().size(), 1);
+    runTask(running->cancel());
+    EXPECT_TRUE(recordings().isEmpty());
+    EXPECT_EQ(captureFailure([&] { runTask(running->start({})); }), CaptureError::Kind::alreadyRunning);
+}
+
+TEST_F(MicrophoneSessionOnServer, CancelAfterStopKeepsTheRecording)
+{
+    auto capture = session(deviceNamed(QStringLiteral("BelvaneTestMic")));
+    AsyncStream<CaptureProgress> progress = capture->progress();
+    runTask(capture->start({}));
+    ASSERT_TRUE(nextReport(progress).has_value());
+    const AudioDocument document = runTask(capture->stop());
+    runTask(capture->cancel());
+    EXPECT_TRUE(QFile::exists(document.url().toLocalFile()));
+    EXPECT_FALSE(nextReport(progress, 100ms).has_value());
+}
+
+TEST_F(MicrophoneSessionOnServer, NothingCapturedLeavesNoFile)
+{
+    const QString fifo = m_folder.filePath(QStringLiteral("feed"));
+    const LoadedModule source({QStringLiteral("module-pipe-source"), QStringLiteral("source_name=belvane_silent_pipe"),
+                               QStringLiteral("file=") + fifo, QStringLiteral("format=float32le"),
+                               QStringLiteral("rate=48000"), QStringLiteral("channels=1"),
+                               QStringLiteral("source_properties=device.description=Stille")});
+    auto capture = session(deviceNamed(QStringLiteral("Stille")));
+    runTask(capture->start({}));
+    EXPECT_EQ(captureFailure([&] { runTask(capture->stop()); }), CaptureError::Kind::noAudioCaptured);
+    EXPECT_TRUE(recordings().isEmpty());
+}
+
+TEST_F(MicrophoneSessionOnServer, VanishedSourceEndsTheRecordingWithItsMaterial)
+{
+    LoadedModule sink({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=belvane_plug_sink")});
+    LoadedModule source({QStringLiteral("module-remap-source"), QStringLiteral("source_name=belvane_plug_mic"),
+                         QStringLiteral("master=belvane_plug_sink.monitor"),
+                         QStringLiteral("source_properties=device.description=Steckmikrofon")});
+    auto capture = session(deviceNamed(QStringLiteral("Steckmikrofon")));
+    AsyncStream<CaptureProgress> progress = capture->progress();
+    runTask(capture->start({}));
+    double elapsed = 0;
+    while (elapsed < 0.3) {
+        std::optional<CaptureProgress> report = nextReport(progress);
+        ASSERT_TRUE(report.has_value());
+        elapsed = report->elapsed;
+    }
+    source.unload();
+    while (nextReport(progress)) {
+    }
+    const AudioDocument document = runTask(capture->stop());
+    EXPECT_GE(document.duration(), 0.3);
+    EXPECT_TRUE(QFile::exists(document.url().toLocalFile()));
+}
+
+TEST_F(MicrophoneSessionOnServer, SplitsLargeChunksAndLosesNothing)
+{
+    // The sine source hands out fragments of about 8000 frames whatever it is asked for.
+    const LoadedModule source({QStringLiteral("module-sine-source"), QStringLiteral("source_name=belvane_sine"),
+                               QStringLiteral("rate=48000"), QStringLiteral("frequency=440")});
+    auto capture = session(deviceNamed(QStringLiteral("Sine source at 440 Hz")), 1.0);
+    AsyncStream<CaptureProgress> progress = capture->progress();
+    runTask(capture->start({}));
+    while (std::optional<CaptureProgress> report = nextReport(progress)) {
+        if (report->elapsed >= 1.0)
+            break;
+    }
+    const CaptureDiagnostics counters = capture->diagnostics();
+    EXPECT_EQ(counters.bufferCopyFailures, 0U);
+    EXPECT_EQ(counters.buffersDropped, 0U);
+    EXPECT_GE(counters.buffersEnqueued, 12U);
+    const AudioDocument document = runTask(capture->stop());
+    EXPECT_DOUBLE_EQ(document.duration(), 1.0);
+}
+
+} // namespace
+} // namespace belvane

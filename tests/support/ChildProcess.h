@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace belvane::test {
+
+struct ChildProcessResult {
+    bool finished = false; // false: it ran out of time and was killed
+    int exitCode = -1;     // -1 unless it exited normally
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// Runs a program found on PATH and collects its output. Spawned with
+// posix_spawn rather than QProcess: QProcess's vfork-like child runs
+// ThreadSanitizer's hooks inside the parent's memory and leaves the parent's
+// main thread unchecked, so every later lock of that thread goes unseen.
+ChildProcessResult runChildProcess(const QString& program, const QStringList& arguments,
+                                   std::chrono::milliseconds timeout);
+
+} // namespace belvane::test
