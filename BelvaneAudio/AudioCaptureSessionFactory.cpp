@@ -1,6 +1,7 @@
 #include "BelvaneAudio/AudioCaptureSessionFactory.h"
 
 #include "BelvaneAudio/CaptureError.h"
+#include "BelvaneAudio/MicrophoneCaptureSession.h"
 #include "BelvaneAudio/SystemAudioCaptureSession.h"
 
 #include <utility>
@@ -9,10 +10,9 @@ namespace belvane {
 
 AudioCaptureSessionFactory::AudioCaptureSessionFactory(AppDirectories directories,
                                                        std::shared_ptr<ScreenCapturePicking> picker,
-                                                       MicrophoneSessionMaker makeMicrophoneSession, std::string server)
+                                                       std::string server)
     : m_directories(std::move(directories))
     , m_picker(std::move(picker))
-    , m_makeMicrophoneSession(std::move(makeMicrophoneSession))
     , m_server(std::move(server))
 {
 }
@@ -24,9 +24,7 @@ QCoro::Task<std::shared_ptr<AudioCaptureSession>> AudioCaptureSessionFactory::ma
     if (std::holds_alternative<AudioSource::File>(source.value))
         throw CaptureError::invalidAudioFormat();
     if (const auto* input = std::get_if<AudioSource::InputDevice>(&source.value)) {
-        if (!m_makeMicrophoneSession)
-            throw CaptureError::deviceUnavailable();
-        session = m_makeMicrophoneSession(input->device, maximumDuration, m_directories);
+        session = std::make_shared<MicrophoneCaptureSession>(input->device, maximumDuration, m_directories, m_server);
     } else {
         session = std::make_shared<SystemAudioCaptureSession>(maximumDuration, m_directories, m_picker, m_server);
     }

@@ -5,7 +5,6 @@
 #include "BelvaneCore/AudioCaptureSessionCreating.h"
 #include "BelvaneCore/AudioInputDevice.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,15 +16,9 @@ namespace belvane {
 // given (each session limits it itself).
 class AudioCaptureSessionFactory final : public AudioCaptureSessionCreating {
 public:
-    // Makes the session of an input device; must not fail.
-    using MicrophoneSessionMaker = std::function<std::shared_ptr<AudioCaptureSession>(
-        const AudioInputDevice& device, double maximumDuration, const AppDirectories& directories)>;
-
-    // makeMicrophoneSession: empty while there is no microphone session; input
-    // devices are then refused with deviceUnavailable. server: the sound
-    // server's address for system audio, empty for the usual one.
+    // server: the sound server's address, empty for the usual one.
     AudioCaptureSessionFactory(AppDirectories directories, std::shared_ptr<ScreenCapturePicking> picker,
-                               MicrophoneSessionMaker makeMicrophoneSession = {}, std::string server = {});
+                               std::string server = {});
 
     // Never suspends. Throws invalidAudioFormat for a file source, and the
     // system-audio session's path error unchanged.
@@ -35,7 +28,6 @@ public:
 private:
     const AppDirectories m_directories;
     const std::shared_ptr<ScreenCapturePicking> m_picker;
-    const MicrophoneSessionMaker m_makeMicrophoneSession;
     const std::string m_server;
 };
 

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
 
@@ -205,6 +206,11 @@ QCoro::Task<AudioDocument> MicrophoneCaptureSession::stop()
     }
     impl->settleStop(std::move(document), error);
     co_return impl->stopOutcome();
+}
+
+QString MicrophoneCaptureSession::recordingFileName() const
+{
+    return QFileInfo(m_impl->outputURL).fileName();
 }
 
 QCoro::Task<> MicrophoneCaptureSession::cancel()

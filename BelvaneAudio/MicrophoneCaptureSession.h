@@ -36,6 +36,7 @@ public:
     QCoro::Task<> start(std::stop_token stop) override;
     QCoro::Task<AudioDocument> stop() override;
     QCoro::Task<> cancel() override;
+    QString recordingFileName() const override;
 
     double maximumDuration() const;
     CaptureDiagnostics diagnostics() const;

@@ -1,6 +1,7 @@
 #include "BelvaneAudio/AudioCaptureSessionFactory.h"
 
 #include "BelvaneAudio/CaptureError.h"
+#include "BelvaneAudio/MicrophoneCaptureSession.h"
 #include "BelvaneAudio/SystemAudioCaptureSession.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
@@ -54,29 +55,16 @@ TEST_F(AudioCaptureSessionFactoryTest, SystemAudioGetsAFreshSessionEachTime)
     EXPECT_TRUE(first->source() == AudioSource::systemAudio());
 }
 
-TEST_F(AudioCaptureSessionFactoryTest, AnInputDeviceGoesToTheMicrophoneSessionUnchanged)
-{
-    int made = 0;
-    auto makeMicrophone = [&](const AudioInputDevice& device, double maximum, const AppDirectories& folders) {
-        ++made;
-        EXPECT_EQ(device, kMicrophone);
-        EXPECT_EQ(maximum, 0.5);
-        EXPECT_EQ(folders, directories);
-        return std::shared_ptr<AudioCaptureSession>(
-            std::make_shared<SystemAudioCaptureSession>(maximum, folders, nullptr));
-    };
-    AudioCaptureSessionFactory factory(directories, nullptr, makeMicrophone);
-    const auto first = runTask(factory.makeSession(AudioSource::inputDevice(kMicrophone), 0.5));
-    const auto second = runTask(factory.makeSession(AudioSource::inputDevice(kMicrophone), 0.5));
-    EXPECT_EQ(made, 2);
-    EXPECT_NE(first, second);
-}
-
-TEST_F(AudioCaptureSessionFactoryTest, WithoutAMicrophoneSessionAnInputDeviceIsRefused)
+TEST_F(AudioCaptureSessionFactoryTest, AnInputDeviceGetsAFreshMicrophoneSessionOfThatDevice)
 {
     AudioCaptureSessionFactory factory(directories, nullptr);
-    EXPECT_EQ(refusal(factory.makeSession(AudioSource::inputDevice(kMicrophone), 900.0)),
-              CaptureError::Kind::deviceUnavailable);
+    const auto first = std::dynamic_pointer_cast<MicrophoneCaptureSession>(
+        runTask(factory.makeSession(AudioSource::inputDevice(kMicrophone), 0.5)));
+    const auto second = std::dynamic_pointer_cast<MicrophoneCaptureSession>(
+        runTask(factory.makeSession(AudioSource::inputDevice(kMicrophone), 0.5)));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->source() == AudioSource::inputDevice(kMicrophone));
 }
 
 } // namespace

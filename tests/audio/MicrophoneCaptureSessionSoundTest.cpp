@@ -124,6 +124,7 @@ TEST_F(MicrophoneSessionOnServer, RecordsThePlayedToneWithItsLevel)
     EXPECT_TRUE(document.displayName().startsWith(QStringLiteral("Aufnahme ")));
     const QString path = document.url().toLocalFile();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("input-")));
+    EXPECT_EQ(capture->recordingFileName(), QFileInfo(path).fileName());
     EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     const std::vector<float> recorded = interleavedFrames(path);
