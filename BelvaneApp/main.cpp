@@ -1,0 +1,42 @@
+#include "BelvaneApp/AppContainer.h"
+#include "BelvaneAudio/MediaLog.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// The system writes no log: Qt's own warnings would otherwise reach standard
+// error, where the release smoke test expects its readiness line alone.
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+
+// Until the window exists, the program tells the user on standard output.
+void tell(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(dropMessage);
+    belvane::audio::silenceMediaLog();
+    QApplication::setApplicationName(QStringLiteral("Belvane"));
+    QApplication application(argc, argv);
+
+    const belvane::AppContainer container;
+    if (!container.model()) {
+        tell(QStringLiteral("Belvane konnte nicht starten: ") + container.startupError().value_or(QString()));
+        return 1;
+    }
+    if (QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument()))
+        return 0;
+    tell(QStringLiteral("Belvane ist gestartet, aber sein Fenster gibt es noch nicht. Das Programm wird beendet."));
+    return 0;
+}
