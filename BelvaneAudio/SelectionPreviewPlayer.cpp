@@ -235,8 +235,9 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
 {
     const TimeSelection selection = *m_currentSelection;
     const QString path = m_currentURL->toLocalFile();
-    const AudioFileReader file(path);
+    AudioFileReader file(path);
     const double rate = file.sampleRate();
+    const int channels = file.channelCount();
     const double position = std::min(selection.end(), std::max(from, selection.start()));
     const auto startFrame = static_cast<std::int64_t>(position * rate);
     const auto remaining = static_cast<std::int64_t>((selection.end() - position) * rate);
@@ -245,12 +246,12 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
         throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
 
     auto segment = std::make_unique<Segment>(m_engine->connection);
-    segment->reader = std::make_unique<SelectionReader>(path, static_cast<double>(startFrame) / rate,
-        static_cast<double>(startFrame + frameCount) / rate, static_cast<int>(rate), file.channelCount());
+    segment->reader = std::make_unique<SelectionReader>(std::move(file), static_cast<double>(startFrame) / rate,
+        static_cast<double>(startFrame + frameCount) / rate, static_cast<int>(rate), channels);
     segment->startFrame = startFrame;
     segment->frameCount = frameCount;
     segment->rate = static_cast<int>(rate);
-    segment->channels = file.channelCount();
+    segment->channels = channels;
     segment->selectionStart = selection.start();
     segment->selectionLength = selection.duration();
     segment->fadeIn = m_fadeInDuration;

@@ -65,4 +65,15 @@ QByteArray decodeWithFfmpeg(const QString& path)
     return ok ? samples : QByteArray();
 }
 
+QByteArray decodeWithFfmpeg(const QString& path, std::int64_t first, std::int64_t count)
+{
+    bool ok = false;
+    const QString trim = QStringLiteral("atrim=start_sample=%1:end_sample=%2").arg(first).arg(first + count);
+    const QByteArray samples = runTool(QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-af"), trim,
+         QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")},
+        &ok);
+    return ok ? samples : QByteArray();
+}
+
 } // namespace belvane::test

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
+
 namespace belvane::test {
 
 // Runs the ffmpeg program with the given arguments (after -y -v error); true
@@ -23,5 +25,7 @@ QJsonObject probe(const QString& path);
 // The whole file decoded by the ffmpeg program to 32-bit float samples,
 // interleaved, at the file's own rate and channel count.
 QByteArray decodeWithFfmpeg(const QString& path);
+// Frames [first, first + count) of a decode from the file's start.
+QByteArray decodeWithFfmpeg(const QString& path, std::int64_t first, std::int64_t count);
 
 } // namespace belvane::test
