@@ -1,9 +1,6 @@
 #include "BelvaneAudio/SelectionReader.h"
 
-#include "tests/audio/ExportFixtures.h"
 #include "tests/support/AudioFixtures.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +46,7 @@ protected:
 // of a decode of the whole file from its start.
 TEST_P(SelectionReaderTest, CutsTheSameFramesAsADecodeFromTheStart)
 {
-    QTemporaryDir dir;
-    const QString path = test::makeAudio(dir, GetParam().fileName, glide, GetParam().options);
+    const QString path = test::lavfiFixture(GetParam().fileName, glide, GetParam().options);
     ASSERT_FALSE(path.isEmpty());
     const QByteArray whole = test::decodeWithFfmpeg(path);
     ASSERT_FALSE(whole.isEmpty());
@@ -120,8 +116,7 @@ TEST(SelectionReader, CutsALongMp3NearItsEndLikeADecodeFromTheStart)
 
 TEST(SelectionReader, SpreadsMonoToBothChannelsAtTheSameLevel)
 {
-    QTemporaryDir dir;
-    const QString path = test::makeAudio(dir, QStringLiteral("mono.wav"),
+    const QString path = test::lavfiFixture(QStringLiteral("mono.wav"),
         QStringLiteral("aevalsrc=0.125:s=44100:d=2"), {QStringLiteral("-c:a"), QStringLiteral("pcm_f32le")});
     SelectionReader reader(path, 0.5, 1.5, 44100, 2);
     std::vector<std::vector<float>> planes;
