@@ -21,12 +21,24 @@ void tell(const QString& text)
     std::fflush(stdout);
 }
 
+// Qt ends the process when it finds no display; with its messages silenced the
+// user would see no reason, so the program says so itself first.
+bool hasGraphicalSession()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(dropMessage);
     belvane::audio::silenceMediaLog();
+    if (!hasGraphicalSession()) {
+        tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("Belvane"));
     QApplication application(argc, argv);
 

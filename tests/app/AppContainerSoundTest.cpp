@@ -105,16 +105,19 @@ struct Program {
 
     QString temporary() const { return home + QStringLiteral("/tmp"); }
 
-    test::ChildProcessResult run(const QStringList& arguments) const
+    test::ChildProcessResult run(const QStringList& arguments, bool graphical = true) const
     {
         for (const char* folder : {"/tmp", "/data", "/cache", "/config"})
             QDir().mkpath(home + QLatin1String(folder));
-        QStringList command{QStringLiteral("TMPDIR=") + temporary(),
+        QStringList command{QStringLiteral("-u"), QStringLiteral("DISPLAY"), QStringLiteral("-u"),
+                            QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("-u"), QStringLiteral("QT_QPA_PLATFORM"),
+                            QStringLiteral("TMPDIR=") + temporary(),
                             QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
                             QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
-                            QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                             QStringLiteral(BELVANE_PROGRAM)};
+        if (graphical)
+            command.insert(command.size() - 1, QStringLiteral("QT_QPA_PLATFORM=offscreen"));
         command.append(arguments);
         return test::runChildProcess(QStringLiteral("env"), command, 60s);
     }
@@ -142,6 +145,16 @@ TEST(BelvaneProgramTest, WithoutTheFlagItSaysTheWindowIsNotThereYet)
     EXPECT_EQ(result.standardError.toStdString(), "");
     EXPECT_TRUE(QString::fromUtf8(result.standardOutput).contains(QStringLiteral("Fenster gibt es noch nicht")));
     EXPECT_TRUE(QFileInfo(program.home + QStringLiteral("/data/Belvane/Recordings")).isDir());
+}
+
+TEST(BelvaneProgramTest, WithoutAGraphicalSessionItSaysSoInGerman)
+{
+    const Program program(QStringLiteral("program-headless"));
+    const test::ChildProcessResult result = program.run({}, false);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(), "");
+    EXPECT_TRUE(QString::fromUtf8(result.standardOutput).contains(QStringLiteral("grafische Sitzung")));
 }
 
 TEST(BelvaneProgramTest, ASecondInstanceIsRefusedInGerman)
