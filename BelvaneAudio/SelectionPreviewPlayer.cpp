@@ -7,12 +7,9 @@
 #include "BelvaneAudio/SelectionReader.h"
 #include "BelvaneCore/AudioDocumentError.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -46,7 +43,11 @@ struct SelectionPreviewPlayer::Segment {
     PulseStreamHandle stream;
     PulseOperationHandle drain;
     std::unique_ptr<SelectionReader> reader;
-    std::function<void()> onPlayedBack;
+    // Told from the loop thread when the segment has played back. The player
+    // cancels the drain under the loop's lock before it or the segment goes,
+    // so the pointer is valid whenever the callback runs.
+    SelectionPreviewPlayer* owner = nullptr;
+    QUuid generation;
     std::int64_t startFrame = 0;
     std::int64_t frameCount = 0;
     int rate = 0;
@@ -129,8 +130,10 @@ void SelectionPreviewPlayer::Segment::startDrain()
         return;
     auto drained = [](pa_stream*, int success, void* userdata) {
         // A stream disconnected meanwhile reports failure; that is no end.
-        if (success)
-            static_cast<Segment*>(userdata)->onPlayedBack();
+        if (!success)
+            return;
+        const auto* segment = static_cast<Segment*>(userdata);
+        emit segment->owner->segmentPlayedBack(segment->generation, QPrivateSignal());
     };
     drain.reset(pa_stream_drain(stream.get(), drained, this));
     PulseOperationHandle trigger(pa_stream_trigger(stream.get(), nullptr, nullptr));
@@ -140,6 +143,8 @@ SelectionPreviewPlayer::SelectionPreviewPlayer(QObject* parent)
     : QObject(parent)
     , m_engine(std::make_unique<Engine>())
 {
+    connect(this, &SelectionPreviewPlayer::segmentPlayedBack, this, &SelectionPreviewPlayer::handleSegmentCompletion,
+            Qt::QueuedConnection);
 }
 
 SelectionPreviewPlayer::~SelectionPreviewPlayer()
@@ -235,8 +240,9 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
 {
     const TimeSelection selection = *m_currentSelection;
     const QString path = m_currentURL->toLocalFile();
-    const AudioFileReader file(path);
+    AudioFileReader file(path);
     const double rate = file.sampleRate();
+    const int channels = file.channelCount();
     const double position = std::min(selection.end(), std::max(from, selection.start()));
     const auto startFrame = static_cast<std::int64_t>(position * rate);
     const auto remaining = static_cast<std::int64_t>((selection.end() - position) * rate);
@@ -245,12 +251,12 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
         throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
 
     auto segment = std::make_unique<Segment>(m_engine->connection);
-    segment->reader = std::make_unique<SelectionReader>(path, static_cast<double>(startFrame) / rate,
-        static_cast<double>(startFrame + frameCount) / rate, static_cast<int>(rate), file.channelCount());
+    segment->reader = std::make_unique<SelectionReader>(std::move(file), static_cast<double>(startFrame) / rate,
+        static_cast<double>(startFrame + frameCount) / rate, static_cast<int>(rate), channels);
     segment->startFrame = startFrame;
     segment->frameCount = frameCount;
     segment->rate = static_cast<int>(rate);
-    segment->channels = file.channelCount();
+    segment->channels = channels;
     segment->selectionStart = selection.start();
     segment->selectionLength = selection.duration();
     segment->fadeIn = m_fadeInDuration;
@@ -259,17 +265,9 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
     m_scheduledStartTime = position;
     m_pausedPlaybackTime = playing ? std::nullopt : std::optional<double>(position);
     m_lastReportedPlaybackTime = position;
-    const QUuid generation = QUuid::createUuid();
-    m_playbackGeneration = generation;
-    const QPointer<SelectionPreviewPlayer> self(this);
-    segment->onPlayedBack = [self, generation] {
-        QMetaObject::invokeMethod(
-            self.data(), [self, generation] {
-                if (self)
-                    self->handleSegmentCompletion(generation);
-            },
-            Qt::QueuedConnection);
-    };
+    segment->owner = this;
+    segment->generation = QUuid::createUuid();
+    m_playbackGeneration = segment->generation;
 
     PulseConnection& connection = m_engine->connection;
     try {

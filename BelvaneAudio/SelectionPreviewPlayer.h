@@ -39,6 +39,12 @@ public:
     QCoro::Task<std::optional<double>> currentTime() override;
     QCoro::Task<> stop() override;
 
+Q_SIGNALS:
+    // Emitted on the sound server's loop thread once a segment has played
+    // back; queued to the player's thread. Qt copies the generation into the
+    // queued call itself, so nothing made on the loop thread is read here.
+    void segmentPlayedBack(QUuid generation, QPrivateSignal);
+
 private:
     struct Segment;
     struct Engine;

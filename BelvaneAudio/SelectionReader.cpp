@@ -1,6 +1,7 @@
 #include "BelvaneAudio/SelectionReader.h"
 
 #include "BelvaneAudio/FfmpegHandles.h"
+#include "BelvaneAudio/PlanarFloatBuffer.h"
 #include "BelvaneAudio/PlatformError.h"
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
@@ -9,115 +10,47 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace belvane::audio {
 
 namespace {
 
-// How much audio before the selection is decoded so that the decoder settles
-// (an MP3 frame draws on up to nine earlier ones through its bit reservoir).
-constexpr double warmupSeconds = 0.5;
+// Source frames decoded per read.
+constexpr std::int64_t kChunkFrames = 16384;
 
 [[noreturn]] void failReading()
 {
     throw ExportError::encodingFailed(QStringLiteral("Die Quelle wurde nicht vollständig gelesen."));
 }
 
-} // namespace
-
-struct SelectionReader::State {
-    std::stop_token stop;
-    int outputRate = 0;
-    int outputChannels = 0;
-    InputFormatContextPtr input;
-    int streamIndex = -1;
-    CodecContextPtr decoder;
-    SwrContextPtr resampler;
-    PacketPtr packet = makePacket();
-    FramePtr frame = makeFrame();
-
-    AVRational timeBase{1, 1};
-    AVRational frameBase{1, 1};
-    std::int64_t startTime = 0;
-    std::int64_t startFrame = 0;
-    std::int64_t endFrame = 0;
-    std::int64_t skipBefore = 0;
-    std::int64_t nextFramePosition = 0;
-    bool sourceEnded = false;
-    bool flushed = false;
-
-    void openResampler();
-    void positionBeforeStart();
-    void readPacket(std::vector<std::vector<float>>& planes);
-    bool receiveDecoded(std::vector<std::vector<float>>& planes);
-    void takeFrame(const AVFrame& frame, std::vector<std::vector<float>>& planes);
-    void resample(const std::uint8_t** input, int count, std::vector<std::vector<float>>& planes);
-};
-
-SelectionReader::SelectionReader(const QString& path, double start, double end, int outputRate, int outputChannels,
-                                 std::stop_token stop)
-    : m_state(std::make_unique<State>())
+AudioFileReader openSource(const QString& path)
 {
-    State& s = *m_state;
-    s.stop = std::move(stop);
-    s.outputRate = outputRate;
-    s.outputChannels = outputChannels;
-    s.input = openMediaInput(path, kSourceFormats);
-    s.streamIndex = firstAudioStreamIndex(s.input.get());
-    if (s.streamIndex < 0)
-        throw ExportError(ExportError::Kind::selectionInvalid);
-    const AVStream* stream = s.input->streams[s.streamIndex];
-    // Cover art and other tracks are never read.
-    for (unsigned i = 0; i < s.input->nb_streams; ++i) {
-        if (static_cast<int>(i) != s.streamIndex)
-            s.input->streams[i]->discard = AVDISCARD_ALL;
+    try {
+        return AudioFileReader(path);
+    } catch (const PlatformError& error) {
+        if (error.source() == PlatformError::Source::ffmpeg && error.code() == AVERROR_STREAM_NOT_FOUND)
+            throw ExportError(ExportError::Kind::selectionInvalid);
+        throw;
     }
-    s.decoder = openDecoder(stream);
-    const int rate = s.decoder->sample_rate;
-    if (rate <= 0 || s.decoder->ch_layout.nb_channels <= 0)
-        throw ExportError(ExportError::Kind::selectionInvalid);
-    s.timeBase = stream->time_base;
-    s.frameBase = {1, rate};
-    s.startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    s.startFrame = std::llround(start * rate);
-    s.endFrame = std::llround(end * rate);
-    s.skipBefore = s.startFrame - std::llround(warmupSeconds * rate);
-    s.openResampler();
-    s.positionBeforeStart();
 }
 
-SelectionReader::~SelectionReader() = default;
-
-int SelectionReader::sourceRate() const
-{
-    return m_state->decoder->sample_rate;
-}
-
-int SelectionReader::sourceChannels() const
-{
-    return m_state->decoder->ch_layout.nb_channels;
-}
-
-void SelectionReader::State::openResampler()
+SwrContextPtr openResampler(const AudioFileReader& file, int outputRate, int outputChannels)
 {
     AVChannelLayout inputLayout{};
-    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&inputLayout, decoder->ch_layout.nb_channels);
-    else
-        av_channel_layout_copy(&inputLayout, &decoder->ch_layout);
+    av_channel_layout_default(&inputLayout, file.channelCount());
     AVChannelLayout outputLayout{};
     av_channel_layout_default(&outputLayout, outputChannels);
     SwrContext* raw = nullptr;
     const int rc = swr_alloc_set_opts2(&raw, &outputLayout, AV_SAMPLE_FMT_FLTP, outputRate, &inputLayout,
-                                       decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
+                                       AV_SAMPLE_FMT_FLTP, static_cast<int>(file.sampleRate()), 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     av_channel_layout_uninit(&outputLayout);
-    resampler.reset(raw);
+    SwrContextPtr resampler(raw);
     if (rc < 0)
         throw ExportError::encodingFailed(QStringLiteral("Die Audiospur kann nicht gelesen werden."));
-    if (decoder->ch_layout.nb_channels == 1) {
+    if (file.channelCount() == 1) {
         // Every output channel gets the mono signal at full level (swresample
         // would lower it by 3 dB).
         const std::vector<double> matrix(static_cast<std::size_t>(outputChannels), 1.0);
@@ -125,18 +58,64 @@ void SelectionReader::State::openResampler()
     }
     if (swr_init(resampler.get()) < 0)
         throw ExportError::encodingFailed(QStringLiteral("Die Audiospur kann nicht gelesen werden."));
+    return resampler;
 }
 
-void SelectionReader::State::positionBeforeStart()
+} // namespace
+
+struct SelectionReader::State {
+    explicit State(AudioFileReader f) : file(std::move(f)) {}
+
+    AudioFileReader file;
+    std::stop_token stop;
+    int outputChannels = 0;
+    SwrContextPtr resampler;
+    PlanarFloatBuffer buffer;
+    std::int64_t remaining = 0;
+    bool flushed = false;
+
+    void resample(const std::uint8_t** source, int count, std::vector<std::vector<float>>& planes);
+};
+
+SelectionReader::SelectionReader(const QString& path, double start, double end, int outputRate, int outputChannels,
+                                 std::stop_token stop)
+    : SelectionReader(openSource(path), start, end, outputRate, outputChannels, std::move(stop))
 {
-    // MP3 seeking is an estimate; its packets are found by demuxing on from the
-    // start instead (cheap), and only the packets near the start are decoded.
-    if (std::strcmp(input->iformat->name, "mp3") == 0 || skipBefore <= 0)
-        return;
-    const std::int64_t target = startTime + av_rescale_q(skipBefore, frameBase, timeBase);
-    if (av_seek_frame(input.get(), streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
+}
+
+SelectionReader::SelectionReader(AudioFileReader file, double start, double end, int outputRate,
+                                 int outputChannels, std::stop_token stop)
+    : m_state(std::make_unique<State>(std::move(file)))
+{
+    State& s = *m_state;
+    const double rate = s.file.sampleRate();
+    if (rate <= 0 || s.file.channelCount() <= 0)
+        throw ExportError(ExportError::Kind::selectionInvalid);
+    s.stop = std::move(stop);
+    s.outputChannels = outputChannels;
+    s.resampler = openResampler(s.file, outputRate, outputChannels);
+    s.buffer = PlanarFloatBuffer(s.file.channelCount(), kChunkFrames);
+    const std::int64_t startFrame = std::llround(start * rate);
+    const std::int64_t endFrame = std::min<std::int64_t>(std::llround(end * rate), s.file.length());
+    throwIfCancelled(s.stop);
+    try {
+        s.file.seekToFrame(startFrame);
+    } catch (const PlatformError&) {
         failReading();
-    avcodec_flush_buffers(decoder.get());
+    }
+    s.remaining = std::max<std::int64_t>(0, endFrame - s.file.position());
+}
+
+SelectionReader::~SelectionReader() = default;
+
+int SelectionReader::sourceRate() const
+{
+    return static_cast<int>(m_state->file.sampleRate());
+}
+
+int SelectionReader::sourceChannels() const
+{
+    return m_state->file.channelCount();
 }
 
 bool SelectionReader::read(std::vector<std::vector<float>>& planes)
@@ -145,8 +124,20 @@ bool SelectionReader::read(std::vector<std::vector<float>>& planes)
     planes.assign(static_cast<std::size_t>(s.outputChannels), {});
     while (planes.front().empty()) {
         throwIfCancelled(s.stop);
-        if (!s.sourceEnded) {
-            s.readPacket(planes);
+        if (s.remaining > 0) {
+            std::int64_t got = 0;
+            try {
+                got = s.file.read(s.buffer, std::min(s.remaining, kChunkFrames));
+            } catch (const PlatformError&) {
+                failReading();
+            }
+            // An early end of the file ends the selection; the caller sees the shortfall.
+            s.remaining = got > 0 ? s.remaining - got : 0;
+            std::vector<const std::uint8_t*> source;
+            for (int c = 0; c < s.buffer.channelCount(); ++c)
+                source.push_back(reinterpret_cast<const std::uint8_t*>(s.buffer.channel(c)));
+            if (got > 0)
+                s.resample(source.data(), static_cast<int>(got), planes);
             continue;
         }
         if (s.flushed)
@@ -155,80 +146,6 @@ bool SelectionReader::read(std::vector<std::vector<float>>& planes)
         s.resample(nullptr, 0, planes);
     }
     return true;
-}
-
-void SelectionReader::State::readPacket(std::vector<std::vector<float>>& planes)
-{
-    const int rc = av_read_frame(input.get(), packet.get());
-    if (rc == AVERROR_EOF) {
-        avcodec_send_packet(decoder.get(), nullptr);
-        if (!receiveDecoded(planes))
-            failReading();
-        sourceEnded = true;
-        return;
-    }
-    if (rc < 0)
-        failReading();
-    if (packet->stream_index != streamIndex) {
-        av_packet_unref(packet.get());
-        return;
-    }
-    bool warmup = false;
-    if (packet->pts != AV_NOPTS_VALUE) {
-        const std::int64_t packetEnd = av_rescale_q(packet->pts + packet->duration - startTime, timeBase, frameBase);
-        warmup = packetEnd <= startFrame;
-        if (packetEnd <= skipBefore) {
-            av_packet_unref(packet.get());
-            return;
-        }
-    }
-    const int sent = avcodec_send_packet(decoder.get(), packet.get());
-    av_packet_unref(packet.get());
-    // A warm-up packet may lack the data it refers back to; only damage inside
-    // the selection counts.
-    if ((sent < 0 || !receiveDecoded(planes)) && !warmup)
-        failReading();
-}
-
-bool SelectionReader::State::receiveDecoded(std::vector<std::vector<float>>& planes)
-{
-    for (;;) {
-        const int rc = avcodec_receive_frame(decoder.get(), frame.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return true;
-        if (rc < 0)
-            return false;
-        if (!sourceEnded)
-            takeFrame(*frame, planes);
-        av_frame_unref(frame.get());
-    }
-}
-
-void SelectionReader::State::takeFrame(const AVFrame& decoded, std::vector<std::vector<float>>& planes)
-{
-    std::int64_t position = nextFramePosition;
-    if (decoded.best_effort_timestamp != AV_NOPTS_VALUE)
-        position = av_rescale_q(decoded.best_effort_timestamp - startTime, timeBase, frameBase);
-    nextFramePosition = position + decoded.nb_samples;
-    if (nextFramePosition >= endFrame)
-        sourceEnded = true;
-    const std::int64_t from = std::max(startFrame, position);
-    const std::int64_t to = std::min(endFrame, nextFramePosition);
-    if (to <= from)
-        return;
-
-    const int channels = decoded.ch_layout.nb_channels;
-    const auto format = static_cast<AVSampleFormat>(decoded.format);
-    const auto bytes = static_cast<std::size_t>(av_get_bytes_per_sample(format));
-    const auto offset = static_cast<std::size_t>(from - position);
-    std::vector<const std::uint8_t*> sourcePlanes;
-    if (av_sample_fmt_is_planar(format)) {
-        for (int c = 0; c < channels; ++c)
-            sourcePlanes.push_back(decoded.extended_data[c] + offset * bytes);
-    } else {
-        sourcePlanes.push_back(decoded.extended_data[0] + offset * bytes * static_cast<std::size_t>(channels));
-    }
-    resample(sourcePlanes.data(), static_cast<int>(to - from), planes);
 }
 
 void SelectionReader::State::resample(const std::uint8_t** source, int count, std::vector<std::vector<float>>& planes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BelvaneAudio/AudioFileReader.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,15 +14,18 @@ namespace belvane::audio {
 // Reads the stretch [start, end) seconds of an audio file as planar 32-bit
 // float frames at a chosen rate and channel count. The cut is sample-exact:
 // frame n of the source is frame n of a decode from the file's start. The file
-// is not decoded from its start: the reader finds the packets near the start by
-// timestamp (by demuxing on for MP3, whose seeking is only an estimate) and
-// decodes a little earlier so that the decoder has settled. A mono source goes
-// to every output channel at unchanged level.
+// is not decoded from its start: AudioFileReader positions on the exact frame
+// (through its packet index for MP3, whose own seeking is only an estimate)
+// after decoding a little earlier so that the decoder has settled. A mono
+// source goes to every output channel at unchanged level.
 class SelectionReader {
 public:
     // Throws PlatformError when the file cannot be opened or decoded, and
     // ExportError::selectionInvalid for a file without a usable audio track.
     SelectionReader(const QString& path, double start, double end, int outputRate, int outputChannels,
+                    std::stop_token stop = {});
+    // Reads from a file that is already open (its position does not matter).
+    SelectionReader(AudioFileReader file, double start, double end, int outputRate, int outputChannels,
                     std::stop_token stop = {});
     ~SelectionReader();
     SelectionReader(const SelectionReader&) = delete;

@@ -2,7 +2,6 @@
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
 
-#include "tests/audio/ExportFixtures.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
 
-#include "tests/audio/ExportFixtures.h"
+#include "tests/support/AudioFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -122,9 +122,8 @@ class ExportVerifierFileTest : public testing::TestWithParam<FileCase> {};
 
 TEST_P(ExportVerifierFileTest, ChecksTheFile)
 {
-    QTemporaryDir dir;
     const FileCase& c = GetParam();
-    const QString path = test::makeAudio(dir, QStringLiteral("export.m4a"), c.source, c.options);
+    const QString path = test::lavfiFixture(QStringLiteral("export.m4a"), c.source, c.options);
     ASSERT_FALSE(path.isEmpty());
     const ExportExpectation& e = c.expected;
     if (c.failure.isEmpty()) {
@@ -181,12 +180,11 @@ TEST(ExportVerifier, RefusesAnEmptyFile)
 
 TEST(ExportVerifier, RefusesAFileCutShortInItsAudio)
 {
-    QTemporaryDir dir;
-    const QString path = test::makeAudio(dir, QStringLiteral("cut.m4a"), sine10,
-                                         aac128 + QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+    const QString path = test::truncatedCopy(
+        test::lavfiFixture(QStringLiteral("cut.m4a"), sine10,
+                           aac128 + QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart")}),
+        0.5);
     ASSERT_FALSE(path.isEmpty());
-    QFile file(path);
-    ASSERT_TRUE(file.resize(file.size() / 2));
     try {
         ExportVerifier::verify(path, 10, 44100, 128000, 2);
         FAIL() << "verified";
@@ -197,8 +195,7 @@ TEST(ExportVerifier, RefusesAFileCutShortInItsAudio)
 
 TEST(ExportVerifier, EndsWithTheCancellationWhenStopped)
 {
-    QTemporaryDir dir;
-    const QString path = test::makeAudio(dir, QStringLiteral("export.m4a"), sine10, aac128);
+    const QString path = test::lavfiFixture(QStringLiteral("export.m4a"), sine10, aac128);
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(ExportVerifier::verify(path, 10, 44100, 128000, 2, stop.get_token()), Cancelled);

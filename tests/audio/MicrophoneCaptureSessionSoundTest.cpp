@@ -101,6 +101,7 @@ TEST_F(MicrophoneSessionOnServer, RecordsThePlayedToneWithItsLevel)
     auto capture = session(mic);
     AsyncStream<CaptureProgress> progress = capture->progress();
     runTask(capture->start({}));
+    const QString runningFileName = capture->recordingFileName();
 
     const std::vector<float> tone = test::sineTone(1000, 0.5F, 48000, 2, 48000);
     std::thread player([&tone] {
@@ -124,7 +125,7 @@ TEST_F(MicrophoneSessionOnServer, RecordsThePlayedToneWithItsLevel)
     EXPECT_TRUE(document.displayName().startsWith(QStringLiteral("Aufnahme ")));
     const QString path = document.url().toLocalFile();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("input-")));
-    EXPECT_EQ(capture->recordingFileName(), QFileInfo(path).fileName());
+    EXPECT_EQ(runningFileName, QFileInfo(path).fileName());
     EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     const std::vector<float> recorded = interleavedFrames(path);

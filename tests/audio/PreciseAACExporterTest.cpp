@@ -3,7 +3,6 @@
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
 
-#include "tests/audio/ExportFixtures.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

@@ -1,12 +1,11 @@
 #include "BelvaneAudio/SelectionPreviewPlayer.h"
 #include "BelvaneCore/AudioDocumentError.h"
 
-#include "tests/audio/ExportFixtures.h"
 #include "tests/audio/SoundServer.h"
+#include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +25,9 @@ constexpr int recordRate = 48000;
 constexpr std::size_t window = recordRate / 100;
 
 // Silence, with a 440 Hz tone of amplitude 0.5 from 3 s to 6 s.
-QString toneFile(const QTemporaryDir& dir)
+QString toneFile()
 {
-    return test::makeAudio(dir, QStringLiteral("tone.wav"),
+    return test::lavfiFixture(QStringLiteral("tone.wav"),
         QStringLiteral("aevalsrc=0.5*sin(2*PI*440*t)*between(t\\,3\\,6):s=44100:c=stereo:d=9"),
         {QStringLiteral("-c:a"), QStringLiteral("pcm_f32le")});
 }
@@ -56,7 +55,7 @@ protected:
     void SetUp() override
     {
         m_connection.connect(5s);
-        m_path = toneFile(m_dir);
+        m_path = toneFile();
         ASSERT_FALSE(m_path.isEmpty());
     }
 
@@ -68,7 +67,6 @@ protected:
         waitUntil([] { return false; }, time);
     }
 
-    QTemporaryDir m_dir;
     QString m_path;
     audio::PulseConnection m_connection;
     SelectionPreviewPlayer m_player;

@@ -1,8 +1,6 @@
 #include "BelvaneAudio/SelectionReader.h"
 
-#include "tests/audio/ExportFixtures.h"
-
-#include <QTemporaryDir>
+#include "tests/support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +46,7 @@ protected:
 // of a decode of the whole file from its start.
 TEST_P(SelectionReaderTest, CutsTheSameFramesAsADecodeFromTheStart)
 {
-    QTemporaryDir dir;
-    const QString path = test::makeAudio(dir, GetParam().fileName, glide, GetParam().options);
+    const QString path = test::lavfiFixture(GetParam().fileName, glide, GetParam().options);
     ASSERT_FALSE(path.isEmpty());
     const QByteArray whole = test::decodeWithFfmpeg(path);
     ASSERT_FALSE(whole.isEmpty());
@@ -83,10 +80,43 @@ INSTANTIATE_TEST_SUITE_P(Formats, SelectionReaderTest,
         Format{"M4a", QStringLiteral("glide.m4a"), {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")}}),
     [](const testing::TestParamInfo<Format>& info) { return info.param.name; });
 
+// A few minutes of MP3 are enough to show that a late cut lands on the same
+// frames as a decode from the start, which the packet index makes cheap.
+TEST(SelectionReader, CutsALongMp3NearItsEndLikeADecodeFromTheStart)
+{
+    test::AudioFixtureSpec spec;
+    spec.signal = test::FixtureSignal::noise;
+    spec.container = test::FixtureContainer::mp3;
+    spec.seconds = 240;
+    const QString path = test::audioFixture(spec);
+    ASSERT_FALSE(path.isEmpty());
+    for (const double start : {0.0, 118.0011, 237.25}) {
+        SCOPED_TRACE(start);
+        const std::int64_t first = std::llround(start * 44100);
+        const std::int64_t count = std::llround(2.5 * 44100);
+        const QByteArray expected = test::decodeWithFfmpeg(path, first, count);
+        ASSERT_EQ(expected.size(), static_cast<qsizetype>(count * 2 * sizeof(float)));
+        const auto* reference = reinterpret_cast<const float*>(expected.constData());
+        SelectionReader reader(path, start, start + 2.5, 44100, 2);
+        std::vector<std::vector<float>> cut(2);
+        std::vector<std::vector<float>> planes;
+        while (reader.read(planes)) {
+            for (std::size_t c = 0; c < 2; ++c)
+                cut[c].insert(cut[c].end(), planes[c].begin(), planes[c].end());
+        }
+        ASSERT_EQ(static_cast<std::int64_t>(cut[0].size()), count);
+        std::int64_t differing = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            for (std::size_t c = 0; c < 2; ++c)
+                differing += cut[c][static_cast<std::size_t>(i)] != reference[i * 2 + static_cast<std::int64_t>(c)];
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(SelectionReader, SpreadsMonoToBothChannelsAtTheSameLevel)
 {
-    QTemporaryDir dir;
-    const QString path = test::makeAudio(dir, QStringLiteral("mono.wav"),
+    const QString path = test::lavfiFixture(QStringLiteral("mono.wav"),
         QStringLiteral("aevalsrc=0.125:s=44100:d=2"), {QStringLiteral("-c:a"), QStringLiteral("pcm_f32le")});
     SelectionReader reader(path, 0.5, 1.5, 44100, 2);
     std::vector<std::vector<float>> planes;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
 
 #include <cmath>
@@ -127,6 +129,15 @@ QString makeWithFfmpeg(const QString& fileName, const QStringList& arguments)
     return target;
 }
 
+// A tool's standard output; empty unless it ran and succeeded.
+QByteArray toolOutput(const QString& program, const QStringList& arguments)
+{
+    const ChildProcessResult result = runChildProcess(program, arguments, std::chrono::minutes(2));
+    if (!result.finished || result.exitCode != 0)
+        return {};
+    return result.standardOutput;
+}
+
 } // namespace
 
 QString fixtureDirectory()
@@ -173,9 +184,23 @@ QString audioFixture(const AudioFixtureSpec& spec)
     return makeWithFfmpeg(fileName, arguments);
 }
 
+QString lavfiFixture(const QString& fileName, const QString& source, const QStringList& outputOptions)
+{
+    const QFileInfo name(fileName);
+    const QString cached = QStringLiteral("%1-%2.%3")
+                               .arg(name.completeBaseName(),
+                                    shortHash(source + QLatin1Char('|') + outputOptions.join(QLatin1Char('|'))),
+                                    name.suffix());
+    return makeWithFfmpeg(cached, QStringList {"-f", "lavfi", "-i", source} + outputOptions);
+}
+
 QString truncatedAudioFixture(const AudioFixtureSpec& spec, double keepFraction)
 {
-    const QString source = audioFixture(spec);
+    return truncatedCopy(audioFixture(spec), keepFraction);
+}
+
+QString truncatedCopy(const QString& source, double keepFraction)
+{
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return {};
@@ -217,6 +242,34 @@ QString encryptedAacFixture()
                            "-c:a", "aac", "-encryption_scheme", "cenc-aes-ctr", "-encryption_key",
                            "76a6c65c5ea762046bd749a2e632ccbb", "-encryption_kid",
                            "a7e61c373e219033c21091fa607bf3b8", "-f", "ipod"});
+}
+
+QJsonObject probe(const QString& path)
+{
+    const QByteArray output = toolOutput(QStringLiteral("ffprobe"),
+        {"-v", "error", "-print_format", "json", "-show_streams", "-show_format", path});
+    if (output.isEmpty())
+        return {};
+    const QJsonObject all = QJsonDocument::fromJson(output).object();
+    QJsonObject result {{QStringLiteral("format"), all.value(QStringLiteral("format"))}};
+    for (const QJsonValue& stream : all.value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QStringLiteral("audio")) {
+            result.insert(QStringLiteral("stream"), stream);
+            break;
+        }
+    }
+    return result;
+}
+
+QByteArray decodeWithFfmpeg(const QString& path)
+{
+    return toolOutput(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "f32le", "-"});
+}
+
+QByteArray decodeWithFfmpeg(const QString& path, std::int64_t first, std::int64_t count)
+{
+    const QString trim = QStringLiteral("atrim=start_sample=%1:end_sample=%2").arg(first).arg(first + count);
+    return toolOutput(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-af", trim, "-f", "f32le", "-"});
 }
 
 } // namespace belvane::test

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -51,9 +53,16 @@ QString audioFixture(const AudioFixtureSpec& spec);
 // The file extension used for a container ("wav", "mp3", "m4a", "aiff", "aifc", "caf").
 QString fixtureExtension(FixtureContainer container);
 
+// A file made from an lavfi source description (for example
+// "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=5") with the given output options,
+// for signals the descriptions above cannot express. `fileName` names it and
+// gives the extension; the cache key also holds the source and the options.
+QString lavfiFixture(const QString& fileName, const QString& source, const QStringList& outputOptions = {});
+
 // A copy of a fixture cut after `keepFraction` of its bytes, as a crash or an
 // interrupted download leaves it.
 QString truncatedAudioFixture(const AudioFixtureSpec& spec, double keepFraction);
+QString truncatedCopy(const QString& path, double keepFraction);
 
 // A file with the given bytes and name in the fixture folder (for non-audio
 // content behind an audio extension, or an ffconcat list named ".mp3").
@@ -64,6 +73,16 @@ QString videoOnlyFixture();
 
 // An AAC file whose samples are encrypted (CENC), as protected content is stored.
 QString encryptedAacFixture();
+
+// ffprobe's -show_streams -show_format answer as JSON: "format" and the first
+// audio stream under "stream"; empty when ffprobe fails.
+QJsonObject probe(const QString& path);
+
+// The whole file decoded by the ffmpeg program to 32-bit float samples,
+// interleaved, at the file's own rate and channel count; empty on failure.
+QByteArray decodeWithFfmpeg(const QString& path);
+// Frames [first, first + count) of a decode from the file's start.
+QByteArray decodeWithFfmpeg(const QString& path, std::int64_t first, std::int64_t count);
 
 // The fixture folder in the build tree.
 QString fixtureDirectory();

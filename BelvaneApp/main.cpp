@@ -1,0 +1,54 @@
+#include "BelvaneApp/AppContainer.h"
+#include "BelvaneAudio/MediaLog.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// The system writes no log: Qt's own warnings would otherwise reach standard
+// error, where the release smoke test expects its readiness line alone.
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+
+// Until the window exists, the program tells the user on standard output.
+void tell(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Qt ends the process when it finds no display; with its messages silenced the
+// user would see no reason, so the program says so itself first.
+bool hasGraphicalSession()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(dropMessage);
+    belvane::audio::silenceMediaLog();
+    if (!hasGraphicalSession()) {
+        tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
+        return 1;
+    }
+    QApplication::setApplicationName(QStringLiteral("Belvane"));
+    QApplication application(argc, argv);
+
+    const belvane::AppContainer container;
+    if (!container.model()) {
+        tell(QStringLiteral("Belvane konnte nicht starten: ") + container.startupError().value_or(QString()));
+        return 1;
+    }
+    if (QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument()))
+        return 0;
+    tell(QStringLiteral("Belvane ist gestartet, aber sein Fenster gibt es noch nicht. Das Programm wird beendet."));
+    return 0;
+}

@@ -1,0 +1,195 @@
+// The composition root on the real services, in this process and as the
+// program itself: the readiness line and nothing else on standard error, one
+// instance per set of folders, and a start-up failure told in German.
+#include "BelvaneApp/AppContainer.h"
+#include "BelvaneApp/InstanceLock.h"
+#include "BelvaneApp/StartupError.h"
+#include "BelvaneAudio/PlatformError.h"
+#include "tests/app/ReadinessPipe.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace belvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 kProcess = 4711;
+
+struct ReadinessCase {
+    const char* name;
+    QStringList arguments;
+    QString folder;
+    bool writesMarker;
+};
+
+void PrintTo(const ReadinessCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class AppContainerReadinessTest : public testing::TestWithParam<ReadinessCase> {};
+
+TEST_P(AppContainerReadinessTest, BuildsAnEmptySessionAndAnnouncesItOnlyForTheSmokeTest)
+{
+    const ReadinessCase& row = GetParam();
+    const QString temporary = test::scratchDirectory(QStringLiteral("container-") + QString::fromLatin1(row.name));
+    test::ReadinessPipe readiness;
+
+    const AppContainer container(AppLaunch{row.arguments, kProcess, temporary, readiness.writeEnd()});
+
+    ASSERT_FALSE(container.startupError()) << container.startupError()->toStdString();
+    ASSERT_NE(container.model(), nullptr);
+    EXPECT_EQ(readiness.read(), row.writesMarker ? "BELVANE_READY\n" : "");
+    EXPECT_TRUE(QFileInfo(temporary + QLatin1Char('/') + row.folder + QStringLiteral("/Recordings")).isDir());
+
+    const EditorViewModel& model = *container.model();
+    EXPECT_FALSE(model.document());
+    EXPECT_FALSE(model.selection());
+    EXPECT_FALSE(model.alert());
+    EXPECT_FALSE(model.pendingProjectAction());
+    EXPECT_TRUE(model.recordingState().is<RecordingState::Idle>());
+    EXPECT_EQ(model.dirtyState(), (DirtyState{0, 0, 0}));
+    EXPECT_EQ(model.exportConfiguration(), ExportConfiguration::standard());
+    EXPECT_FALSE(model.isExporting() || model.isImporting() || model.isAnalyzing() || model.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, AppContainerReadinessTest,
+    testing::Values(ReadinessCase{"smokeTest", {QStringLiteral("--release-smoke-test")}, QStringLiteral("BelvaneReleaseSmoke"), true},
+                    ReadinessCase{"uiTesting", {QStringLiteral("--ui-testing")}, QStringLiteral("BelvaneUITests-4711"), false},
+                    ReadinessCase{"both",
+                                  {QStringLiteral("--ui-testing"), QStringLiteral("--release-smoke-test")},
+                                  QStringLiteral("BelvaneUITests-4711"),
+                                  true}),
+    [](const testing::TestParamInfo<ReadinessCase>& info) { return std::string(info.param.name); });
+
+TEST(AppContainerInstanceTest, ASecondContainerOnTheSameFoldersIsRefused)
+{
+    const QString temporary = test::scratchDirectory(QStringLiteral("container-second"));
+    const AppLaunch launch{{QStringLiteral("--release-smoke-test")}, kProcess, temporary, -1};
+    std::optional<AppContainer> first(std::in_place, launch);
+    ASSERT_NE(first->model(), nullptr);
+
+    test::ReadinessPipe readiness;
+    AppLaunch secondLaunch = launch;
+    secondLaunch.diagnosticsDescriptor = readiness.writeEnd();
+    const AppContainer second(secondLaunch);
+    EXPECT_EQ(second.model(), nullptr);
+    ASSERT_TRUE(second.startupError());
+    EXPECT_EQ(second.startupError()->toStdString(), StartupError(StartupError::Kind::alreadyRunning, {}).description().toStdString());
+    EXPECT_EQ(readiness.read(), "");
+
+    first.reset();
+    const AppContainer third(launch);
+    EXPECT_NE(third.model(), nullptr) << "the folders are free again";
+}
+
+// The program, started with its own temporary, data, cache and settings folders.
+struct Program {
+    QString home;
+
+    explicit Program(const QString& name)
+        : home(test::scratchDirectory(name))
+    {
+    }
+
+    QString temporary() const { return home + QStringLiteral("/tmp"); }
+
+    test::ChildProcessResult run(const QStringList& arguments, bool graphical = true) const
+    {
+        for (const char* folder : {"/tmp", "/data", "/cache", "/config"})
+            QDir().mkpath(home + QLatin1String(folder));
+        QStringList command{QStringLiteral("-u"), QStringLiteral("DISPLAY"), QStringLiteral("-u"),
+                            QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("-u"), QStringLiteral("QT_QPA_PLATFORM"),
+                            QStringLiteral("TMPDIR=") + temporary(),
+                            QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
+                            QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
+                            QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
+                            QStringLiteral(BELVANE_PROGRAM)};
+        if (graphical)
+            command.insert(command.size() - 1, QStringLiteral("QT_QPA_PLATFORM=offscreen"));
+        command.append(arguments);
+        return test::runChildProcess(QStringLiteral("env"), command, 60s);
+    }
+};
+
+TEST(BelvaneProgramTest, SmokeTestWritesOnlyTheReadinessLine)
+{
+    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
+    const Program program(QStringLiteral("program-smoke"));
+    const test::ChildProcessResult result = program.run({QStringLiteral("--release-smoke-test")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError.toStdString(), "BELVANE_READY\n");
+    EXPECT_EQ(result.standardOutput.toStdString(), "");
+    EXPECT_TRUE(QFileInfo(program.temporary() + QStringLiteral("/BelvaneReleaseSmoke/Recovery")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(program.home + QStringLiteral("/data/Belvane"))) << "the user's folders stay untouched";
+}
+
+TEST(BelvaneProgramTest, WithoutTheFlagItSaysTheWindowIsNotThereYet)
+{
+    const Program program(QStringLiteral("program-plain"));
+    const test::ChildProcessResult result = program.run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError.toStdString(), "");
+    EXPECT_TRUE(QString::fromUtf8(result.standardOutput).contains(QStringLiteral("Fenster gibt es noch nicht")));
+    EXPECT_TRUE(QFileInfo(program.home + QStringLiteral("/data/Belvane/Recordings")).isDir());
+}
+
+TEST(BelvaneProgramTest, WithoutAGraphicalSessionItSaysSoInGerman)
+{
+    const Program program(QStringLiteral("program-headless"));
+    const test::ChildProcessResult result = program.run({}, false);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(), "");
+    EXPECT_TRUE(QString::fromUtf8(result.standardOutput).contains(QStringLiteral("grafische Sitzung")));
+}
+
+TEST(BelvaneProgramTest, ASecondInstanceIsRefusedInGerman)
+{
+    const Program program(QStringLiteral("program-second"));
+    ASSERT_TRUE(QDir().mkpath(program.temporary() + QStringLiteral("/BelvaneReleaseSmoke")));
+    const InstanceLock running(program.temporary() + QStringLiteral("/BelvaneReleaseSmoke"));
+
+    const test::ChildProcessResult result = program.run({QStringLiteral("--release-smoke-test")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(), "") << "no readiness line";
+    EXPECT_EQ(result.standardOutput.toStdString(),
+              (QStringLiteral("Belvane konnte nicht starten: ")
+               + StartupError(StartupError::Kind::alreadyRunning, {}).description() + QLatin1Char('\n'))
+                  .toStdString());
+}
+
+TEST(BelvaneProgramTest, AFileWhereItsFolderMustBeStopsTheStartInGerman)
+{
+    const Program program(QStringLiteral("program-file"));
+    QDir().mkpath(program.temporary());
+    QFile blocker(program.temporary() + QStringLiteral("/BelvaneReleaseSmoke"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const test::ChildProcessResult result = program.run({QStringLiteral("--release-smoke-test")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(), "");
+    EXPECT_EQ(result.standardOutput.toStdString(),
+              (QStringLiteral("Belvane konnte nicht starten: ") + PlatformError::fromErrno(ENOTDIR).description()
+               + QLatin1Char('\n'))
+                  .toStdString());
+}
+
+} // namespace
+} // namespace belvane
