@@ -52,6 +52,8 @@ struct CoreAudioDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
     bool isListening = false;
     // Read on the loop's thread.
     std::atomic<bool> listensForSystemChanges = false;
+    // Set by the loop's thread when it asks for the timer, cleared when it fires.
+    std::atomic<bool> changePending = false;
     DeviceReader deviceReader;
     PulseConnection connection;
     SerialExecutor executor;
@@ -96,14 +98,13 @@ struct CoreAudioDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
         static_cast<Impl*>(userdata)->noteChange();
     }
 
-    // Any thread: (re)starts the coalescing timer on the provider's thread.
-    // A notice still queued when the provider goes is dropped with the notifier.
+    // Any thread: starts the coalescing timer on the provider's thread, once
+    // per burst; the timer itself is only ever touched there. A notice still
+    // queued when the provider goes is dropped with the timer.
     void noteChange()
     {
-        QMetaObject::invokeMethod(&notifier, [this] {
-            if (!coalescer.isActive())
-                coalescer.start();
-        }, Qt::QueuedConnection);
+        if (!changePending.exchange(true, std::memory_order_acq_rel))
+            QMetaObject::invokeMethod(&coalescer, "start", Qt::QueuedConnection);
     }
 
     void startListeningIfNeeded()
@@ -111,7 +112,9 @@ struct CoreAudioDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
         if (isListening)
             return;
         isListening = true;
-        QObject::connect(&coalescer, &QTimer::timeout, &notifier, [weak = weak_from_this()] {
+        QObject::connect(&coalescer, &QTimer::timeout, &notifier, [this, weak = weak_from_this()] {
+            // Cleared before the read, so a change during it asks again.
+            changePending.store(false, std::memory_order_release);
             spawn([weak](std::stop_token) { return publishCurrentDevices(weak); });
         });
         listensForSystemChanges = true;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -81,6 +82,15 @@ std::vector<float> interleavedFrames(const QString& path)
     return samples;
 }
 
+float largestDifference(std::vector<float>::const_iterator recorded, std::vector<float>::const_iterator played,
+                        std::size_t count)
+{
+    float largest = 0;
+    for (std::size_t i = 0; i < count; ++i, ++recorded, ++played)
+        largest = std::max(largest, std::abs(*recorded - *played));
+    return largest;
+}
+
 class MicrophoneSessionOnServer : public testing::Test {
 protected:
     QTemporaryDir m_folder;
@@ -95,13 +105,17 @@ protected:
     QStringList recordings() const { return QDir(m_directories.recordings()).entryList(QDir::Files); }
 };
 
-TEST_F(MicrophoneSessionOnServer, RecordsThePlayedToneWithItsLevel)
+TEST_F(MicrophoneSessionOnServer, RecordsEveryPlayedFrameInOrderWithItsLevel)
 {
     const AudioInputDevice mic = deviceNamed(QStringLiteral("BelvaneTestMic"));
     auto capture = session(mic);
     AsyncStream<CaptureProgress> progress = capture->progress();
     runTask(capture->start({}));
     const QString runningFileName = capture->recordingFileName();
+    // The idle test sink wakes late for a new recording: a tone played before
+    // the microphone delivers is rewound away in part by the server itself
+    // (a plain record stream loses the same frames). Play once it delivers.
+    ASSERT_TRUE(nextReport(progress).has_value()) << "the microphone delivers nothing";
 
     const std::vector<float> tone = test::sineTone(1000, 0.5F, 48000, 2, 48000);
     std::thread player([&tone] {
@@ -129,19 +143,20 @@ TEST_F(MicrophoneSessionOnServer, RecordsThePlayedToneWithItsLevel)
     EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     const std::vector<float> recorded = interleavedFrames(path);
-    // The remap source delivers only while its sink plays, so the file starts
-    // with the tone, a few milliseconds into it: find where, then compare.
-    std::size_t offset = 0;
-    const auto matchesAt = [&](std::size_t at) {
-        for (std::size_t i = 0; i < 96; ++i) {
-            if (std::abs(recorded[i] - tone[at + i]) > 1e-6F)
-                return false;
-        }
-        return true;
-    };
-    while (offset < 4800 * 2 && !matchesAt(offset))
-        offset += 2;
-    ASSERT_LT(offset, 4800U * 2) << "the recording does not hold the tone";
+    // Silence first, then the tone frame for frame (its first frame is silent
+    // too, so the first audible sample is its frame 1), then silence again.
+    const auto audible = [](float value) { return std::abs(value) > 1e-3F; };
+    const auto firstAudible = std::find_if(recorded.begin(), recorded.end(), audible);
+    ASSERT_NE(firstAudible, recorded.end()) << "the recording does not hold the tone";
+    ASSERT_GE(firstAudible - recorded.begin(), 2);
+    const auto toneStart = firstAudible - 2;
+    ASSERT_GE(recorded.end() - toneStart, static_cast<std::ptrdiff_t>(tone.size())) << "the tone is cut short";
+    EXPECT_LT(largestDifference(toneStart, tone.begin(), tone.size()), 1e-6F);
+    const auto toneEnd = toneStart + static_cast<std::ptrdiff_t>(tone.size());
+    EXPECT_EQ(std::find_if(toneEnd, recorded.end(), audible), recorded.end()) << "frames after the tone";
+    const CaptureDiagnostics counters = capture->diagnostics();
+    EXPECT_EQ(counters.buffersDropped + counters.bufferCopyFailures, 0U);
+    EXPECT_EQ(counters.buffersEnqueued, counters.callbacksReceived);
     EXPECT_EQ(runTask(capture->stop()).id(), document.id());
 }
 
