@@ -3,6 +3,7 @@
 #include "BelvaneAudio/CoreAudioDeviceError.h"
 #include "tests/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/StreamWait.h"
 #include "BelvaneCore/AsyncStream.h"
 
 #include <QTemporaryDir>
@@ -86,9 +87,7 @@ std::optional<DeviceList> nextListWhere(AsyncStream<DeviceList>& stream, const s
 {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::stop_source timeout;
-        QTimer::singleShot(2s, [&timeout] { timeout.request_stop(); });
-        std::optional<DeviceList> devices = runTask(stream.next(timeout.get_token()));
+        std::optional<DeviceList> devices = test::nextWithin(stream, 2s);
         if (!devices)
             return std::nullopt;
         if (wanted(names(*devices)))

@@ -7,6 +7,7 @@
 #include "BelvaneCore/Cancelled.h"
 #include "tests/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/StreamWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,9 +64,7 @@ private:
 // The next report, or nothing when the stream ended or none came in time.
 std::optional<CaptureProgress> nextReport(AsyncStream<CaptureProgress>& progress, std::chrono::milliseconds limit = 5s)
 {
-    std::stop_source timeout;
-    QTimer::singleShot(limit, [&timeout] { timeout.request_stop(); });
-    return runTask(progress.next(timeout.get_token()));
+    return test::nextWithin(progress, limit);
 }
 
 std::vector<float> interleavedFrames(const QString& path)
