@@ -25,6 +25,38 @@ QString previewFailedTitle()
     return QStringLiteral("Vorschau nicht möglich");
 }
 
+// Runs one step of the player and keeps what it threw in failure instead of
+// throwing (failure belongs to the awaiting frame, which outlives the step).
+QCoro::Task<> attempt(QCoro::Task<> step, std::exception_ptr& failure)
+{
+    try {
+        co_await std::move(step);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+// Runs one step of the player whose failure changes nothing.
+QCoro::Task<> attempt(QCoro::Task<> step)
+{
+    std::exception_ptr ignored;
+    QCoro::Task<> running = attempt(std::move(step), ignored);
+    co_await std::move(running);
+}
+
+// The player's position; nothing when it cannot tell or the question failed.
+QCoro::Task<std::optional<double>> positionOf(std::shared_ptr<AudioPreviewing> player)
+{
+    std::optional<double> position;
+    try {
+        QCoro::Task<std::optional<double>> asking = player->currentTime();
+        position = co_await std::move(asking);
+    } catch (...) {
+        position.reset();
+    }
+    co_return position;
+}
+
 } // namespace
 
 QCoro::Task<> EditorViewModel::togglePreview()
@@ -46,13 +78,11 @@ QCoro::Task<> EditorViewModel::startPreview()
     const double startPoint = m_playhead >= selection.end() - endTolerance ? selection.start() : clampInto(selection, m_playhead);
 
     std::exception_ptr failure;
-    try {
-        QCoro::Task<> playing = player->play(m_document->url(), selection, m_loopEnabled,
-                                             m_exportConfiguration.fadeInDuration, m_exportConfiguration.fadeOutDuration);
-        co_await std::move(playing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<> playing = attempt(player->play(m_document->url(), selection, m_loopEnabled,
+                                                 m_exportConfiguration.fadeInDuration,
+                                                 m_exportConfiguration.fadeOutDuration),
+                                    failure);
+    co_await std::move(playing);
     if (!self)
         co_return;
     if (!isPreviewCurrent(generation)) {
@@ -60,12 +90,8 @@ QCoro::Task<> EditorViewModel::startPreview()
         co_return;
     }
     if (!failure && startPoint > selection.start()) {
-        try {
-            QCoro::Task<> seeking = player->seek(startPoint);
-            co_await std::move(seeking);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<> seeking = attempt(player->seek(startPoint), failure);
+        co_await std::move(seeking);
         if (!self)
             co_return;
         if (!isPreviewCurrent(generation)) {
@@ -94,25 +120,17 @@ QCoro::Task<> EditorViewModel::pausePreview()
         m_playbackEndTask->cancel();
     m_playbackEndTask.reset();
 
-    try {
-        QCoro::Task<> pausing = player->pause();
-        co_await std::move(pausing);
-    } catch (...) {
-        // The position read below still tells where the player stands.
-    }
+    // The position read below still tells where the player stands.
+    QCoro::Task<> pausing = attempt(player->pause());
+    co_await std::move(pausing);
     if (!self)
         co_return;
     if (!isPreviewCurrent(generation)) {
         co_await stopOvertakenPreview(generation);
         co_return;
     }
-    std::optional<double> position;
-    try {
-        QCoro::Task<std::optional<double>> asking = player->currentTime();
-        position = co_await std::move(asking);
-    } catch (...) {
-        position.reset();
-    }
+    QCoro::Task<std::optional<double>> asking = positionOf(player);
+    const std::optional<double> position = co_await std::move(asking);
     if (!self)
         co_return;
     if (!isPreviewCurrent(generation)) {
@@ -135,12 +153,8 @@ QCoro::Task<> EditorViewModel::resumePreview()
     const TimeSelection selection = *m_selection;
 
     std::exception_ptr failure;
-    try {
-        QCoro::Task<> resuming = player->resume();
-        co_await std::move(resuming);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<> resuming = attempt(player->resume(), failure);
+    co_await std::move(resuming);
     if (!self)
         co_return;
     if (!isPreviewCurrent(generation)) {
@@ -168,12 +182,9 @@ QCoro::Task<> EditorViewModel::stopPreview()
     m_playbackEndTask.reset();
     const std::uint64_t generation = ++m_previewGeneration;
 
-    try {
-        QCoro::Task<> stopping = player->stop();
-        co_await std::move(stopping);
-    } catch (...) {
-        // A stop never fails for the session: the preview counts as ended.
-    }
+    // A stop never fails for the session: the preview counts as ended.
+    QCoro::Task<> stopping = attempt(player->stop());
+    co_await std::move(stopping);
     // A preview started while the player stopped owns the state now.
     if (!self || !isPreviewCurrent(generation))
         co_return;
@@ -189,12 +200,9 @@ QCoro::Task<> EditorViewModel::stopOvertakenPreview(std::uint64_t generation)
     if (m_previewStartGeneration > generation)
         co_return;
     const std::shared_ptr<AudioPreviewing> player = m_previewPlayer;
-    try {
-        QCoro::Task<> stopping = player->stop();
-        co_await std::move(stopping);
-    } catch (...) {
-        // Only a safety measure; the stop that overtook this call stands.
-    }
+    // Only a safety measure; the stop that overtook this call stands.
+    QCoro::Task<> stopping = attempt(player->stop());
+    co_await std::move(stopping);
 }
 
 void EditorViewModel::endPreview(std::exception_ptr error)
@@ -228,12 +236,8 @@ QCoro::Task<> EditorViewModel::runSeek(QPointer<EditorViewModel> self, std::shar
     if (!self || stop.stop_requested())
         co_return;
     std::exception_ptr failure;
-    try {
-        QCoro::Task<> seeking = player->seek(target);
-        co_await std::move(seeking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<> seeking = attempt(player->seek(target), failure);
+    co_await std::move(seeking);
     // A stop, pause, resume or new start since the seek began owns the state.
     if (!self || stop.stop_requested() || !self->isPreviewCurrent(generation))
         co_return;
@@ -241,13 +245,8 @@ QCoro::Task<> EditorViewModel::runSeek(QPointer<EditorViewModel> self, std::shar
         self->presentError(failure, QStringLiteral("Abspielposition konnte nicht gesetzt werden"));
         co_return;
     }
-    std::optional<double> position;
-    try {
-        QCoro::Task<std::optional<double>> asking = player->currentTime();
-        position = co_await std::move(asking);
-    } catch (...) {
-        position.reset();
-    }
+    QCoro::Task<std::optional<double>> asking = positionOf(player);
+    const std::optional<double> position = co_await std::move(asking);
     if (!self || stop.stop_requested() || !self->isPreviewCurrent(generation))
         co_return;
     self->assign(self->m_playhead, position.value_or(target), &EditorViewModel::playheadChanged);
