@@ -121,7 +121,10 @@ TEST_F(SystemAudioSessionOnServer, RecordsAToneFromTheOutputsMonitor)
     playSamples(player, testSinkName(), tone, 48000, 2);
     follow(progress, [](double elapsed) { return elapsed >= 1.2; });
     const AudioDocument document = runTask(session.stop());
+    // Reports made just before the stop may still be queued; after them the stream ends.
+    const double lastReported = follow(progress, [](double) { return false; });
     EXPECT_FALSE(runTask(progress.next()).has_value());
+    EXPECT_LE(lastReported, document.duration());
 
     EXPECT_EQ(document.url(), QUrl::fromLocalFile(session.outputURL()));
     EXPECT_TRUE(document.displayName().startsWith(QStringLiteral("Systemaudio "))) << document.displayName().toStdString();
