@@ -24,6 +24,7 @@
 #include "BelvaneCore/ProjectRecovering.h"
 #include "BelvaneCore/ProjectRevisionToken.h"
 #include "BelvaneCore/ProjectSnapshot.h"
+#include "BelvaneCore/RecordingEvent.h"
 #include "BelvaneCore/RecordingState.h"
 #include "BelvaneCore/RecordingStateMachine.h"
 #include "BelvaneCore/Spawn.h"
@@ -67,7 +68,7 @@ using WaveformSamples = std::vector<WaveformSample>;
 // still exists, its stop token, its operation identifier and, where it must,
 // the revision token, before it writes anything. The features live in one
 // file each: EditorViewModelAvailability, -Analysis, -Recovery, -Files,
-// -Selection, -Playback, -Recording and -Export.
+// -Selection, -Playback, -Recording, -Devices and -Export.
 class EditorViewModel final : public QObject {
     Q_OBJECT
 
@@ -209,6 +210,29 @@ public:
     void startPlaybackMonitor(TimeSelection selection);
     void setLoopEnabled(bool enabled, bool registersUndo);
 
+    // EditorViewModelRecording.cpp
+    void requestRecording(AudioSource source);
+    void startRecording(AudioSource source);
+    // Both return once the recording has settled; a cancel never interrupts a stop.
+    QCoro::Task<> stopRecording();
+    QCoro::Task<> cancelRecording();
+    // While recording: stops, keeps the material and saves the snapshot at once.
+    // The handle tells the caller when that has finished; empty when nothing started.
+    std::shared_ptr<SpawnedTask> stopRecordingForSystemEvent(QString message);
+    QCoro::Task<> handleInputDeviceDisconnected();
+    void startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token);
+
+    // EditorViewModelDevices.cpp. startBackgroundTasks is called once, right after
+    // construction.
+    void startBackgroundTasks();
+    void requestInputDeviceRecording();
+    void refreshInputDevices();
+    void applyInputDevices(InputDeviceList devices);
+    // Ignored for a device that is not listed.
+    void selectInputDevice(std::uint32_t id);
+    QCoro::Task<> refreshPermissionStates();
+    void openPermissionSettings(PermissionKind kind);
+
 signals:
     void documentChanged(const std::optional<belvane::AudioDocument>& document);
     void envelopeChanged(const belvane::WaveformEnvelope& envelope);
@@ -324,6 +348,33 @@ private:
     static QCoro::Task<> runPlaybackMonitor(QPointer<EditorViewModel> self, std::shared_ptr<AudioPreviewing> player,
                                             std::shared_ptr<Scheduler> scheduler, TimeSelection selection,
                                             std::stop_token stop);
+
+    // EditorViewModelRecording.cpp. applyRecordingEvent is the only writer of
+    // stateMachine and recordingState.
+    void applyRecordingEvent(const RecordingEvent& event);
+    void resetLiveValues();
+    // True when the last stop's recording is the open document.
+    bool isRecordingAdopted() const;
+    static QCoro::Task<> prepareRecording(QPointer<EditorViewModel> self, AudioSource source, QUuid token,
+                                          std::stop_token stop);
+    static QCoro::Task<> startCapture(QPointer<EditorViewModel> self, AudioSource source, QUuid token,
+                                      std::stop_token stop);
+    static QCoro::Task<> abandonStart(QPointer<EditorViewModel> self, QUuid token, std::exception_ptr failure);
+    static QCoro::Task<> finishRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
+                                         QUuid recordingToken, QUuid stopToken, std::stop_token stop);
+    static QCoro::Task<> endFailedStop(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
+                                       QUuid recordingToken, QUuid stopToken, std::exception_ptr failure);
+    bool isStopCurrent(const QUuid& recordingToken, const QUuid& stopToken) const;
+    static QCoro::Task<> monitorRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
+                                          QUuid token, std::stop_token stop);
+    void showProgress(const CaptureProgress& progress);
+    // False when the monitor must end.
+    static QCoro::Task<bool> recheckMicrophone(QPointer<EditorViewModel> self, QUuid token, double elapsed,
+                                               std::stop_token stop);
+    static QCoro::Task<> runSystemEventStop(QPointer<EditorViewModel> self, QString message, std::stop_token stop);
+    // EditorViewModelDevices.cpp
+    static QCoro::Task<> observeInputDevices(QPointer<EditorViewModel> self, std::shared_ptr<AudioDeviceProviding> provider,
+                                             QUuid id, std::stop_token stop);
 
     std::optional<AudioDocument> m_document;
     WaveformEnvelope m_envelope = WaveformEnvelope::empty();

@@ -60,6 +60,18 @@ RecordingState EditorViewModelFixture::recordingState()
         RecordingSession(QUuid::createUuid(), microphone, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC), 900.0)};
 }
 
+AudioInputDevice EditorViewModelFixture::microphoneDevice()
+{
+    return FakeAudioDeviceProvider::device(7, QStringLiteral("Mikrofon"), true);
+}
+
+std::shared_ptr<FakeAudioCaptureSession> EditorViewModelFixture::startRecording(const AudioSource& source)
+{
+    vm().startRecording(source);
+    settle();
+    return captureFactory->lastSession();
+}
+
 void EditorViewModelFixture::seedProject(const AudioDocument& document, double selectionEnd)
 {
     Access::setDocument(vm(), document);
@@ -93,6 +105,24 @@ std::shared_ptr<std::optional<bool>> EditorViewModelFixture::run(QCoro::Task<boo
     QCoro::Task<> keeping = keepAnswer(std::move(task), answer);
     settle();
     return answer;
+}
+
+namespace {
+
+QCoro::Task<> markDone(QCoro::Task<> task, std::shared_ptr<bool> done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+} // namespace
+
+std::shared_ptr<bool> EditorViewModelFixture::runTracked(QCoro::Task<> task)
+{
+    auto done = std::make_shared<bool>(false);
+    QCoro::Task<> marking = markDone(std::move(task), done);
+    settle();
+    return done;
 }
 
 void EditorViewModelFixture::releaseGates()

@@ -70,10 +70,17 @@ protected:
     // Puts a document and its selection in place without going through an open.
     void seedProject(const AudioDocument& document, double selectionEnd);
     void markChanged();
+    // Device 7, the fake provider's microphone.
+    static AudioInputDevice microphoneDevice();
+    // Starts a recording and lets it go as far as it can (to `recording` when
+    // nothing holds it); the session it made, if any.
+    std::shared_ptr<FakeAudioCaptureSession> startRecording(const AudioSource& source);
     // Runs an operation the way a view starts it and lets it go as far as it can.
     void run(QCoro::Task<> task);
     // The same for an operation with an answer; empty while it still waits.
     std::shared_ptr<std::optional<bool>> run(QCoro::Task<bool> task);
+    // The same, telling when the operation has returned.
+    std::shared_ptr<bool> runTracked(QCoro::Task<> task);
 
     std::shared_ptr<FakeAudioImporter> importer = std::make_shared<FakeAudioImporter>();
     std::shared_ptr<FakeWaveformAnalyzer> analyzer = std::make_shared<FakeWaveformAnalyzer>();

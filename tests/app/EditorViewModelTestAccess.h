@@ -92,6 +92,18 @@ struct EditorViewModelTestAccess {
         vm.assign(vm.m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
     }
 
+    // Recording and devices.
+    static const std::optional<QUuid>& activeRecordingID(const EditorViewModel& vm) { return vm.m_activeRecordingID; }
+    static const std::optional<QUuid>& recordingStartID(const EditorViewModel& vm) { return vm.m_recordingStartID; }
+    static const std::optional<QUuid>& activeStopID(const EditorViewModel& vm) { return vm.m_activeStopID; }
+    static double lastPermissionCheckElapsed(const EditorViewModel& vm) { return vm.m_lastPermissionCheckElapsed; }
+    static void setPermissionState(EditorViewModel& vm, PermissionKind kind, PermissionState state)
+    {
+        PermissionStates states = vm.m_permissionStates;
+        states.insert_or_assign(kind, state);
+        vm.assign(vm.m_permissionStates, std::move(states), &EditorViewModel::permissionStatesChanged);
+    }
+
     static std::shared_ptr<SpawnedTask>& task(EditorViewModel& vm, Task which)
     {
         switch (which) {

@@ -1,0 +1,172 @@
+// The input-device list, the chosen device and the permission states, and the
+// start-up work of the view model.
+#include "BelvaneApp/EditorViewModel.h"
+
+#include "BelvaneApp/ErrorText.h"
+#include "BelvaneCore/Cancelled.h"
+
+#include <algorithm>
+
+namespace belvane {
+
+namespace {
+
+const AudioInputDevice* findDevice(const InputDeviceList& devices, std::uint32_t id)
+{
+    const auto found = std::find_if(devices.begin(), devices.end(), [id](const AudioInputDevice& device) { return device.id == id; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
+QCoro::Task<> runDisconnect(QPointer<EditorViewModel> self)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<> handling = self->handleInputDeviceDisconnected();
+    co_await std::move(handling);
+}
+
+QCoro::Task<> runPermissionRefresh(QPointer<EditorViewModel> self)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<> refreshing = self->refreshPermissionStates();
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<> runRecoveryLoad(QPointer<EditorViewModel> self, std::stop_token stop)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<> loading = self->loadPendingRecovery(std::move(stop));
+    co_await std::move(loading);
+}
+
+QCoro::Task<> runOpenSettings(std::shared_ptr<PermissionProviding> permissions, PermissionKind kind)
+{
+    QCoro::Task<> opening = permissions->openSystemSettings(kind);
+    co_await std::move(opening);
+}
+
+} // namespace
+
+void EditorViewModel::requestInputDeviceRecording()
+{
+    const AudioInputDevice* device = m_selectedInputDeviceID ? findDevice(m_inputDevices, *m_selectedInputDeviceID) : nullptr;
+    if (!device) {
+        setAlert(EditorAlert::make(QStringLiteral("Kein Audioeingang"),
+                                   QStringLiteral("Schließe ein Mikrofon oder Audioeingabegerät an und wähle es aus.")));
+        return;
+    }
+    requestRecording(AudioSource::inputDevice(*device));
+}
+
+void EditorViewModel::startBackgroundTasks()
+{
+    refreshInputDevices();
+    // Neither handle is kept: nothing cancels them.
+    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runPermissionRefresh(self); });
+    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) { return runRecoveryLoad(self, std::move(stop)); });
+}
+
+void EditorViewModel::refreshInputDevices()
+{
+    if (m_deviceTask)
+        m_deviceTask->cancel();
+    const QUuid id = QUuid::createUuid();
+    m_activeDeviceObservationID = id;
+    assign(m_isLoadingInputDevices, true, &EditorViewModel::isLoadingInputDevicesChanged);
+    assign(m_inputDeviceErrorMessage, std::nullopt, &EditorViewModel::inputDeviceErrorMessageChanged);
+    m_deviceTask = spawn([self = QPointer<EditorViewModel>(this), provider = m_deviceProvider, id](std::stop_token stop) {
+        return observeInputDevices(self, provider, id, std::move(stop));
+    });
+}
+
+QCoro::Task<> EditorViewModel::observeInputDevices(QPointer<EditorViewModel> self, std::shared_ptr<AudioDeviceProviding> provider,
+                                                   QUuid id, std::stop_token stop)
+{
+    if (!self)
+        co_return;
+    std::optional<InputDeviceList> devices;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<InputDeviceList> reading = provider->currentInputDevices();
+        devices = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || stop.stop_requested() || self->m_activeDeviceObservationID != id || isCancellation(failure))
+        co_return;
+    if (failure) {
+        self->assign(self->m_isLoadingInputDevices, false, &EditorViewModel::isLoadingInputDevicesChanged);
+        self->assign(self->m_inputDeviceErrorMessage, errorDescription(failure), &EditorViewModel::inputDeviceErrorMessageChanged);
+        self->presentError(failure, QStringLiteral("Audioeingänge nicht verfügbar"));
+    } else {
+        self->applyInputDevices(std::move(*devices));
+        self->assign(self->m_isLoadingInputDevices, false, &EditorViewModel::isLoadingInputDevicesChanged);
+    }
+
+    // Leaving this frame drops the stream, and with it the provider's subscriber.
+    QCoro::Task<AsyncStream<InputDeviceList>> subscribing = provider->deviceUpdates();
+    AsyncStream<InputDeviceList> updates = co_await std::move(subscribing);
+    while (true) {
+        if (!self || stop.stop_requested() || self->m_activeDeviceObservationID != id)
+            co_return;
+        std::optional<InputDeviceList> list = co_await updates.next(stop);
+        if (!self || !list || stop.stop_requested() || self->m_activeDeviceObservationID != id)
+            co_return;
+        self->assign(self->m_inputDeviceErrorMessage, std::nullopt, &EditorViewModel::inputDeviceErrorMessageChanged);
+        self->assign(self->m_isLoadingInputDevices, false, &EditorViewModel::isLoadingInputDevicesChanged);
+        self->applyInputDevices(std::move(*list));
+    }
+}
+
+void EditorViewModel::applyInputDevices(InputDeviceList devices)
+{
+    const std::optional<std::uint32_t> previous = m_selectedInputDeviceID;
+    assign(m_inputDevices, std::move(devices), &EditorViewModel::inputDevicesChanged);
+    if (!previous || !findDevice(m_inputDevices, *previous)) {
+        const std::optional<AudioInputDevice> preferred = AudioInputDevice::preferred(m_inputDevices);
+        assign(m_selectedInputDeviceID, preferred ? std::optional<std::uint32_t>(preferred->id) : std::nullopt,
+               &EditorViewModel::selectedInputDeviceIDChanged);
+    }
+    if (!m_activeCapture)
+        return;
+    const AudioSource source = m_activeCapture->source();
+    const auto* recorded = std::get_if<AudioSource::InputDevice>(&source.value);
+    if (!recorded)
+        return;
+    const AudioInputDevice* listed = findDevice(m_inputDevices, recorded->device.id);
+    if (listed && listed->isAlive)
+        return;
+    // One task per such list; the first one that finds the recording running ends it.
+    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runDisconnect(self); });
+}
+
+void EditorViewModel::selectInputDevice(std::uint32_t id)
+{
+    if (findDevice(m_inputDevices, id))
+        assign(m_selectedInputDeviceID, std::optional<std::uint32_t>(id), &EditorViewModel::selectedInputDeviceIDChanged);
+}
+
+QCoro::Task<> EditorViewModel::refreshPermissionStates()
+{
+    const QPointer<EditorViewModel> self(this);
+    const std::shared_ptr<PermissionProviding> permissions = m_permissions;
+    for (const PermissionKind kind : allCases<PermissionKind>()) {
+        QCoro::Task<PermissionState> reading = permissions->status(kind);
+        const PermissionState state = co_await std::move(reading);
+        if (!self)
+            co_return;
+        PermissionStates states = m_permissionStates;
+        states.insert_or_assign(kind, state);
+        // Every store is announced, changed or not.
+        assignAlways(m_permissionStates, std::move(states), &EditorViewModel::permissionStatesChanged);
+    }
+}
+
+void EditorViewModel::openPermissionSettings(PermissionKind kind)
+{
+    spawn([permissions = m_permissions, kind](std::stop_token) { return runOpenSettings(permissions, kind); });
+}
+
+} // namespace belvane
