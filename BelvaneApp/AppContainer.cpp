@@ -119,9 +119,9 @@ void AppContainer::build(const AppDirectories& directories)
     auto model = std::make_unique<EditorViewModel>(importer, analyzer, deviceProvider, permissions, captureFactory,
                                                    previewPlayer, exporter, recovery,
                                                    QUrl::fromLocalFile(directories.recordings()));
-    // GAP: the device list, the permission states and the recovery snapshot
-    // start here through model->startBackgroundTasks() once the view model
-    // has it; until then the model starts idle.
+    // The device list, the permission states and the recovery snapshot; each
+    // starts on a later turn of the event loop, after the container is built.
+    model->startBackgroundTasks();
     m_model = std::move(model);
 }
 

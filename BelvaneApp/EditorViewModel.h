@@ -226,6 +226,9 @@ public:
     // EditorViewModelDevices.cpp. startBackgroundTasks is called once, right after
     // construction.
     void startBackgroundTasks();
+    // Returns once that start-up work has finished (the device list's first
+    // answer waited for at most 5 s); for a run that ends right after start-up.
+    QCoro::Task<> joinBackgroundTasks();
     void requestInputDeviceRecording();
     void refreshInputDevices();
     void applyInputDevices(InputDeviceList devices);
@@ -487,6 +490,7 @@ private:
     std::shared_ptr<SpawnedTask> m_recordingTask;
     std::shared_ptr<SpawnedTask> m_recordingStopTask;
     std::shared_ptr<SpawnedTask> m_exportTask;
+    std::vector<std::shared_ptr<SpawnedTask>> m_startupTasks;
 
     // Operation identifiers; a result whose identifier is no longer the stored
     // one belongs to a superseded operation. The three recording identifiers
