@@ -104,6 +104,13 @@ struct EditorViewModelTestAccess {
         vm.assign(vm.m_permissionStates, std::move(states), &EditorViewModel::permissionStatesChanged);
     }
 
+    // Export and the unsaved-changes dialog.
+    static const std::optional<QUuid>& activeExportID(const EditorViewModel& vm) { return vm.m_activeExportID; }
+    static const std::shared_ptr<SecurityScopedFileAccess>& pendingSourceAccess(const EditorViewModel& vm)
+    {
+        return vm.m_pendingSourceAccess;
+    }
+
     static std::shared_ptr<SpawnedTask>& task(EditorViewModel& vm, Task which)
     {
         switch (which) {
