@@ -37,6 +37,14 @@ struct EditorViewModelTestAccess {
     {
         vm.assign(vm.m_isAnalyzing, analyzing, &EditorViewModel::isAnalyzingChanged);
     }
+    static void setPlaying(EditorViewModel& vm, bool playing)
+    {
+        vm.assign(vm.m_isPlaying, playing, &EditorViewModel::isPlayingChanged);
+    }
+    static void setPlaybackPaused(EditorViewModel& vm, bool paused)
+    {
+        vm.assign(vm.m_isPlaybackPaused, paused, &EditorViewModel::isPlaybackPausedChanged);
+    }
     static void setRecordingState(EditorViewModel& vm, RecordingState state)
     {
         vm.assign(vm.m_recordingState, std::move(state), &EditorViewModel::recordingStateChanged);
