@@ -69,7 +69,8 @@ using WaveformSamples = std::vector<WaveformSample>;
 // still exists, its stop token, its operation identifier and, where it must,
 // the revision token, before it writes anything. The features live in one
 // file each: EditorViewModelAvailability, -Analysis, -Recovery, -Files,
-// -Selection, -Playback, -Recording, -Devices and -Export.
+// -Selection, -Playback, -Recording, -Devices, -Export, -PendingActions and
+// -Lifecycle.
 class EditorViewModel final : public QObject {
     Q_OBJECT
 

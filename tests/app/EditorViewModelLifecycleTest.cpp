@@ -17,6 +17,12 @@ struct StoreBroken : std::runtime_error {
     }
 };
 
+QCoro::Task<> settleInside(EditorViewModel& vm, std::shared_ptr<std::optional<bool>> answer)
+{
+    QCoro::Task<bool> waiting = vm.waitForRecordingToSettle();
+    *answer = co_await std::move(waiting);
+}
+
 class EditorViewModelLifecycleTest : public EditorViewModelFixture {
 protected:
     void seedSong() { seedProject(song, 20.0); }
@@ -157,6 +163,25 @@ TEST_F(EditorViewModelLifecycleTest, ARecordingThatDoesNotSettleKeepsTheWindowOp
         }
         settle();
     }
+}
+
+TEST_F(EditorViewModelLifecycleTest, ACancelledSettleWaitStillPausesAndWatches)
+{
+    EXPECT_EQ(*run(vm().waitForRecordingToSettle()), std::optional<bool>(true));
+    const auto session = startRecording(AudioSource::systemAudio());
+    ASSERT_TRUE(session);
+    auto answer = std::make_shared<std::optional<bool>>();
+    auto waiter = spawn([this, answer](std::stop_token) { return settleInside(vm(), answer); });
+    settle();
+    waiter->cancel();
+    scheduler->advance(10s);
+    EXPECT_FALSE(*answer) << "a cancel does not end the wait";
+    run(vm().cancelRecording());
+    EXPECT_FALSE(*answer) << "the pause holds";
+    scheduler->advance(20ms);
+    EXPECT_EQ(*answer, std::optional<bool>(true));
+    for (const auto pause : scheduler->requestedSleeps())
+        EXPECT_EQ(pause, 20ms);
 }
 
 TEST_F(EditorViewModelLifecycleTest, PreparingStopsARunningRecordingAndExportsWhatItRecorded)
