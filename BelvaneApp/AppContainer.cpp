@@ -119,7 +119,8 @@ void AppContainer::build(const AppDirectories& directories)
     auto model = std::make_unique<EditorViewModel>(importer, analyzer, deviceProvider, permissions, captureFactory,
                                                    previewPlayer, exporter, recovery,
                                                    QUrl::fromLocalFile(directories.recordings()));
-    // The device list, the permission states and the recovery snapshot.
+    // The device list, the permission states and the recovery snapshot; each
+    // starts on a later turn of the event loop, after the container is built.
     model->startBackgroundTasks();
     m_model = std::move(model);
 }

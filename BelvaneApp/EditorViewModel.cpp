@@ -32,6 +32,8 @@ EditorViewModel::EditorViewModel(std::shared_ptr<AudioImporting> importer, std::
         m_environment.scheduler = makePreciseScheduler();
     if (!m_environment.makeBookmark)
         m_environment.makeBookmark = makeFileBookmark;
+    if (!m_environment.fileRevealer)
+        m_environment.fileRevealer = makeDesktopFileRevealer();
     m_announcedCanEditSelection = canEditSelection();
     m_announcedCanPreview = canPreview();
     m_announcedRecordingInTransition = isRecordingInTransition();

@@ -2,6 +2,7 @@
 
 #include "BelvaneApp/EditorAlert.h"
 #include "BelvaneApp/EditorEnvironment.h"
+#include "BelvaneApp/ExportDestinationChooser.h"
 #include "BelvaneApp/PendingProjectAction.h"
 #include "BelvaneApp/Scheduler.h"
 #include "BelvaneApp/SecurityScopedFileAccess.h"
@@ -68,7 +69,8 @@ using WaveformSamples = std::vector<WaveformSample>;
 // still exists, its stop token, its operation identifier and, where it must,
 // the revision token, before it writes anything. The features live in one
 // file each: EditorViewModelAvailability, -Analysis, -Recovery, -Files,
-// -Selection, -Playback, -Recording, -Devices and -Export.
+// -Selection, -Playback, -Recording, -Devices, -Export, -PendingActions and
+// -Lifecycle.
 class EditorViewModel final : public QObject {
     Q_OBJECT
 
@@ -225,6 +227,9 @@ public:
     // EditorViewModelDevices.cpp. startBackgroundTasks is called once, right after
     // construction.
     void startBackgroundTasks();
+    // Returns once that start-up work has finished (the device list's first
+    // answer waited for at most 5 s); for a run that ends right after start-up.
+    QCoro::Task<> joinBackgroundTasks();
     void requestInputDeviceRecording();
     void refreshInputDevices();
     void applyInputDevices(InputDeviceList devices);
@@ -232,6 +237,46 @@ public:
     void selectInputDevice(std::uint32_t id);
     QCoro::Task<> refreshPermissionStates();
     void openPermissionSettings(PermissionKind kind);
+
+    // EditorViewModelExport.cpp. One export runs at a time; its result becomes
+    // the last export only while the project is still the one it was started on.
+    QString suggestedExportName() const;
+    bool continuesPendingActionAfterExport() const { return m_continuesPendingActionAfterExport; }
+    // True when the export task was started.
+    bool startExport(QUrl url, ExportFileType fileType);
+    bool exportPendingProjectThenContinue(QUrl url, ExportFileType fileType);
+    // Asks the save panel for the destination, then starts the export; false
+    // when the user cancelled or the export did not start.
+    QCoro::Task<bool> chooseDestinationAndExport(ExportFileType fileType);
+    // The same for the export that a waiting action continues after; a
+    // cancelled save panel drops the waiting action.
+    QCoro::Task<bool> chooseDestinationForPendingAction(ExportFileType fileType);
+    void setExportDestinationChooser(std::shared_ptr<ExportDestinationChooser> chooser);
+    // Escape and "Export abbrechen": the export ends without an alert.
+    void cancelExport();
+    // The waits poll every 0.02 s for at most 30 s and are not cut short by
+    // a cancellation of the waiting task.
+    QCoro::Task<bool> waitForExportToFinish();
+    QCoro::Task<bool> awaitRunningExport();
+    QCoro::Task<bool> exportForLifecycle(QUrl url, ExportFileType fileType);
+    QCoro::Task<bool> cancelExportAndWait();
+    void revealLastExportInFinder();
+
+    // EditorViewModelPendingActions.cpp: the unsaved-changes dialog's choices.
+    QCoro::Task<> performPendingProjectAction(bool discardingCurrent, std::stop_token stop = {});
+    void discardChangesForPendingAction();
+    void exportBeforePendingAction();
+    void clearPendingProjectAction();
+
+    // EditorViewModelLifecycle.cpp: quitting and closing the window.
+    bool hasUnsavedWork() const;
+    bool needsTerminationReview() const;
+    bool needsCloseReview() const;
+    // True when the project is closed and the window may close.
+    QCoro::Task<bool> closeProjectForLifecycle();
+    // True when a document and a selection are ready for the export.
+    QCoro::Task<bool> prepareLifecycleExport();
+    QCoro::Task<bool> waitForRecordingToSettle();
 
 signals:
     void documentChanged(const std::optional<belvane::AudioDocument>& document);
@@ -372,6 +417,15 @@ private:
     static QCoro::Task<bool> recheckMicrophone(QPointer<EditorViewModel> self, QUuid token, double elapsed,
                                                std::stop_token stop);
     static QCoro::Task<> runSystemEventStop(QPointer<EditorViewModel> self, QString message, std::stop_token stop);
+    // EditorViewModelExport.cpp
+    void finishExport(const QUuid& id);
+    void endPendingContinuation(bool continues);
+    static QCoro::Task<> runExport(QPointer<EditorViewModel> self, AudioDocument document, QUrl destination,
+                                   TimeSelection selection, ExportConfiguration configuration, QUuid id,
+                                   ProjectRevisionToken token, bool continues, std::stop_token stop);
+    static QCoro::Task<> completeExport(QPointer<EditorViewModel> self, ExportVerification verification,
+                                        ExportConfiguration configuration, QUuid id, ProjectRevisionToken token,
+                                        bool continues, std::stop_token stop);
     // EditorViewModelDevices.cpp
     static QCoro::Task<> observeInputDevices(QPointer<EditorViewModel> self, std::shared_ptr<AudioDeviceProviding> provider,
                                              QUuid id, std::stop_token stop);
@@ -437,6 +491,7 @@ private:
     std::shared_ptr<SpawnedTask> m_recordingTask;
     std::shared_ptr<SpawnedTask> m_recordingStopTask;
     std::shared_ptr<SpawnedTask> m_exportTask;
+    std::vector<std::shared_ptr<SpawnedTask>> m_startupTasks;
 
     // Operation identifiers; a result whose identifier is no longer the stored
     // one belongs to a superseded operation. The three recording identifiers

@@ -63,9 +63,32 @@ void EditorViewModel::requestInputDeviceRecording()
 void EditorViewModel::startBackgroundTasks()
 {
     refreshInputDevices();
-    // Neither handle is kept: nothing cancels them.
-    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runPermissionRefresh(self); });
-    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) { return runRecoveryLoad(self, std::move(stop)); });
+    // Kept only so that a run that ends right after start-up can let them
+    // finish; nothing cancels them.
+    m_startupTasks.push_back(spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runPermissionRefresh(self); }));
+    m_startupTasks.push_back(
+        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) { return runRecoveryLoad(self, std::move(stop)); }));
+}
+
+QCoro::Task<> EditorViewModel::joinBackgroundTasks()
+{
+    const QPointer<EditorViewModel> self(this);
+    const std::vector<std::shared_ptr<SpawnedTask>> tasks = m_startupTasks;
+    for (const std::shared_ptr<SpawnedTask>& task : tasks) {
+        QCoro::Task<> joining = task->join();
+        co_await std::move(joining);
+        if (!self)
+            co_return;
+    }
+    // The device list keeps listening; only its first answer is waited for, and not for ever.
+    const std::shared_ptr<Scheduler> scheduler = m_environment.scheduler;
+    const Scheduler::Clock::time_point deadline = scheduler->now() + std::chrono::seconds(5);
+    while (m_isLoadingInputDevices && scheduler->now() < deadline) {
+        QCoro::Task<> pausing = scheduler->sleep(std::chrono::milliseconds(20));
+        co_await std::move(pausing);
+        if (!self)
+            co_return;
+    }
 }
 
 void EditorViewModel::refreshInputDevices()

@@ -1,7 +1,9 @@
 #include "BelvaneApp/AppContainer.h"
+#include "BelvaneApp/EditorViewModel.h"
 #include "BelvaneAudio/MediaLog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <cstdio>
 
@@ -29,6 +31,25 @@ bool hasGraphicalSession()
         || !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
+QCoro::Task<> finishStartup(belvane::EditorViewModel& model, bool& finished, QEventLoop& loop)
+{
+    QCoro::Task<> joining = model.joinBackgroundTasks();
+    co_await std::move(joining);
+    finished = true;
+    loop.quit();
+}
+
+// The smoke test ends the program right after start-up; the work started then
+// ends first, so nothing is cut off in the middle of a file.
+void letStartupFinish(belvane::EditorViewModel& model)
+{
+    bool finished = false;
+    QEventLoop loop;
+    QCoro::Task<> finishing = finishStartup(model, finished, loop);
+    if (!finished)
+        loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,8 +68,10 @@ int main(int argc, char** argv)
         tell(QStringLiteral("Belvane konnte nicht starten: ") + container.startupError().value_or(QString()));
         return 1;
     }
-    if (QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument()))
+    if (QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument())) {
+        letStartupFinish(*container.model());
         return 0;
+    }
     tell(QStringLiteral("Belvane ist gestartet, aber sein Fenster gibt es noch nicht. Das Programm wird beendet."));
     return 0;
 }

@@ -2,12 +2,14 @@
 // program itself: the readiness line and nothing else on standard error, one
 // instance per set of folders, and a start-up failure told in German.
 #include "BelvaneApp/AppContainer.h"
+#include "BelvaneApp/EditorViewModel.h"
 #include "BelvaneApp/InstanceLock.h"
 #include "BelvaneApp/StartupError.h"
 #include "BelvaneAudio/PlatformError.h"
 #include "tests/app/ReadinessPipe.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("BelvaneUITests-4711"),
                                   true}),
     [](const testing::TestParamInfo<ReadinessCase>& info) { return std::string(info.param.name); });
+
+TEST(AppContainerBackgroundTest, TheBackgroundWorkStartsAfterTheContainerIsBuiltAndFinishes)
+{
+    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
+    const QString temporary = test::scratchDirectory(QStringLiteral("container-background"));
+    test::ReadinessPipe readiness;
+    const AppContainer container(
+        AppLaunch{{AppContainer::releaseSmokeTestArgument()}, kProcess, temporary, readiness.writeEnd()});
+    ASSERT_NE(container.model(), nullptr);
+    EditorViewModel& model = *container.model();
+    EXPECT_EQ(readiness.read(), "BELVANE_READY\n");
+    EXPECT_TRUE(model.permissionStates().empty()) << "nothing has run before the container returned";
+    EXPECT_TRUE(model.isLoadingInputDevices());
+
+    test::runTask(model.joinBackgroundTasks());
+    EXPECT_FALSE(model.isLoadingInputDevices());
+    EXPECT_FALSE(model.permissionStates().empty());
+    EXPECT_FALSE(model.showsRecoveryPrompt()) << "a fresh folder holds no snapshot";
+    EXPECT_FALSE(model.alert());
+}
 
 TEST(AppContainerInstanceTest, ASecondContainerOnTheSameFoldersIsRefused)
 {

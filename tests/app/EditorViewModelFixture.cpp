@@ -21,6 +21,8 @@ void EditorViewModelFixture::makeViewModel()
     EditorEnvironment environment;
     environment.scheduler = scheduler;
     environment.securityScope = securityScope;
+    environment.fileRevealer = fileRevealer;
+    environment.destinationChooser = savePanel;
     environment.makeBookmark = [bookmarks = bookmarks](const QUrl& url) {
         bookmarks->calls.push_back(url);
         if (bookmarks->fails)

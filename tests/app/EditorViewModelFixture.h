@@ -3,6 +3,7 @@
 #include "BelvaneApp/EditorViewModel.h"
 #include "tests/app/EditorViewModelTestAccess.h"
 #include "tests/app/FakeSecurityScope.h"
+#include "tests/app/FakeShellServices.h"
 #include "tests/app/VirtualScheduler.h"
 #include "tests/app/Wakeup.h"
 #include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
@@ -93,6 +94,8 @@ protected:
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
     std::shared_ptr<FakeSecurityScope> securityScope = std::make_shared<FakeSecurityScope>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
+    std::shared_ptr<FakeDestinationChooser> savePanel = std::make_shared<FakeDestinationChooser>();
+    std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
     QUndoStack undoStack;
 
 private:

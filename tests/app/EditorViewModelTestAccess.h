@@ -37,6 +37,14 @@ struct EditorViewModelTestAccess {
     {
         vm.assign(vm.m_isAnalyzing, analyzing, &EditorViewModel::isAnalyzingChanged);
     }
+    static void setPlaying(EditorViewModel& vm, bool playing)
+    {
+        vm.assign(vm.m_isPlaying, playing, &EditorViewModel::isPlayingChanged);
+    }
+    static void setPlaybackPaused(EditorViewModel& vm, bool paused)
+    {
+        vm.assign(vm.m_isPlaybackPaused, paused, &EditorViewModel::isPlaybackPausedChanged);
+    }
     static void setRecordingState(EditorViewModel& vm, RecordingState state)
     {
         vm.assign(vm.m_recordingState, std::move(state), &EditorViewModel::recordingStateChanged);
@@ -102,6 +110,13 @@ struct EditorViewModelTestAccess {
         PermissionStates states = vm.m_permissionStates;
         states.insert_or_assign(kind, state);
         vm.assign(vm.m_permissionStates, std::move(states), &EditorViewModel::permissionStatesChanged);
+    }
+
+    // Export and the unsaved-changes dialog.
+    static const std::optional<QUuid>& activeExportID(const EditorViewModel& vm) { return vm.m_activeExportID; }
+    static const std::shared_ptr<SecurityScopedFileAccess>& pendingSourceAccess(const EditorViewModel& vm)
+    {
+        return vm.m_pendingSourceAccess;
     }
 
     static std::shared_ptr<SpawnedTask>& task(EditorViewModel& vm, Task which)

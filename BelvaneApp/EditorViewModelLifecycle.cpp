@@ -1,0 +1,124 @@
+// Quitting and closing the window: whether a review is needed, closing the
+// project, preparing the export that comes first, and the bounded wait for a
+// recording to end.
+#include "BelvaneApp/EditorViewModel.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace belvane {
+
+namespace {
+
+constexpr std::chrono::milliseconds settlePollInterval = 20ms;
+constexpr std::chrono::milliseconds settleWaitLimit = 30s;
+
+QCoro::Task<> runEndRecording(QPointer<EditorViewModel> self, bool keepsMaterial)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<> ending = keepsMaterial ? self->stopRecording() : self->cancelRecording();
+    co_await std::move(ending);
+}
+
+} // namespace
+
+bool EditorViewModel::hasUnsavedWork() const
+{
+    return m_dirtyState.isDirty() || isRecordingActive() || m_isExporting;
+}
+
+bool EditorViewModel::needsTerminationReview() const
+{
+    return hasUnsavedWork() || m_isImporting || m_isAnalyzing || m_pendingProjectAction.has_value();
+}
+
+bool EditorViewModel::needsCloseReview() const
+{
+    return m_document || isRecordingActive() || m_isExporting || m_isImporting || m_isAnalyzing || m_isPlaying
+        || m_isPlaybackPaused || m_pendingProjectAction.has_value();
+}
+
+QCoro::Task<bool> EditorViewModel::closeProjectForLifecycle()
+{
+    const QPointer<EditorViewModel> self(this);
+    clearPendingProjectAction();
+    if (isRecordingActive() || m_recordingTask || m_recordingStopTask) {
+        // Not awaited: the wait below watches the state the cancel changes.
+        spawn([self](std::stop_token) { return runEndRecording(self, false); });
+        QCoro::Task<bool> settling = waitForRecordingToSettle();
+        const bool settled = co_await std::move(settling);
+        if (!self || !settled)
+            co_return false;
+    }
+    if (m_isExporting) {
+        QCoro::Task<bool> cancelling = cancelExportAndWait();
+        const bool ended = co_await std::move(cancelling);
+        if (!self || !ended)
+            co_return false;
+    }
+    QCoro::Task<bool> discarding = discardProject();
+    co_return co_await std::move(discarding);
+}
+
+QCoro::Task<bool> EditorViewModel::prepareLifecycleExport()
+{
+    const QPointer<EditorViewModel> self(this);
+    const std::optional<QUuid> idBefore = m_document ? std::optional<QUuid>(m_document->id()) : std::nullopt;
+    const bool hadRecordingWork = hasActiveRecordingWork();
+    if (isRecordingActive() || m_recordingTask || m_recordingStopTask) {
+        // Decided now: material that is being recorded is kept, a start that
+        // is still asking or preparing is given up.
+        const bool keepsMaterial = m_recordingState.is<RecordingState::Recording>() || m_recordingStopTask;
+        spawn([self, keepsMaterial](std::stop_token) { return runEndRecording(self, keepsMaterial); });
+        QCoro::Task<bool> settling = waitForRecordingToSettle();
+        const bool settled = co_await std::move(settling);
+        if (!self || !settled)
+            co_return false;
+    }
+    const std::optional<QUuid> idAfter = m_document ? std::optional<QUuid>(m_document->id()) : std::nullopt;
+    if (hadRecordingWork && idAfter == idBefore) {
+        setAlert(EditorAlert::make(QStringLiteral("Aufnahme konnte nicht verwendet werden"),
+                                   QStringLiteral("Die neue Aufnahme wurde nicht erfolgreich übernommen. Das Fenster "
+                                                  "bleibt geöffnet, damit nichts verloren geht.")));
+        co_return false;
+    }
+    abandonImport();
+    cancelAnalysis();
+    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+    if (!self)
+        co_return false;
+    if (!m_document || !m_selection) {
+        setAlert(EditorAlert::make(QStringLiteral("Nichts zu exportieren"),
+                                   QStringLiteral("Die Aufnahme wurde noch nicht gestartet oder enthält kein "
+                                                  "verwendbares Audio.")));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> EditorViewModel::waitForRecordingToSettle()
+{
+    const QPointer<EditorViewModel> self(this);
+    const std::shared_ptr<Scheduler> scheduler = m_environment.scheduler;
+    const Scheduler::Clock::time_point deadline = scheduler->now() + settleWaitLimit;
+    while (hasActiveRecordingWork()) {
+        if (scheduler->now() >= deadline) {
+            setAlert(EditorAlert::make(QStringLiteral("Aufnahme wird noch beendet"),
+                                       QStringLiteral("Die Audioquelle hat das Beenden nicht rechtzeitig bestätigt. Das "
+                                                      "Fenster bleibt geöffnet, damit kein Material verloren geht.")));
+            co_return false;
+        }
+        // No stop token: the pause holds even when the waiting task is cancelled.
+        QCoro::Task<> pausing = scheduler->sleep(settlePollInterval);
+        co_await std::move(pausing);
+        if (!self)
+            co_return false;
+    }
+    co_return true;
+}
+
+} // namespace belvane

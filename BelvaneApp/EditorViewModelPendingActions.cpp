@@ -1,0 +1,81 @@
+// The unsaved-changes dialog's three choices and the action that waited behind it.
+#include "BelvaneApp/EditorViewModel.h"
+
+#include <type_traits>
+
+namespace belvane {
+
+namespace {
+
+QCoro::Task<> runPendingAction(QPointer<EditorViewModel> self, bool discardingCurrent, std::stop_token stop)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<> performing = self->performPendingProjectAction(discardingCurrent, std::move(stop));
+    co_await std::move(performing);
+}
+
+} // namespace
+
+QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurrent, std::stop_token stop)
+{
+    if (!m_pendingProjectAction)
+        co_return;
+    // The taken action keeps its payload, a waiting file's access included.
+    const PendingProjectAction taken = *m_pendingProjectAction;
+    clearPendingProjectAction();
+    const QPointer<EditorViewModel> self(this);
+    if (const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&taken.action)) {
+        QCoro::Task<bool> opening = openFile(replace->url, replace->access, std::move(stop));
+        co_await std::move(opening);
+        co_return;
+    }
+    if (std::holds_alternative<PendingProjectAction::ClearProject>(taken.action)) {
+        QCoro::Task<bool> discarding = discardProject();
+        co_await std::move(discarding);
+        co_return;
+    }
+    const AudioSource source = std::get<PendingProjectAction::StartRecording>(taken.action).source;
+    if (discardingCurrent) {
+        QCoro::Task<bool> discarding = discardProject();
+        const bool discarded = co_await std::move(discarding);
+        if (!self || !discarded || stop.stop_requested())
+            co_return;
+    }
+    // The consent was given when the recording was asked for.
+    startRecording(source);
+}
+
+void EditorViewModel::discardChangesForPendingAction()
+{
+    setShowsPendingProjectDialog(false);
+    // Not kept: nobody cancels the user's choice.
+    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) { return runPendingAction(self, true, std::move(stop)); });
+}
+
+void EditorViewModel::exportBeforePendingAction()
+{
+    if (!m_pendingProjectAction)
+        return;
+    setShowsPendingProjectDialog(false);
+    if (!m_dirtyState.isDirty()) {
+        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) {
+            return runPendingAction(self, false, std::move(stop));
+        });
+        return;
+    }
+    m_continuesPendingActionAfterExport = true;
+    setShowsPendingProjectExportPanel(true);
+}
+
+void EditorViewModel::clearPendingProjectAction()
+{
+    assignAlways(m_pendingProjectAction, std::nullopt, &EditorViewModel::pendingProjectActionChanged);
+    assign(m_pendingReplacementURL, std::nullopt, &EditorViewModel::pendingReplacementURLChanged);
+    m_pendingSourceAccess.reset();
+    setShowsPendingProjectDialog(false);
+    setShowsPendingProjectExportPanel(false);
+    m_continuesPendingActionAfterExport = false;
+}
+
+} // namespace belvane

@@ -1,0 +1,7 @@
+#include "BelvaneApp/ExportDestinationChooser.h"
+
+namespace belvane {
+
+ExportDestinationChooser::~ExportDestinationChooser() = default;
+
+} // namespace belvane

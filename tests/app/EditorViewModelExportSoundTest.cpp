@@ -1,0 +1,110 @@
+// The main road through the real services behind the view model: open a
+// generated MP3, analyse it, choose a stretch, export it to the destination
+// the save panel answers, and check the written file with ffprobe.
+#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneAudio/AudioFileImporter.h"
+#include "BelvaneAudio/PreciseAACExporter.h"
+#include "BelvaneAudio/ProjectRecoveryStore.h"
+#include "BelvaneAudio/SelectionPreviewPlayer.h"
+#include "BelvaneAudio/WaveformAnalyzer.h"
+#include "tests/app/FakeShellServices.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
+#include "tests/support/fakes/FakeAudioDeviceProvider.h"
+#include "tests/support/fakes/FakePermissionProvider.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace belvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::waitUntil;
+
+QCoro::Task<> keepAnswer(QCoro::Task<bool> task, std::optional<bool>* answer)
+{
+    *answer = co_await std::move(task);
+}
+
+std::string alertText(const EditorViewModel& vm)
+{
+    return vm.alert() ? (vm.alert()->title + QStringLiteral(": ") + vm.alert()->message).toStdString() : std::string();
+}
+
+TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnsweredDestination)
+{
+    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
+    const QString path = test::audioFixture({.signal = test::FixtureSignal::sine,
+                                             .container = test::FixtureContainer::mp3,
+                                             .seconds = 40.0});
+    ASSERT_FALSE(path.isEmpty());
+    const QString base = test::scratchDirectory(QStringLiteral("view-model-export-sound"));
+    const AppDirectories directories(base + QStringLiteral("/Belvane"));
+    const QString snapshotFile = directories.recovery() + QStringLiteral("/current-project.json");
+    const QString destination = base + QStringLiteral("/Klingelton.m4r");
+    QFile::remove(destination);
+
+    auto savePanel = std::make_shared<test::FakeDestinationChooser>();
+    savePanel->answer = QUrl::fromLocalFile(destination);
+    EditorEnvironment environment;
+    environment.destinationChooser = savePanel;
+    environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
+    auto player = std::make_shared<SelectionPreviewPlayer>();
+    auto vm = std::make_unique<EditorViewModel>(
+        std::make_shared<AudioFileImporter>(), std::make_shared<WaveformAnalyzer>(65536, base + QStringLiteral("/Waveforms")),
+        std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
+        std::make_shared<test::FakeAudioCaptureSessionFactory>(), player, std::make_shared<PreciseAACExporter>(directories),
+        std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()),
+        std::move(environment));
+
+    const QUrl url = QUrl::fromLocalFile(path);
+    std::optional<bool> opened;
+    QCoro::Task<> opening = keepAnswer(vm->openFile(url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
+    ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(*opened) << alertText(*vm);
+    ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));
+    EXPECT_FALSE(vm->analysisErrorMessage());
+    EXPECT_FALSE(vm->envelope().samples().empty());
+
+    ASSERT_TRUE(vm->setSelection(2.0, 12.0));
+    ASSERT_TRUE(vm->dirtyState().isDirty());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(snapshotFile); }, 3s)) << "the edit's snapshot";
+
+    std::optional<bool> started;
+    QCoro::Task<> exporting = keepAnswer(vm->chooseDestinationAndExport(ExportFileType::ringtone), &started);
+    ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
+    ASSERT_TRUE(*started) << alertText(*vm);
+    ASSERT_EQ(savePanel->requests.size(), 1U);
+    EXPECT_EQ(savePanel->requests.front().suggestedName, vm->document()->displayName());
+    ASSERT_TRUE(waitUntil([&] { return !vm->isExporting(); }, 30s));
+    ASSERT_TRUE(vm->lastExport()) << alertText(*vm);
+    EXPECT_FALSE(vm->alert()) << alertText(*vm);
+    EXPECT_TRUE(vm->isLastExportCurrent());
+    EXPECT_FALSE(vm->dirtyState().isDirty());
+    EXPECT_FALSE(vm->hasUnsavedWork());
+    EXPECT_FALSE(QFile::exists(snapshotFile)) << "an exported project leaves no snapshot";
+    EXPECT_EQ(vm->lastExport()->url, QUrl::fromLocalFile(destination));
+
+    const QJsonObject probed = test::probe(destination);
+    const QJsonObject stream = probed.value(QStringLiteral("stream")).toObject();
+    const QJsonObject format = probed.value(QStringLiteral("format")).toObject();
+    EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+    EXPECT_EQ(stream.value(QStringLiteral("profile")).toString(), QStringLiteral("LC"));
+    EXPECT_NEAR(stream.value(QStringLiteral("duration")).toString().toDouble(), 10.0, 0.12);
+    EXPECT_NEAR(format.value(QStringLiteral("duration")).toString().toDouble(), vm->lastExport()->duration, 0.05);
+    EXPECT_EQ(format.value(QStringLiteral("tags")).toObject().value(QStringLiteral("major_brand")).toString(),
+              QStringLiteral("M4A "));
+
+    vm.reset();
+    QCoro::Task<> stopping = player->stop();
+    test::runTask(std::move(stopping));
+}
+
+} // namespace
+} // namespace belvane

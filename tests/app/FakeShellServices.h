@@ -1,0 +1,42 @@
+#pragma once
+
+#include "BelvaneApp/ExportDestinationChooser.h"
+#include "BelvaneApp/FileRevealer.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+namespace belvane::test {
+
+// The save panel as a test answers it: every request gets `answer`, and an
+// empty answer is the user's cancel.
+class FakeDestinationChooser final : public ExportDestinationChooser {
+public:
+    struct Request {
+        QString suggestedName;
+        ExportFileType fileType;
+    };
+
+    QCoro::Task<std::optional<QUrl>> chooseExportDestination(QString suggestedName, ExportFileType fileType) override
+    {
+        requests.push_back({std::move(suggestedName), fileType});
+        const std::optional<QUrl> chosen = answer;
+        co_return chosen;
+    }
+
+    std::optional<QUrl> answer;
+    std::vector<Request> requests;
+};
+
+// Remembers the files it was asked to show.
+class FakeFileRevealer final : public FileRevealer {
+public:
+    void reveal(const QUrl& file) override { revealed.push_back(file); }
+
+    std::vector<QUrl> revealed;
+};
+
+} // namespace belvane::test
