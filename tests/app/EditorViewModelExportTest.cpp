@@ -11,13 +11,6 @@ using namespace std::chrono_literals;
 namespace belvane::test {
 namespace {
 
-struct StoreBroken : std::runtime_error {
-    StoreBroken()
-        : std::runtime_error("Der Speicher ist nicht erreichbar.")
-    {
-    }
-};
-
 QCoro::Task<> waitInside(EditorViewModel& vm, std::shared_ptr<std::optional<bool>> answer)
 {
     QCoro::Task<bool> waiting = vm.waitForExportToFinish();

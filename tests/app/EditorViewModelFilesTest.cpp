@@ -9,13 +9,6 @@ using namespace std::chrono_literals;
 namespace belvane::test {
 namespace {
 
-struct StoreBroken : std::runtime_error {
-    StoreBroken()
-        : std::runtime_error("Der Speicher ist nicht erreichbar.")
-    {
-    }
-};
-
 class EditorViewModelFilesTest : public EditorViewModelFixture {
 protected:
     // Opens a file on a clean project as a drop does, and lets it finish.

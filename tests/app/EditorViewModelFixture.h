@@ -27,6 +27,14 @@
 
 namespace belvane::test {
 
+// A recovery store that cannot be reached, for the failure paths.
+struct StoreBroken : std::runtime_error {
+    StoreBroken()
+        : std::runtime_error("Der Speicher ist nicht erreichbar.")
+    {
+    }
+};
+
 using Access = EditorViewModelTestAccess;
 
 // Counts the emissions of one signal.

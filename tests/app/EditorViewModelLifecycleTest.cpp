@@ -10,13 +10,6 @@ using namespace std::chrono_literals;
 namespace belvane::test {
 namespace {
 
-struct StoreBroken : std::runtime_error {
-    StoreBroken()
-        : std::runtime_error("Der Speicher ist nicht erreichbar.")
-    {
-    }
-};
-
 QCoro::Task<> settleInside(EditorViewModel& vm, std::shared_ptr<std::optional<bool>> answer)
 {
     QCoro::Task<bool> waiting = vm.waitForRecordingToSettle();

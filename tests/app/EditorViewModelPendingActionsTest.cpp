@@ -7,13 +7,6 @@
 namespace belvane::test {
 namespace {
 
-struct StoreBroken : std::runtime_error {
-    StoreBroken()
-        : std::runtime_error("Der Speicher ist nicht erreichbar.")
-    {
-    }
-};
-
 enum class Parked { replaceFile, startRecording, clearProject };
 
 struct ParkedCase {

@@ -17,13 +17,6 @@ using namespace std::chrono_literals;
 namespace belvane::test {
 namespace {
 
-struct StoreBroken : std::runtime_error {
-    StoreBroken()
-        : std::runtime_error("Der Speicher ist nicht erreichbar.")
-    {
-    }
-};
-
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 class EditorViewModelRestoreTest : public EditorViewModelFixture {

@@ -8,6 +8,7 @@
 #include "tests/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
+#include "tests/audio/RecordedAudio.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,20 +66,6 @@ private:
 std::optional<CaptureProgress> nextReport(AsyncStream<CaptureProgress>& progress, std::chrono::milliseconds limit = 5s)
 {
     return test::nextWithin(progress, limit);
-}
-
-std::vector<float> interleavedFrames(const QString& path)
-{
-    AudioFileReader reader(path);
-    PlanarFloatBuffer buffer(reader.channelCount(), 4096);
-    std::vector<float> samples;
-    while (reader.read(buffer, 4096) > 0) {
-        for (std::int64_t frame = 0; frame < buffer.frameLength(); ++frame) {
-            for (int channel = 0; channel < reader.channelCount(); ++channel)
-                samples.push_back(buffer.channel(channel)[frame]);
-        }
-    }
-    return samples;
 }
 
 float largestDifference(std::vector<float>::const_iterator recorded, std::vector<float>::const_iterator played,
@@ -141,7 +128,7 @@ TEST_F(MicrophoneSessionOnServer, RecordsEveryPlayedFrameInOrderWithItsLevel)
     EXPECT_EQ(runningFileName, QFileInfo(path).fileName());
     EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
-    const std::vector<float> recorded = interleavedFrames(path);
+    const std::vector<float> recorded = test::readInterleaved(path);
     // Silence first, then the tone frame for frame (its first frame is silent
     // too, so the first audible sample is its frame 1), then silence again.
     const auto audible = [](float value) { return std::abs(value) > 1e-3F; };

@@ -5,6 +5,7 @@
 #include "BelvaneCore/Cancelled.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
+#include "tests/audio/RecordedAudio.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,18 +42,6 @@ std::vector<CaptureProgress> allProgress(AsyncStream<CaptureProgress>& stream)
     while (std::optional<CaptureProgress> next = runTask(stream.next()))
         reports.push_back(*next);
     return reports;
-}
-
-std::vector<float> readInterleaved(const QString& path)
-{
-    audio::AudioFileReader reader(path);
-    audio::PlanarFloatBuffer buffer(reader.channelCount(), 4096);
-    std::vector<float> samples;
-    while (reader.read(buffer, 4096) > 0)
-        for (std::int64_t frame = 0; frame < buffer.frameLength(); ++frame)
-            for (int channel = 0; channel < reader.channelCount(); ++channel)
-                samples.push_back(buffer.channel(channel)[frame]);
-    return samples;
 }
 
 CaptureError::Kind captureErrorOf(QCoro::Task<ScreenAudioResult> task)

@@ -36,30 +36,6 @@ SystemAudioTarget testSinkTarget()
     return SystemAudioTarget{sink, sink + QStringLiteral(".monitor"), QStringLiteral("BelvaneTestSink")};
 }
 
-// Keeps a task running in the event loop and holds its outcome.
-template <class T>
-struct Running {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    QCoro::Task<> task;
-
-    explicit Running(QCoro::Task<T> work)
-        : task(settle(std::move(work)))
-    {
-    }
-
-    QCoro::Task<> settle(QCoro::Task<T> work)
-    {
-        try {
-            value.emplace(co_await std::move(work));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }
-};
-
 TEST(ScreenCapturePickerOnServer, TheDefaultChooserTakesTheDefaultOutput)
 {
     ScreenCapturePickerService picker(ScreenCapturePickerService::defaultOutputChooser());
@@ -74,7 +50,7 @@ TEST(ScreenCapturePickerOnServer, OffersEveryOutputWithTheDefaultFirst)
                                   QStringLiteral("sink_properties=device.description=Zweitausgang")});
     HeldChooser held;
     ScreenCapturePickerService picker(held.chooser());
-    Running<SystemAudioTarget> choice(picker.chooseDisplay({}));
+    RunningTask<SystemAudioTarget> choice(picker.chooseDisplay({}));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
     pactl({QStringLiteral("unload-module"), module});
     ASSERT_EQ(held.outputs.size(), 2U);
@@ -93,7 +69,7 @@ TEST(ScreenCapturePickerOnServer, OneChoiceAtATimeAndTheFirstAnswerWins)
 {
     HeldChooser held;
     ScreenCapturePickerService picker(held.chooser());
-    Running<SystemAudioTarget> first(picker.chooseDisplay({}));
+    RunningTask<SystemAudioTarget> first(picker.chooseDisplay({}));
     EXPECT_THROW(runTask(picker.chooseDisplay({})), CaptureError);
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
     held.answers[0](std::nullopt);
@@ -101,7 +77,7 @@ TEST(ScreenCapturePickerOnServer, OneChoiceAtATimeAndTheFirstAnswerWins)
     ASSERT_TRUE(waitUntil([&] { return first.done; }));
     EXPECT_TRUE(isCancellation(first.error));
 
-    Running<SystemAudioTarget> again(picker.chooseDisplay({}));
+    RunningTask<SystemAudioTarget> again(picker.chooseDisplay({}));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 2; }));
     held.answers[1](testSinkTarget());
     ASSERT_TRUE(waitUntil([&] { return again.done; }));
@@ -116,7 +92,7 @@ TEST(ScreenCapturePickerOnServer, AStoppedWaitDismissesTheChooser)
     HeldChooser held;
     ScreenCapturePickerService picker(held.chooser());
     std::stop_source stop;
-    Running<SystemAudioTarget> choice(picker.chooseDisplay(stop.get_token()));
+    RunningTask<SystemAudioTarget> choice(picker.chooseDisplay(stop.get_token()));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
     stop.request_stop();
     ASSERT_TRUE(waitUntil([&] { return choice.done; }));
@@ -124,7 +100,7 @@ TEST(ScreenCapturePickerOnServer, AStoppedWaitDismissesTheChooser)
     EXPECT_EQ(held.dismissals, 1);
     held.answers[0](testSinkTarget());
 
-    Running<SystemAudioTarget> again(picker.chooseDisplay({}));
+    RunningTask<SystemAudioTarget> again(picker.chooseDisplay({}));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 2; }));
     held.answers[1](testSinkTarget());
     ASSERT_TRUE(waitUntil([&] { return again.done; }));

@@ -7,6 +7,7 @@
 #include "tests/audio/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
+#include "tests/audio/RecordedAudio.h"
 
 #include <QFile>
 
@@ -44,31 +45,6 @@ struct Chooser {
     }
 };
 
-template <class T>
-struct Running {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    QCoro::Task<> task;
-
-    explicit Running(QCoro::Task<T> work) : task(settle(std::move(work))) {}
-
-    QCoro::Task<> settle(QCoro::Task<T> work)
-    {
-        try {
-            if constexpr (std::is_same_v<T, bool>) {
-                co_await std::move(work);
-                value = true;
-            } else {
-                value.emplace(co_await std::move(work));
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }
-};
-
 QCoro::Task<bool> started(QCoro::Task<> start)
 {
     co_await std::move(start);
@@ -85,20 +61,6 @@ double follow(AsyncStream<CaptureProgress>& progress, const std::function<bool(d
             break;
     }
     return elapsed;
-}
-
-std::vector<float> readInterleaved(const QString& path, std::int64_t* frames = nullptr)
-{
-    audio::AudioFileReader reader(path);
-    if (frames)
-        *frames = reader.length();
-    audio::PlanarFloatBuffer buffer(reader.channelCount(), 4096);
-    std::vector<float> samples;
-    while (reader.read(buffer, 4096) > 0)
-        for (std::int64_t frame = 0; frame < buffer.frameLength(); ++frame)
-            for (int channel = 0; channel < reader.channelCount(); ++channel)
-                samples.push_back(buffer.channel(channel)[frame]);
-    return samples;
 }
 
 class SystemAudioSessionOnServer : public testing::Test {
@@ -209,14 +171,14 @@ TEST_F(SystemAudioSessionOnServer, ThePickersCancelAndASessionCancelWhileChoosin
 {
     chooser.choose.reset();
     SystemAudioCaptureSession session(900.0, directories, chooser.picker());
-    Running<bool> first(started(session.start({})));
+    RunningTask<bool> first(started(session.start({})));
     ASSERT_TRUE(waitUntil([&] { return chooser.held.size() == 1; }));
     EXPECT_THROW(runTask(session.start({})), CaptureError);
     chooser.held[0](std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return first.done; }));
     EXPECT_TRUE(isCancellation(first.error));
 
-    Running<bool> second(started(session.start({})));
+    RunningTask<bool> second(started(session.start({})));
     ASSERT_TRUE(waitUntil([&] { return chooser.held.size() == 2; }));
     runTask(session.cancel());
     ASSERT_TRUE(waitUntil([&] { return second.done; }));
@@ -230,7 +192,7 @@ TEST_F(SystemAudioSessionOnServer, AStoppedStartEndsWithACancellation)
     chooser.choose.reset();
     SystemAudioCaptureSession session(900.0, directories, chooser.picker());
     std::stop_source stop;
-    Running<bool> start(started(session.start(stop.get_token())));
+    RunningTask<bool> start(started(session.start(stop.get_token())));
     ASSERT_TRUE(waitUntil([&] { return chooser.held.size() == 1; }));
     stop.request_stop();
     ASSERT_TRUE(waitUntil([&] { return start.done; }));

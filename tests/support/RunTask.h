@@ -72,6 +72,34 @@ inline void runTask(QCoro::Task<> task)
         std::rethrow_exception(error);
 }
 
+// Keeps a task running in the event loop while the test goes on, and holds its
+// outcome once it ends. Stays where it was made: the task refers to it.
+template <typename T>
+struct RunningTask {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QCoro::Task<> task;
+
+    explicit RunningTask(QCoro::Task<T> work)
+        : task(settle(std::move(work)))
+    {
+    }
+    RunningTask(const RunningTask&) = delete;
+    RunningTask& operator=(const RunningTask&) = delete;
+
+private:
+    QCoro::Task<> settle(QCoro::Task<T> work)
+    {
+        try {
+            value.emplace(co_await std::move(work));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    }
+};
+
 // Spins the event loop until pred() holds or the time runs out; returns pred().
 template <typename Pred>
 bool waitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(10))

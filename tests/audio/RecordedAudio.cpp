@@ -1,0 +1,23 @@
+#include "tests/audio/RecordedAudio.h"
+
+#include "BelvaneAudio/AudioFileReader.h"
+
+namespace belvane::test {
+
+std::vector<float> readInterleaved(const QString& path, std::int64_t* frames)
+{
+    audio::AudioFileReader reader(path);
+    if (frames)
+        *frames = reader.length();
+    audio::PlanarFloatBuffer buffer(reader.channelCount(), 4096);
+    std::vector<float> samples;
+    while (reader.read(buffer, 4096) > 0) {
+        for (std::int64_t frame = 0; frame < buffer.frameLength(); ++frame) {
+            for (int channel = 0; channel < reader.channelCount(); ++channel)
+                samples.push_back(buffer.channel(channel)[frame]);
+        }
+    }
+    return samples;
+}
+
+} // namespace belvane::test
