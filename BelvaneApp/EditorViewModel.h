@@ -331,14 +331,11 @@ private:
     friend struct EditorViewModelTestAccess;
     template <typename T>
     using Signal = void (EditorViewModel::*)(const T&);
-    template <typename T>
-    using ValueSignal = void (EditorViewModel::*)(T);
 
-    // An equal write stores the value and stays silent.
-    template <typename T>
-    void assign(T& slot, std::type_identity_t<T> value, Signal<T> signal);
-    template <typename T>
-    void assign(T& slot, std::type_identity_t<T> value, ValueSignal<T> signal);
+    // An equal write stores the value and stays silent. The signal takes the
+    // value by copy or by reference.
+    template <typename T, typename Changed>
+    void assign(T& slot, std::type_identity_t<T> value, Changed signal);
     // Writes of the values that have no equality: always announced.
     template <typename T>
     void assignAlways(T& slot, std::type_identity_t<T> value, Signal<T> signal);
@@ -523,19 +520,8 @@ private:
     std::map<ProjectOperation, ProjectOperationAvailability> m_announcedAvailability;
 };
 
-template <typename T>
-void EditorViewModel::assign(T& slot, std::type_identity_t<T> value, Signal<T> signal)
-{
-    const bool same = slot == value;
-    slot = std::move(value);
-    if (same)
-        return;
-    emit(this->*signal)(slot);
-    refreshDerived();
-}
-
-template <typename T>
-void EditorViewModel::assign(T& slot, std::type_identity_t<T> value, ValueSignal<T> signal)
+template <typename T, typename Changed>
+void EditorViewModel::assign(T& slot, std::type_identity_t<T> value, Changed signal)
 {
     const bool same = slot == value;
     slot = std::move(value);
