@@ -2,6 +2,8 @@
 // project remembers of its outcome, and the bounded waits of quit and close.
 #include "BelvaneApp/EditorViewModel.h"
 
+#include "BelvaneApp/AttemptStep.h"
+
 #include "BelvaneApp/ErrorText.h"
 #include "BelvaneCore/Cancelled.h"
 #include "BelvaneCore/ExportError.h"
@@ -117,12 +119,8 @@ QCoro::Task<> EditorViewModel::completeExport(QPointer<EditorViewModel> self, Ex
     self->m_recoverySaveTask.reset();
     const std::shared_ptr<ProjectRecovering> recovery = self->m_recovery;
     std::exception_ptr failure;
-    try {
-        QCoro::Task<> clearing = recovery->clear();
-        co_await std::move(clearing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<> clearing = attempt(recovery->clear(), failure);
+    co_await std::move(clearing);
     if (!self || self->m_activeExportID != id)
         co_return;
     // The snapshot is gone either way, so a project that stays changed needs a new one.

@@ -1,6 +1,8 @@
 // Opening and replacing files, adopting a recording and discarding the project.
 #include "BelvaneApp/EditorViewModel.h"
 
+#include "BelvaneApp/AttemptStep.h"
+
 #include "BelvaneApp/ErrorText.h"
 #include "BelvaneCore/AudioDocumentError.h"
 #include "BelvaneCore/Cancelled.h"
@@ -236,12 +238,8 @@ QCoro::Task<bool> EditorViewModel::discardProject()
     m_recoverySaveTask.reset();
 
     std::exception_ptr failure;
-    try {
-        QCoro::Task<> clearing = recovery->clear();
-        co_await std::move(clearing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<> clearing = attempt(recovery->clear(), failure);
+    co_await std::move(clearing);
     if (!self)
         co_return false;
     if (failure) {

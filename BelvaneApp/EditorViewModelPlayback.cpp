@@ -2,6 +2,7 @@
 // monitor and the loop switch.
 #include "BelvaneApp/EditorViewModel.h"
 
+#include "BelvaneApp/AttemptStep.h"
 #include "BelvaneApp/EditorUndoCommand.h"
 
 #include <algorithm>
@@ -23,25 +24,6 @@ double clampInto(const TimeSelection& selection, double time)
 QString previewFailedTitle()
 {
     return QStringLiteral("Vorschau nicht möglich");
-}
-
-// Runs one step of the player and keeps what it threw in failure instead of
-// throwing (failure belongs to the awaiting frame, which outlives the step).
-QCoro::Task<> attempt(QCoro::Task<> step, std::exception_ptr& failure)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
-// Runs one step of the player whose failure changes nothing.
-QCoro::Task<> attempt(QCoro::Task<> step)
-{
-    std::exception_ptr ignored;
-    QCoro::Task<> running = attempt(std::move(step), ignored);
-    co_await std::move(running);
 }
 
 // The player's position; nothing when it cannot tell or the question failed.

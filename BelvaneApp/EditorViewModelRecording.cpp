@@ -2,6 +2,8 @@
 // the ends for sleep and a vanished device, and the progress monitor.
 #include "BelvaneApp/EditorViewModel.h"
 
+#include "BelvaneApp/AttemptStep.h"
+
 #include "BelvaneApp/ErrorText.h"
 #include "BelvaneCore/Cancelled.h"
 
@@ -118,12 +120,8 @@ QCoro::Task<> EditorViewModel::prepareRecording(QPointer<EditorViewModel> self, 
         co_return;
 
     std::exception_ptr failure;
-    try {
-        QCoro::Task<> starting = startCapture(self, std::move(source), token, stop);
-        co_await std::move(starting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<> starting = attempt(startCapture(self, std::move(source), token, stop), failure);
+    co_await std::move(starting);
     if (!failure)
         co_return;
     QCoro::Task<> abandoning = abandonStart(self, token, failure);
