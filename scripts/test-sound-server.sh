@@ -98,8 +98,15 @@ PA
 exit-idle-time = -1
 flat-volumes = no
 CONF
+  # The server takes clients without a cookie, but every client still loads
+  # one and makes it when it is missing; several connections of one process
+  # making it at once print libpulse's own complaint. One cookie made here
+  # keeps the clients quiet.
+  [ -s "$dir/cookie" ] || head -c 256 /dev/urandom >"$dir/cookie"
+  chmod 600 "$dir/cookie"
   cat >"$client_conf" <<CONF
 autospawn = no
+cookie-file = $dir/cookie
 CONF
   (
     server_env
