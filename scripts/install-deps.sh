@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential g++ cmake ninja-build pkg-config make git
+  build-essential g++ cmake ninja-build pkg-config make git python3
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qcoro-qt6-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
