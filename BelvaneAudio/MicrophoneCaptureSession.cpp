@@ -183,8 +183,11 @@ QCoro::Task<AudioDocument> MicrophoneCaptureSession::stop()
     impl->stopping = true;
     const QString url = impl->outputURL;
     std::shared_ptr<MicrophoneRecording> recording = impl->recording;
-    recording->endCapture();
-    auto drain = [recording] { recording->joinWriter(); };
+    auto drain = [recording] {
+        recording->collectCaptured();
+        recording->endCapture();
+        recording->joinWriter();
+    };
     co_await impl->executor.run(std::move(drain));
     std::optional<AudioDocument> document;
     std::exception_ptr error;

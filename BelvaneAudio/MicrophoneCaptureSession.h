@@ -18,7 +18,8 @@ namespace belvane {
 // order, reports progress and, every 0.1 s, turns any lost or uncopyable
 // buffer into a failure: the recording keeps every captured frame or fails.
 // A source that goes away ends the recording; what was recorded stays for
-// stop().
+// stop(). stop() first collects what the source captured before it and the
+// server had not yet delivered (waiting at most about half a second).
 //
 // Used from one thread with an event loop (the main thread).
 class MicrophoneCaptureSession : public AudioCaptureSession {

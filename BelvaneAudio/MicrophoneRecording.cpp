@@ -21,6 +21,8 @@ constexpr int kPoolSize = 72;
 constexpr auto kWatchdogInterval = 100ms;
 constexpr double kProgressInterval = 0.04;
 constexpr auto kServerTimeout = 3s;
+// How long a stop waits for what the server captured before it.
+constexpr auto kCollectLimit = 500ms;
 
 struct SourceFacts {
     bool found = false;
@@ -143,7 +145,7 @@ void MicrophoneRecording::open()
     m_tap.channelCount = m_channels;
     m_writer = std::thread([this] { writerLoop(); });
     pa_stream_set_state_callback(m_stream.get(), &MicrophoneRecording::onStreamState, this);
-    pa_stream_set_read_callback(m_stream.get(), &MicrophoneRecording::onRead, &m_tap);
+    pa_stream_set_read_callback(m_stream.get(), &MicrophoneRecording::onRead, this);
     pa_stream* stream = m_stream.get();
     try {
         m_connection.run(lock, [stream](pa_context*) { return pa_stream_cork(stream, 0, nullptr, nullptr); },
@@ -155,22 +157,30 @@ void MicrophoneRecording::open()
 
 void MicrophoneRecording::onRead(pa_stream* stream, std::size_t, void* userdata) noexcept
 {
-    auto& tap = *static_cast<TapContext*>(userdata);
+    auto& self = *static_cast<MicrophoneRecording*>(userdata);
+    TapContext& tap = self.m_tap;
     const std::size_t frameBytes = static_cast<std::size_t>(tap.channelCount) * sizeof(float);
     for (;;) {
         const std::size_t readable = pa_stream_readable_size(stream);
         if (readable == 0 || readable == static_cast<std::size_t>(-1))
-            return;
+            break;
         const void* data = nullptr;
         std::size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
-            return;
+            break;
+        auto frames = static_cast<std::int64_t>(bytes / frameBytes);
+        const std::int64_t first = self.m_framesRead;
+        self.m_framesRead += frames;
+        self.m_lastDelivery = std::chrono::steady_clock::now();
+        // After a stop, what the server captured later is not the recording's.
+        if (self.m_stopFrame >= 0)
+            frames = std::clamp<std::int64_t>(self.m_stopFrame - first, 0, frames);
         if (!data) {
-            tapHole(tap);
+            if (frames > 0)
+                tapHole(tap);
         } else {
             // The server hands out fragments longer than a pooled buffer.
             const auto* samples = static_cast<const float*>(data);
-            auto frames = static_cast<std::int64_t>(bytes / frameBytes);
             while (frames > 0) {
                 const std::int64_t piece = std::min(frames, kFrameCapacity);
                 tapBuffer(tap, samples, piece);
@@ -180,6 +190,8 @@ void MicrophoneRecording::onRead(pa_stream* stream, std::size_t, void* userdata)
         }
         pa_stream_drop(stream);
     }
+    if (self.m_stopFrame >= 0)
+        self.m_connection.signal();
 }
 
 void MicrophoneRecording::onStreamState(pa_stream* stream, void* userdata) noexcept
@@ -190,12 +202,57 @@ void MicrophoneRecording::onStreamState(pa_stream* stream, void* userdata) noexc
     auto* self = static_cast<MicrophoneRecording*>(userdata);
     self->m_sourceLost = true;
     self->m_tap.ring.finish();
+    self->m_connection.signal();
+}
+
+// The frames the source has captured by now. The stream's latency covers what
+// the source and the server still hold; a source that reports none (a virtual
+// one) has still captured the time since its last delivery.
+std::int64_t MicrophoneRecording::capturedFrames(PulseConnection::Lock& lock)
+{
+    const auto toFrames = [this](std::chrono::microseconds time) {
+        const auto limited = std::clamp<std::chrono::microseconds>(time, 0us, kCollectLimit);
+        return static_cast<std::int64_t>(std::llround(static_cast<double>(limited.count()) * m_rate / 1e6));
+    };
+    std::int64_t captured = m_framesRead;
+    if (m_lastDelivery)
+        captured += toFrames(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now()
+                                                                                   - *m_lastDelivery));
+    pa_stream* stream = m_stream.get();
+    try {
+        m_connection.run(lock, [stream](pa_context*) { return pa_stream_update_timing_info(stream, nullptr, nullptr); },
+                         kCollectLimit);
+    } catch (const PulseError&) {
+        return captured;
+    }
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!m_stream || pa_stream_get_latency(stream, &latency, &negative) < 0 || negative != 0)
+        return captured;
+    return std::max(captured, m_framesRead + toFrames(std::chrono::microseconds(latency)));
+}
+
+void MicrophoneRecording::collectCaptured()
+{
+    const auto deadline = std::chrono::steady_clock::now() + kCollectLimit;
+    PulseConnection::Lock lock(m_connection);
+    if (!m_stream || pa_stream_get_state(m_stream.get()) != PA_STREAM_READY)
+        return;
+    const std::int64_t target = capturedFrames(lock);
+    m_stopFrame = target;
+    const auto collected = [this, target] {
+        return !m_stream || pa_stream_get_state(m_stream.get()) != PA_STREAM_READY || m_framesRead >= target;
+    };
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left > 0ms)
+        m_connection.wait(lock, collected, left);
 }
 
 void MicrophoneRecording::teardownStream()
 {
     PulseConnection::Lock lock(m_connection);
     m_stream.reset();
+    m_connection.signal(); // a stop collecting the last frames ends at once
 }
 
 void MicrophoneRecording::endCapture()

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +44,10 @@ public:
     MicrophoneRecording(const MicrophoneRecording&) = delete;
     MicrophoneRecording& operator=(const MicrophoneRecording&) = delete;
 
+    // Blocking, for a stop: keeps reading until the frames the server had
+    // captured by now have arrived (at most about half a second), and hands
+    // over nothing captured later. Any thread but the loop's.
+    void collectCaptured();
     // Stops the stream and ends the hand-over; the writer still writes what
     // is queued unless discard() was called. Any thread but the loop's.
     void endCapture();
@@ -72,6 +77,7 @@ private:
     void reachMaximum();
     void fail(const CaptureError& error);
     void teardownStream();
+    std::int64_t capturedFrames(PulseConnection::Lock& lock);
 
     static void onRead(pa_stream* stream, std::size_t length, void* userdata) noexcept;
     static void onStreamState(pa_stream* stream, void* userdata) noexcept;
@@ -79,6 +85,11 @@ private:
     Setup m_setup;
     PulseConnection m_connection;
     PulseStreamHandle m_stream; // guarded by the loop's lock
+    // Frames read from the stream, and the last one to hand over once a stop
+    // was noted (-1 before); guarded by the loop's lock.
+    std::int64_t m_framesRead = 0;
+    std::int64_t m_stopFrame = -1;
+    std::optional<std::chrono::steady_clock::time_point> m_lastDelivery;
     std::unique_ptr<PCMBufferPool> m_pool;
     TapContext m_tap;
     std::unique_ptr<CafFileWriter> m_file;

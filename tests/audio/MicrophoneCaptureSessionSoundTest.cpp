@@ -146,6 +146,31 @@ TEST_F(MicrophoneSessionOnServer, RecordsEveryPlayedFrameInOrderWithItsLevel)
     EXPECT_EQ(runTask(capture->stop()).id(), document.id());
 }
 
+TEST_F(MicrophoneSessionOnServer, StopKeepsWhatTheServerCapturedBeforeIt)
+{
+    const AudioInputDevice mic = deviceNamed(QStringLiteral("BelvaneTestMic"));
+    auto capture = session(mic);
+    AsyncStream<CaptureProgress> progress = capture->progress();
+    runTask(capture->start({}));
+    const std::optional<CaptureProgress> first = nextReport(progress);
+    ASSERT_TRUE(first.has_value()) << "the microphone delivers nothing";
+    const auto firstArrived = std::chrono::steady_clock::now();
+    // The stream arrives in pieces of 4096 frames; stop halfway between two,
+    // when the most is captured but not yet delivered.
+    const double piece = 4096.0 / mic.nominalSampleRate;
+    std::this_thread::sleep_for(std::chrono::duration<double>(12.5 * piece));
+    const auto stopped = std::chrono::steady_clock::now();
+    const AudioDocument document = runTask(capture->stop());
+    const double capturedByStop = first->elapsed + std::chrono::duration<double>(stopped - firstArrived).count();
+    const double length =
+        static_cast<double>(AudioFileReader(document.url().toLocalFile()).length()) / mic.nominalSampleRate;
+    // The steady test source delivers each piece when it is complete: the
+    // frames since the last one were captured but were still on the server.
+    EXPECT_GE(length, capturedByStop - 0.01) << "captured by the stop: " << capturedByStop << " s";
+    // Nothing captured after the stop (the stop notes its moment a little later).
+    EXPECT_LE(length, capturedByStop + 0.03) << "captured by the stop: " << capturedByStop << " s";
+}
+
 struct CutCase {
     const char* name;
     int rate;
