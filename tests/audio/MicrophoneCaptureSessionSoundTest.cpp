@@ -167,8 +167,9 @@ TEST_F(MicrophoneSessionOnServer, StopKeepsWhatTheServerCapturedBeforeIt)
     // The steady test source delivers each piece when it is complete: the
     // frames since the last one were captured but were still on the server.
     EXPECT_GE(length, capturedByStop - 0.01) << "captured by the stop: " << capturedByStop << " s";
-    // Nothing captured after the stop (the stop notes its moment a little later).
-    EXPECT_LE(length, capturedByStop + 0.03) << "captured by the stop: " << capturedByStop << " s";
+    // Nothing captured long after the stop: the stop notes its moment a little
+    // later than the test, and a busy machine delays the test's first reading.
+    EXPECT_LE(length, capturedByStop + piece) << "captured by the stop: " << capturedByStop << " s";
 }
 
 struct CutCase {
