@@ -380,7 +380,9 @@ private:
 
     // A preview operation whose generation is no longer the newest was overtaken.
     bool isPreviewCurrent(std::uint64_t generation) const { return m_previewGeneration == generation; }
-    QCoro::Task<> stopOvertakenPreview(std::uint64_t generation);
+    // True when a newer preview operation owns the state; the player is then
+    // stopped again unless a newer start owns it.
+    QCoro::Task<bool> previewOvertaken(std::uint64_t generation);
     void endPreview(std::exception_ptr error);
     static QCoro::Task<> runStopPreview(QPointer<EditorViewModel> self);
     static QCoro::Task<> runRestartPreview(QPointer<EditorViewModel> self);

@@ -67,19 +67,17 @@ QCoro::Task<> EditorViewModel::startPreview()
     co_await std::move(playing);
     if (!self)
         co_return;
-    if (!isPreviewCurrent(generation)) {
-        co_await stopOvertakenPreview(generation);
+    QCoro::Task<bool> checking = previewOvertaken(generation);
+    if (co_await std::move(checking))
         co_return;
-    }
     if (!failure && startPoint > selection.start()) {
         QCoro::Task<> seeking = attempt(player->seek(startPoint), failure);
         co_await std::move(seeking);
         if (!self)
             co_return;
-        if (!isPreviewCurrent(generation)) {
-            co_await stopOvertakenPreview(generation);
+        QCoro::Task<bool> checking = previewOvertaken(generation);
+        if (co_await std::move(checking))
             co_return;
-        }
     }
     if (failure) {
         endPreview(failure);
@@ -107,18 +105,16 @@ QCoro::Task<> EditorViewModel::pausePreview()
     co_await std::move(pausing);
     if (!self)
         co_return;
-    if (!isPreviewCurrent(generation)) {
-        co_await stopOvertakenPreview(generation);
+    QCoro::Task<bool> checking = previewOvertaken(generation);
+    if (co_await std::move(checking))
         co_return;
-    }
     QCoro::Task<std::optional<double>> asking = positionOf(player);
     const std::optional<double> position = co_await std::move(asking);
     if (!self)
         co_return;
-    if (!isPreviewCurrent(generation)) {
-        co_await stopOvertakenPreview(generation);
+    QCoro::Task<bool> checkingAgain = previewOvertaken(generation);
+    if (co_await std::move(checkingAgain))
         co_return;
-    }
     if (position)
         assign(m_playhead, *position, &EditorViewModel::playheadChanged);
     assign(m_isPlaying, false, &EditorViewModel::isPlayingChanged);
@@ -139,10 +135,9 @@ QCoro::Task<> EditorViewModel::resumePreview()
     co_await std::move(resuming);
     if (!self)
         co_return;
-    if (!isPreviewCurrent(generation)) {
-        co_await stopOvertakenPreview(generation);
+    QCoro::Task<bool> checking = previewOvertaken(generation);
+    if (co_await std::move(checking))
         co_return;
-    }
     if (failure) {
         endPreview(failure);
         co_return;
@@ -176,15 +171,19 @@ QCoro::Task<> EditorViewModel::stopPreview()
         assign(m_playhead, m_selection->start(), &EditorViewModel::playheadChanged);
 }
 
-QCoro::Task<> EditorViewModel::stopOvertakenPreview(std::uint64_t generation)
+QCoro::Task<bool> EditorViewModel::previewOvertaken(std::uint64_t generation)
 {
+    if (isPreviewCurrent(generation))
+        co_return false;
     // A newer start owns the player; stopping it would cut that preview short.
     if (m_previewStartGeneration > generation)
-        co_return;
+        co_return true;
     const std::shared_ptr<AudioPreviewing> player = m_previewPlayer;
-    // Only a safety measure; the stop that overtook this call stands.
+    // Only a safety measure; the stop that overtook this call stands. Nothing
+    // here touches the view model after the wait.
     QCoro::Task<> stopping = attempt(player->stop());
     co_await std::move(stopping);
+    co_return true;
 }
 
 void EditorViewModel::endPreview(std::exception_ptr error)
