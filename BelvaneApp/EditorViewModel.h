@@ -408,6 +408,9 @@ private:
                                          QUuid recordingToken, QUuid stopToken, std::stop_token stop);
     static QCoro::Task<> endFailedStop(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
                                        QUuid recordingToken, QUuid stopToken, std::exception_ptr failure);
+    // Ends a recording whose start or stop failed: a cancellation quietly,
+    // anything else as a failure with its alert.
+    void endRecordingAfter(std::exception_ptr failure, const QString& suggestion, const QString& title);
     bool isStopCurrent(const QUuid& recordingToken, const QUuid& stopToken) const;
     static QCoro::Task<> monitorRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
                                           QUuid token, std::stop_token stop);

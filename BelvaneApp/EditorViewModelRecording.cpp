@@ -213,15 +213,8 @@ QCoro::Task<> EditorViewModel::abandonStart(QPointer<EditorViewModel> self, QUui
         if (!self)
             co_return;
     }
-    if (isCancellation(failure)) {
-        // A cancel that ran meanwhile may already have ended the recording.
-        if (self->isRecordingActive())
-            self->applyRecordingEvent(RecordingEvent::CancelRequested{});
-        co_return;
-    }
-    self->applyRecordingEvent(
-        RecordingEvent::Failed{errorDescription(failure), QStringLiteral("Prüfe die Quelle und die Datenschutzfreigaben.")});
-    self->presentError(failure, QStringLiteral("Aufnahme konnte nicht gestartet werden"));
+    self->endRecordingAfter(failure, QStringLiteral("Prüfe die Quelle und die Datenschutzfreigaben."),
+                            QStringLiteral("Aufnahme konnte nicht gestartet werden"));
 }
 
 QCoro::Task<> EditorViewModel::stopRecording()
@@ -305,15 +298,23 @@ QCoro::Task<> EditorViewModel::endFailedStop(QPointer<EditorViewModel> self, std
         co_await std::move(cancelling);
         if (!self)
             co_return;
-        self->m_activeRecordingID.reset();
-        if (self->isRecordingActive())
-            self->applyRecordingEvent(RecordingEvent::CancelRequested{});
-        co_return;
     }
-    // The session keeps or removes its file by its own rule.
+    // Otherwise the session keeps or removes its file by its own rule.
     self->m_activeRecordingID.reset();
-    self->applyRecordingEvent(RecordingEvent::Failed{errorDescription(failure), QStringLiteral("Wähle die Quelle erneut aus.")});
-    self->presentError(failure, QStringLiteral("Aufnahme wurde beendet"));
+    self->endRecordingAfter(failure, QStringLiteral("Wähle die Quelle erneut aus."),
+                            QStringLiteral("Aufnahme wurde beendet"));
+}
+
+void EditorViewModel::endRecordingAfter(std::exception_ptr failure, const QString& suggestion, const QString& title)
+{
+    if (isCancellation(failure)) {
+        // A cancel that ran meanwhile may already have ended the recording.
+        if (isRecordingActive())
+            applyRecordingEvent(RecordingEvent::CancelRequested{});
+        return;
+    }
+    applyRecordingEvent(RecordingEvent::Failed{errorDescription(failure), suggestion});
+    presentError(failure, title);
 }
 
 QCoro::Task<> EditorViewModel::cancelRecording()
