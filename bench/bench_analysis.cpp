@@ -1,8 +1,8 @@
 // Analysis throughput against a plain decode of the same file, the time to the
 // first progressive update, a cache hit, and the peak memory of one analysis
 // (measured in a fresh process each: `bench_analysis --peak-rss SECONDS`).
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/WaveformAnalyzer.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/waveform/WaveformAnalyzer.h"
 #include "bench/support/BenchFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // A 30-second export (cut, fades, AAC encode with padding, verification,
 // placement) against the ffmpeg program doing the same cut and encode, and an
 // export near the end of a 3-hour MP3 against one near its start.
-#include "BelvaneAudio/AppDirectories.h"
-#include "BelvaneAudio/PreciseAACExporter.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
+#include "BelvaneAudio/export/PreciseAACExporter.h"
 #include "bench/support/BenchFixtures.h"
 #include "tests/support/RunTask.h"
 

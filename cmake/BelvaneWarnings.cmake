@@ -17,9 +17,3 @@ if(BELVANE_SANITIZE)
   add_compile_options(-fsanitize=${BELVANE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${BELVANE_SANITIZE})
 endif()
-
-# Collects the sources of one folder; new files join the build without editing CMake.
-function(belvane_sources out dir)
-  file(GLOB _found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  set(${out} ${_found} PARENT_SCOPE)
-endfunction()

@@ -11,7 +11,8 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core x11-utils xdotool
+  qt6-translations-l10n libqt6svg6 desktop-file-utils dbus-daemon
 )
 
 sudo=()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneApp/EditorViewModel.h"
-#include "BelvaneAudio/AppDirectories.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
 
 #include <QByteArray>
 #include <QString>

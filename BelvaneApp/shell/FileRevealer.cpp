@@ -1,4 +1,4 @@
-#include "BelvaneApp/FileRevealer.h"
+#include "BelvaneApp/shell/FileRevealer.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
-#include "BelvaneApp/InstanceLock.h"
+#include "BelvaneApp/shell/InstanceLock.h"
 
-#include "BelvaneApp/StartupError.h"
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneApp/shell/StartupError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "BelvaneApp/StartupError.h"
+#include "BelvaneApp/shell/StartupError.h"
 
 #include <utility>
 

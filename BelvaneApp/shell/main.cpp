@@ -1,6 +1,6 @@
-#include "BelvaneApp/AppContainer.h"
-#include "BelvaneApp/EditorViewModel.h"
-#include "BelvaneAudio/MediaLog.h"
+#include "BelvaneApp/shell/AppContainer.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneAudio/media/MediaLog.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "BelvaneApp/AttemptStep.h"
+#include "BelvaneApp/viewmodel/AttemptStep.h"
 
 #include <utility>
 

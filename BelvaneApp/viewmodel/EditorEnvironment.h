@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BelvaneApp/ExportDestinationChooser.h"
-#include "BelvaneApp/FileRevealer.h"
-#include "BelvaneApp/Scheduler.h"
-#include "BelvaneApp/SecurityScopedFileAccess.h"
+#include "BelvaneApp/viewmodel/ExportDestinationChooser.h"
+#include "BelvaneApp/shell/FileRevealer.h"
+#include "BelvaneApp/viewmodel/Scheduler.h"
+#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -1,8 +1,8 @@
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/ErrorText.h"
-#include "BelvaneApp/FileBookmark.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneApp/viewmodel/FileBookmark.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <QCoreApplication>
 #include <QThread>

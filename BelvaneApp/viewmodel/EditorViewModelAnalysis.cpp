@@ -1,8 +1,8 @@
 // The progressive waveform analysis of the current document.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/ErrorText.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 namespace belvane {
 

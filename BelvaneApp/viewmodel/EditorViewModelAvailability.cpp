@@ -1,5 +1,5 @@
 // Which project operations the current state allows, and the refusal alert.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 namespace belvane {
 

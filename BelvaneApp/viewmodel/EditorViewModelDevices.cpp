@@ -1,9 +1,9 @@
 // The input-device list, the chosen device and the permission states, and the
 // start-up work of the view model.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/ErrorText.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // Exporting the selection: the suggested name, the export task and what the
 // project remembers of its outcome, and the bounded waits of quit and close.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/AttemptStep.h"
+#include "BelvaneApp/viewmodel/AttemptStep.h"
 
-#include "BelvaneApp/ErrorText.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include <chrono>
 

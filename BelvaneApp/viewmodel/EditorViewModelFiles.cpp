@@ -1,11 +1,11 @@
 // Opening and replacing files, adopting a recording and discarding the project.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/AttemptStep.h"
+#include "BelvaneApp/viewmodel/AttemptStep.h"
 
-#include "BelvaneApp/ErrorText.h"
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 namespace belvane {
 

@@ -1,7 +1,7 @@
 // Quitting and closing the window: whether a review is needed, closing the
 // project, preparing the export that comes first, and the bounded wait for a
 // recording to end.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include <chrono>
 

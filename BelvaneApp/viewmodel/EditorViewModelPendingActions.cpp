@@ -1,5 +1,5 @@
 // The unsaved-changes dialog's three choices and the action that waited behind it.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include <type_traits>
 

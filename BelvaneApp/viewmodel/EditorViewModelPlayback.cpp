@@ -1,9 +1,9 @@
 // The selection preview: start, pause, resume, stop, seek, the playhead
 // monitor and the loop switch.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/AttemptStep.h"
-#include "BelvaneApp/EditorUndoCommand.h"
+#include "BelvaneApp/viewmodel/AttemptStep.h"
+#include "BelvaneApp/viewmodel/EditorUndoCommand.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,11 +1,11 @@
 // Recording from an input device or from system audio: start, stop, cancel,
 // the ends for sleep and a vanished device, and the progress monitor.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/AttemptStep.h"
+#include "BelvaneApp/viewmodel/AttemptStep.h"
 
-#include "BelvaneApp/ErrorText.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <QDateTime>
 

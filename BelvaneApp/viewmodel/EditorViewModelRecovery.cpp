@@ -1,11 +1,11 @@
 // The recovery snapshot: the debounced autosave of the project, and the
 // snapshot of an earlier run offered, restored or discarded at start-up.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/FileBookmark.h"
-#include "BelvaneApp/RecoveryError.h"
-#include "BelvaneAudio/SafePath.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneApp/viewmodel/FileBookmark.h"
+#include "BelvaneApp/viewmodel/RecoveryError.h"
+#include "BelvaneAudio/storage/SafePath.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <QDateTime>
 #include <QDir>

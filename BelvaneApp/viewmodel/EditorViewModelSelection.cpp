@@ -1,7 +1,7 @@
 // Edits of the selection and of the export settings, each with its undo step.
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include "BelvaneApp/EditorUndoCommand.h"
+#include "BelvaneApp/viewmodel/EditorUndoCommand.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "BelvaneApp/ErrorText.h"
+#include "BelvaneApp/viewmodel/ErrorText.h"
 
-#include "BelvaneCore/BelvaneError.h"
+#include "BelvaneCore/domain/BelvaneError.h"
 
 namespace belvane {
 

@@ -1,4 +1,4 @@
-#include "BelvaneApp/ExportDestinationChooser.h"
+#include "BelvaneApp/viewmodel/ExportDestinationChooser.h"
 
 namespace belvane {
 

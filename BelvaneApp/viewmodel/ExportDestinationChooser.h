@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/ExportConfiguration.h"
+#include "BelvaneCore/domain/ExportConfiguration.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

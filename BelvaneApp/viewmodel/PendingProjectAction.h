@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneApp/SecurityScopedFileAccess.h"
-#include "BelvaneCore/AudioSource.h"
+#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
+#include "BelvaneCore/domain/AudioSource.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "BelvaneApp/RecoveryError.h"
+#include "BelvaneApp/viewmodel/RecoveryError.h"
 
 namespace belvane {
 

@@ -1,6 +1,6 @@
-#include "BelvaneApp/Scheduler.h"
+#include "BelvaneApp/viewmodel/Scheduler.h"
 
-#include "BelvaneCore/Sleep.h"
+#include "BelvaneCore/concurrency/Sleep.h"
 
 namespace belvane {
 

@@ -1,4 +1,4 @@
-#include "BelvaneApp/SecurityScopedFileAccess.h"
+#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
 
 namespace belvane {
 

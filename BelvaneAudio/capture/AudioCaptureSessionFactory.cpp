@@ -1,8 +1,8 @@
-#include "BelvaneAudio/AudioCaptureSessionFactory.h"
+#include "BelvaneAudio/capture/AudioCaptureSessionFactory.h"
 
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/MicrophoneCaptureSession.h"
-#include "BelvaneAudio/SystemAudioCaptureSession.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/MicrophoneCaptureSession.h"
+#include "BelvaneAudio/capture/SystemAudioCaptureSession.h"
 
 #include <utility>
 

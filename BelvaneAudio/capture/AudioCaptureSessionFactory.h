@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BelvaneAudio/AppDirectories.h"
-#include "BelvaneAudio/ScreenCapturePicking.h"
-#include "BelvaneCore/AudioCaptureSessionCreating.h"
-#include "BelvaneCore/AudioInputDevice.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
+#include "BelvaneAudio/capture/ScreenCapturePicking.h"
+#include "BelvaneCore/services/AudioCaptureSessionCreating.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "BelvaneAudio/CafFileWriter.h"
+#include "BelvaneAudio/capture/CafFileWriter.h"
 
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 #include <QFile>
 

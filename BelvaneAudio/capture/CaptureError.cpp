@@ -1,4 +1,4 @@
-#include "BelvaneAudio/CaptureError.h"
+#include "BelvaneAudio/capture/CaptureError.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "BelvaneAudio/MicrophoneCaptureSession.h"
+#include "BelvaneAudio/capture/MicrophoneCaptureSession.h"
 
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/MicrophoneRecording.h"
-#include "BelvaneAudio/RecordingName.h"
-#include "BelvaneAudio/SafePath.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/SerialExecutor.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/MicrophoneRecording.h"
+#include "BelvaneAudio/capture/RecordingName.h"
+#include "BelvaneAudio/storage/SafePath.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BelvaneAudio/AppDirectories.h"
-#include "BelvaneAudio/CaptureDiagnostics.h"
-#include "BelvaneCore/AudioCaptureSession.h"
-#include "BelvaneCore/AudioInputDevice.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
+#include "BelvaneAudio/capture/CaptureDiagnostics.h"
+#include "BelvaneCore/services/AudioCaptureSession.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
 
 #include <memory>
 #include <string>

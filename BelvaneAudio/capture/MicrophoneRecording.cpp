@@ -1,8 +1,8 @@
-#include "BelvaneAudio/MicrophoneRecording.h"
+#include "BelvaneAudio/capture/MicrophoneRecording.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneCore/BelvaneError.h"
-#include "BelvaneCore/WaveformEnvelope.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneCore/domain/BelvaneError.h"
+#include "BelvaneCore/domain/WaveformEnvelope.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BelvaneAudio/CafFileWriter.h"
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/MicrophoneTap.h"
-#include "BelvaneAudio/PulseConnection.h"
-#include "BelvaneCore/AsyncStream.h"
-#include "BelvaneCore/AudioInputDevice.h"
-#include "BelvaneCore/CaptureProgress.h"
+#include "BelvaneAudio/capture/CafFileWriter.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/MicrophoneTap.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
+#include "BelvaneCore/domain/CaptureProgress.h"
 
 #include <QString>
 

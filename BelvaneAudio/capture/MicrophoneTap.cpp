@@ -1,4 +1,4 @@
-#include "BelvaneAudio/MicrophoneTap.h"
+#include "BelvaneAudio/capture/MicrophoneTap.h"
 
 #include <cmath>
 #include <cstring>

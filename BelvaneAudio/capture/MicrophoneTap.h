@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneAudio/CaptureDiagnostics.h"
-#include "BelvaneAudio/PCMBufferPool.h"
-#include "BelvaneAudio/PCMBufferRing.h"
+#include "BelvaneAudio/capture/CaptureDiagnostics.h"
+#include "BelvaneAudio/capture/PCMBufferPool.h"
+#include "BelvaneAudio/capture/PCMBufferRing.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "BelvaneAudio/MonitorCaptureStream.h"
+#include "BelvaneAudio/capture/MonitorCaptureStream.h"
 
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/PulseConnection.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
 
 #include <utility>
 

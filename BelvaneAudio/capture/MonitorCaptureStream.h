@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneAudio/PulseHandles.h"
-#include "BelvaneAudio/SystemAudioTarget.h"
+#include "BelvaneAudio/soundserver/PulseHandles.h"
+#include "BelvaneAudio/capture/SystemAudioTarget.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "BelvaneAudio/PCMBufferPool.h"
+#include "BelvaneAudio/capture/PCMBufferPool.h"
 
 namespace belvane::audio {
 

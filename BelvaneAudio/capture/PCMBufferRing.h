@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneAudio/PCMBufferPool.h"
-#include "BelvaneCore/StreamBuffering.h"
+#include "BelvaneAudio/capture/PCMBufferPool.h"
+#include "BelvaneCore/concurrency/StreamBuffering.h"
 
 #include <array>
 #include <atomic>

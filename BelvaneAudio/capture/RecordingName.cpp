@@ -1,4 +1,4 @@
-#include "BelvaneAudio/RecordingName.h"
+#include "BelvaneAudio/capture/RecordingName.h"
 
 #include <QLocale>
 #include <QRegularExpression>

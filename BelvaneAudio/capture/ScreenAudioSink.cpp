@@ -1,9 +1,9 @@
-#include "BelvaneAudio/ScreenAudioSink.h"
+#include "BelvaneAudio/capture/ScreenAudioSink.h"
 
-#include "BelvaneAudio/CafFileWriter.h"
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneAudio/capture/CafFileWriter.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneAudio/MonitorCaptureStream.h"
-#include "BelvaneCore/AsyncStream.h"
-#include "BelvaneCore/CaptureProgress.h"
+#include "BelvaneAudio/capture/MonitorCaptureStream.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
+#include "BelvaneCore/domain/CaptureProgress.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "BelvaneAudio/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
 
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/PulseConnection.h"
-#include "BelvaneCore/AsyncStream.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/SerialExecutor.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/ScreenCapturePicking.h"
+#include "BelvaneAudio/capture/ScreenCapturePicking.h"
 
 #include <chrono>
 #include <functional>

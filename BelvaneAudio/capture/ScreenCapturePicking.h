@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/SystemAudioTarget.h"
+#include "BelvaneAudio/capture/SystemAudioTarget.h"
 
 #include <QCoro/QCoroTask>
 

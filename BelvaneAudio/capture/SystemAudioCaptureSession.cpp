@@ -1,16 +1,16 @@
-#include "BelvaneAudio/SystemAudioCaptureSession.h"
+#include "BelvaneAudio/capture/SystemAudioCaptureSession.h"
 
 #include <QFileInfo>
 
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/MonitorCaptureStream.h"
-#include "BelvaneAudio/PulseConnection.h"
-#include "BelvaneAudio/RecordingName.h"
-#include "BelvaneAudio/SafePath.h"
-#include "BelvaneAudio/ScreenAudioSink.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/SerialExecutor.h"
-#include "BelvaneCore/Spawn.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/MonitorCaptureStream.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneAudio/capture/RecordingName.h"
+#include "BelvaneAudio/storage/SafePath.h"
+#include "BelvaneAudio/capture/ScreenAudioSink.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
+#include "BelvaneCore/concurrency/Spawn.h"
 
 #include <QFile>
 #include <QUrl>

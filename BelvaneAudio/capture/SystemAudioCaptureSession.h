@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneAudio/AppDirectories.h"
-#include "BelvaneAudio/ScreenCapturePicking.h"
-#include "BelvaneCore/AudioCaptureSession.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
+#include "BelvaneAudio/capture/ScreenCapturePicking.h"
+#include "BelvaneCore/services/AudioCaptureSession.h"
 
 #include <memory>
 #include <string>

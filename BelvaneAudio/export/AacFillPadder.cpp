@@ -1,4 +1,4 @@
-#include "BelvaneAudio/AacFillPadder.h"
+#include "BelvaneAudio/export/AacFillPadder.h"
 
 extern "C" {
 #include <libavcodec/packet.h>

@@ -1,4 +1,4 @@
-#include "BelvaneAudio/AacObjectType.h"
+#include "BelvaneAudio/export/AacObjectType.h"
 
 #include <cstddef>
 

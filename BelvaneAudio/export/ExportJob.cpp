@@ -1,11 +1,11 @@
-#include "BelvaneAudio/ExportJob.h"
+#include "BelvaneAudio/export/ExportJob.h"
 
-#include "BelvaneAudio/AtomicDestination.h"
-#include "BelvaneAudio/ExportVerifier.h"
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/MediaProbe.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneAudio/storage/AtomicDestination.h"
+#include "BelvaneAudio/export/ExportVerifier.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/MediaProbe.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include <QFile>
 #include <QFileInfo>

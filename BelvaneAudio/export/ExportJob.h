@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneAudio/SelectionEncoder.h"
-#include "BelvaneCore/ExportVerification.h"
+#include "BelvaneAudio/export/SelectionEncoder.h"
+#include "BelvaneCore/domain/ExportVerification.h"
 
 #include <QString>
 

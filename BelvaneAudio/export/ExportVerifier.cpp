@@ -1,11 +1,11 @@
-#include "BelvaneAudio/ExportVerifier.h"
+#include "BelvaneAudio/export/ExportVerifier.h"
 
-#include "BelvaneAudio/AacObjectType.h"
-#include "BelvaneAudio/ExportVerifierChecks.h"
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneAudio/export/AacObjectType.h"
+#include "BelvaneAudio/export/ExportVerifierChecks.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include <QFileInfo>
 

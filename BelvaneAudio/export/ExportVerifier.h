@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/ExportVerification.h"
+#include "BelvaneCore/domain/ExportVerification.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "BelvaneAudio/ExportVerifierChecks.h"
+#include "BelvaneAudio/export/ExportVerifierChecks.h"
 
-#include "BelvaneCore/NumberText.h"
+#include "BelvaneCore/domain/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "BelvaneAudio/PreciseAACExporter.h"
+#include "BelvaneAudio/export/PreciseAACExporter.h"
 
-#include "BelvaneAudio/ExportJob.h"
-#include "BelvaneAudio/SafePath.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneAudio/export/ExportJob.h"
+#include "BelvaneAudio/storage/SafePath.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <utility>
 

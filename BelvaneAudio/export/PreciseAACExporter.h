@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneAudio/AppDirectories.h"
-#include "BelvaneCore/AudioExporting.h"
-#include "BelvaneCore/SerialExecutor.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
+#include "BelvaneCore/services/AudioExporting.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
 
 namespace belvane {
 

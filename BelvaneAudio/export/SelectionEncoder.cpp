@@ -1,12 +1,12 @@
-#include "BelvaneAudio/SelectionEncoder.h"
+#include "BelvaneAudio/export/SelectionEncoder.h"
 
-#include "BelvaneAudio/AacFillPadder.h"
-#include "BelvaneAudio/FadeGain.h"
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/SelectionReader.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneAudio/export/AacFillPadder.h"
+#include "BelvaneAudio/media/FadeGain.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/SelectionReader.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,11 +1,11 @@
-#include "BelvaneAudio/AudioFileImporter.h"
+#include "BelvaneAudio/media/AudioFileImporter.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/MediaProbe.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/SupportedAudioFormat.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/media/MediaProbe.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/domain/SupportedAudioFormat.h"
 
 #include <QDateTime>
 #include <QFile>

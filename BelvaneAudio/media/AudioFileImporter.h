@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/AudioDocument.h"
-#include "BelvaneCore/AudioImporting.h"
-#include "BelvaneCore/SerialExecutor.h"
+#include "BelvaneCore/domain/AudioDocument.h"
+#include "BelvaneCore/services/AudioImporting.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
 
 #include <QUrl>
 

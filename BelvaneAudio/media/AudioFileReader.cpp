@@ -1,7 +1,7 @@
-#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
 
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 extern "C" {
 #include <libavutil/intreadwrite.h>

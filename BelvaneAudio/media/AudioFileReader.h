@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/PlanarFloatBuffer.h"
+#include "BelvaneAudio/media/PlanarFloatBuffer.h"
 
 #include <QString>
 

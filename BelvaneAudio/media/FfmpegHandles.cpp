@@ -1,7 +1,7 @@
-#include "BelvaneAudio/FfmpegHandles.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
 
-#include "BelvaneAudio/MediaLog.h"
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/media/MediaLog.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 extern "C" {
 #include <libavutil/dict.h>

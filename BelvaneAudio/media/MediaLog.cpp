@@ -1,4 +1,4 @@
-#include "BelvaneAudio/MediaLog.h"
+#include "BelvaneAudio/media/MediaLog.h"
 
 extern "C" {
 #include <libavutil/log.h>

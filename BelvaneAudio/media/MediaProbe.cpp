@@ -1,7 +1,7 @@
-#include "BelvaneAudio/MediaProbe.h"
+#include "BelvaneAudio/media/MediaProbe.h"
 
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 namespace belvane::audio {
 

@@ -1,6 +1,6 @@
-#include "BelvaneAudio/PlanarFloatBuffer.h"
+#include "BelvaneAudio/media/PlanarFloatBuffer.h"
 
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 #include <algorithm>
 #include <cerrno>

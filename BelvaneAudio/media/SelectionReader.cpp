@@ -1,10 +1,10 @@
-#include "BelvaneAudio/SelectionReader.h"
+#include "BelvaneAudio/media/SelectionReader.h"
 
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/PlanarFloatBuffer.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/PlanarFloatBuffer.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
 
 #include <QString>
 

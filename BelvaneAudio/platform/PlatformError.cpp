@@ -1,4 +1,4 @@
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,4 +1,4 @@
-#include "BelvaneAudio/PlaybackError.h"
+#include "BelvaneAudio/preview/PlaybackError.h"
 
 namespace belvane {
 

@@ -1,11 +1,11 @@
-#include "BelvaneAudio/SelectionPreviewPlayer.h"
+#include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/FadeGain.h"
-#include "BelvaneAudio/PlaybackError.h"
-#include "BelvaneAudio/PulseConnection.h"
-#include "BelvaneAudio/SelectionReader.h"
-#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/media/FadeGain.h"
+#include "BelvaneAudio/preview/PlaybackError.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneAudio/media/SelectionReader.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/AudioPreviewing.h"
-#include "BelvaneCore/TimeSelection.h"
+#include "BelvaneCore/services/AudioPreviewing.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "BelvaneAudio/CoreAudioDeviceError.h"
+#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
 
 namespace belvane {
 

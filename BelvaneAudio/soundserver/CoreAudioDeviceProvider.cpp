@@ -1,10 +1,10 @@
-#include "BelvaneAudio/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
 
-#include "BelvaneAudio/CoreAudioDeviceError.h"
-#include "BelvaneAudio/PulseConnection.h"
-#include "BelvaneAudio/PulseInputDevices.h"
-#include "BelvaneCore/SerialExecutor.h"
-#include "BelvaneCore/Spawn.h"
+#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneAudio/soundserver/PulseInputDevices.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
+#include "BelvaneCore/concurrency/Spawn.h"
 
 #include <QCoreApplication>
 #include <QObject>

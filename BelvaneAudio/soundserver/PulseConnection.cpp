@@ -1,4 +1,4 @@
-#include "BelvaneAudio/PulseConnection.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
 
 #include <stdexcept>
 #include <utility>

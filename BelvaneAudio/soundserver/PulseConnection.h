@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/PulseHandles.h"
+#include "BelvaneAudio/soundserver/PulseHandles.h"
 
 #include <chrono>
 #include <functional>

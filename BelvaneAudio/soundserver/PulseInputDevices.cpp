@@ -1,4 +1,4 @@
-#include "BelvaneAudio/PulseInputDevices.h"
+#include "BelvaneAudio/soundserver/PulseInputDevices.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneAudio/PulseConnection.h"
-#include "BelvaneCore/AudioInputDevice.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
 
 #include <chrono>
 #include <optional>

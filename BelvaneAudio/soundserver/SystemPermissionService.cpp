@@ -1,8 +1,8 @@
-#include "BelvaneAudio/SystemPermissionService.h"
+#include "BelvaneAudio/soundserver/SystemPermissionService.h"
 
-#include "BelvaneAudio/PulseConnection.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
 
-#include "BelvaneCore/SerialExecutor.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
 
 #include <QProcess>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/PermissionProviding.h"
+#include "BelvaneCore/services/PermissionProviding.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

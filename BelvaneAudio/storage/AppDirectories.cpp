@@ -1,6 +1,6 @@
-#include "BelvaneAudio/AppDirectories.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
 
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

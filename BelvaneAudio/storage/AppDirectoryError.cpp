@@ -1,4 +1,4 @@
-#include "BelvaneAudio/AppDirectoryError.h"
+#include "BelvaneAudio/storage/AppDirectoryError.h"
 
 namespace belvane {
 

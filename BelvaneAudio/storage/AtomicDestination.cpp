@@ -1,7 +1,7 @@
-#include "BelvaneAudio/AtomicDestination.h"
+#include "BelvaneAudio/storage/AtomicDestination.h"
 
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include <QDir>
 #include <QFile>

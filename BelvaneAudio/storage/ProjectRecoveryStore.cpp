@@ -1,11 +1,11 @@
-#include "BelvaneAudio/ProjectRecoveryStore.h"
+#include "BelvaneAudio/storage/ProjectRecoveryStore.h"
 
-#include "BelvaneAudio/AppDirectoryError.h"
-#include "BelvaneAudio/AtomicDestination.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneAudio/SafePath.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/Json.h"
+#include "BelvaneAudio/storage/AppDirectoryError.h"
+#include "BelvaneAudio/storage/AtomicDestination.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneAudio/storage/SafePath.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/json/Json.h"
 
 #include <QFile>
 

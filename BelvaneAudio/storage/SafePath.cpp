@@ -1,6 +1,6 @@
-#include "BelvaneAudio/SafePath.h"
+#include "BelvaneAudio/storage/SafePath.h"
 
-#include "BelvaneAudio/AppDirectoryError.h"
+#include "BelvaneAudio/storage/AppDirectoryError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "BelvaneAudio/WaveformAnalyzer.h"
+#include "BelvaneAudio/waveform/WaveformAnalyzer.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneAudio/WaveformEnvelopeOperations.h"
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneAudio/waveform/WaveformEnvelopeOperations.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BelvaneAudio/WaveformCache.h"
-#include "BelvaneCore/SerialExecutor.h"
-#include "BelvaneCore/WaveformAnalysisUpdate.h"
-#include "BelvaneCore/WaveformAnalyzing.h"
-#include "BelvaneCore/WaveformEnvelope.h"
+#include "BelvaneAudio/waveform/WaveformCache.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
+#include "BelvaneCore/domain/WaveformAnalysisUpdate.h"
+#include "BelvaneCore/services/WaveformAnalyzing.h"
+#include "BelvaneCore/domain/WaveformEnvelope.h"
 
 #include <QString>
 #include <QUrl>

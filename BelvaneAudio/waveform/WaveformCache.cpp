@@ -1,10 +1,10 @@
-#include "BelvaneAudio/WaveformCache.h"
+#include "BelvaneAudio/waveform/WaveformCache.h"
 
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneAudio/WaveformRecordText.h"
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/JsonRecord.h"
-#include "BelvaneCore/NumberText.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneAudio/waveform/WaveformRecordText.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/domain/NumberText.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "BelvaneAudio/WaveformEnvelopeOperations.h"
+#include "BelvaneAudio/waveform/WaveformEnvelopeOperations.h"
 
 #include <algorithm>
 #include <cmath>

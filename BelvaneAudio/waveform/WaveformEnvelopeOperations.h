@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/WaveformEnvelope.h"
+#include "BelvaneCore/domain/WaveformEnvelope.h"
 
 #include <cstdint>
 #include <vector>

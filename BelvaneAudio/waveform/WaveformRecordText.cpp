@@ -1,6 +1,6 @@
-#include "BelvaneAudio/WaveformRecordText.h"
+#include "BelvaneAudio/waveform/WaveformRecordText.h"
 
-#include "BelvaneCore/Json.h"
+#include "BelvaneCore/json/Json.h"
 
 #include <array>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/QueuedResume_p.h"
-#include "BelvaneCore/StreamBuffering.h"
+#include "BelvaneCore/concurrency/QueuedResume_p.h"
+#include "BelvaneCore/concurrency/StreamBuffering.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 namespace belvane {
 

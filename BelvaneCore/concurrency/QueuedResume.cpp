@@ -1,4 +1,4 @@
-#include "BelvaneCore/QueuedResume_p.h"
+#include "BelvaneCore/concurrency/QueuedResume_p.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/SerialExecutor.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
 
 namespace belvane {
 

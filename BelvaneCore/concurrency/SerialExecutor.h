@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/QueuedResume_p.h"
-#include "BelvaneCore/Result.h"
+#include "BelvaneCore/concurrency/QueuedResume_p.h"
+#include "BelvaneCore/concurrency/Result.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
-#include "BelvaneCore/Sleep.h"
+#include "BelvaneCore/concurrency/Sleep.h"
 
-#include "BelvaneCore/QueuedResume_p.h"
+#include "BelvaneCore/concurrency/QueuedResume_p.h"
 
 #include <QTimer>
 

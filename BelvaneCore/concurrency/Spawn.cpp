@@ -1,6 +1,6 @@
-#include "BelvaneCore/Spawn.h"
+#include "BelvaneCore/concurrency/Spawn.h"
 
-#include "BelvaneCore/QueuedResume_p.h"
+#include "BelvaneCore/concurrency/QueuedResume_p.h"
 
 namespace belvane {
 

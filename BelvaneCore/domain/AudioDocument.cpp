@@ -1,7 +1,7 @@
-#include "BelvaneCore/AudioDocument.h"
+#include "BelvaneCore/domain/AudioDocument.h"
 
-#include "BelvaneCore/JsonRecord.h"
-#include "BelvaneCore/ValueHash.h"
+#include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/domain/ValueHash.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "BelvaneCore/AudioInputDevice.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
 
-#include "BelvaneCore/JsonRecord.h"
-#include "BelvaneCore/ValueHash.h"
+#include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/domain/ValueHash.h"
 
 #include <algorithm>
 #include <utility>

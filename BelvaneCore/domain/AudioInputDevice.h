@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/Json.h"
+#include "BelvaneCore/json/Json.h"
 
 #include <QString>
 

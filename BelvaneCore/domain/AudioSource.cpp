@@ -1,6 +1,6 @@
-#include "BelvaneCore/AudioSource.h"
+#include "BelvaneCore/domain/AudioSource.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/AudioInputDevice.h"
-#include "BelvaneCore/Json.h"
-#include "BelvaneCore/RawValue.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
+#include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/domain/RawValue.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "BelvaneCore/BelvaneError.h"
+#include "BelvaneCore/domain/BelvaneError.h"
 
 namespace belvane {
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/DirtyState.h"
+#include "BelvaneCore/domain/DirtyState.h"
 
 namespace belvane {
 

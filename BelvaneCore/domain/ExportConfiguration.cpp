@@ -1,6 +1,6 @@
-#include "BelvaneCore/ExportConfiguration.h"
+#include "BelvaneCore/domain/ExportConfiguration.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <array>
 

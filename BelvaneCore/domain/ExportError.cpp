@@ -1,4 +1,4 @@
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/BelvaneError.h"
+#include "BelvaneCore/domain/BelvaneError.h"
 
 #include <QString>
 

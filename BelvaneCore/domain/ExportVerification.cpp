@@ -1,6 +1,6 @@
-#include "BelvaneCore/ExportVerification.h"
+#include "BelvaneCore/domain/ExportVerification.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/NumberText.h"
+#include "BelvaneCore/domain/NumberText.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "BelvaneCore/PermissionKind.h"
+#include "BelvaneCore/domain/PermissionKind.h"
 
 #include <array>
 

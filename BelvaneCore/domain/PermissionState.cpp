@@ -1,4 +1,4 @@
-#include "BelvaneCore/PermissionState.h"
+#include "BelvaneCore/domain/PermissionState.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/Json.h"
-#include "BelvaneCore/RawValue.h"
+#include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/domain/RawValue.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "BelvaneCore/ProjectOperation.h"
+#include "BelvaneCore/domain/ProjectOperation.h"
 
 #include <array>
 

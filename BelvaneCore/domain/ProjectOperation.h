@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/RawValue.h"
+#include "BelvaneCore/domain/RawValue.h"
 
 #include <QHashFunctions>
 #include <QString>

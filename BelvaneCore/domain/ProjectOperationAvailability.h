@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/ProjectOperationBlocker.h"
+#include "BelvaneCore/domain/ProjectOperationBlocker.h"
 
 #include <optional>
 #include <type_traits>

@@ -1,6 +1,6 @@
-#include "BelvaneCore/ProjectSnapshot.h"
+#include "BelvaneCore/domain/ProjectSnapshot.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/ExportConfiguration.h"
-#include "BelvaneCore/Json.h"
-#include "BelvaneCore/TimeSelection.h"
+#include "BelvaneCore/domain/ExportConfiguration.h"
+#include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "BelvaneCore/RecordingEvent.h"
+#include "BelvaneCore/domain/RecordingEvent.h"
 
-#include "BelvaneCore/RecordingState.h"
+#include "BelvaneCore/domain/RecordingState.h"
 
 namespace belvane {
 

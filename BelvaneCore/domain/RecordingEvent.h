@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/AudioDocument.h"
-#include "BelvaneCore/AudioSource.h"
-#include "BelvaneCore/RecordingSession.h"
+#include "BelvaneCore/domain/AudioDocument.h"
+#include "BelvaneCore/domain/AudioSource.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 #include <QString>
 

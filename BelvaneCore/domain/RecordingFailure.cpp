@@ -1,6 +1,6 @@
-#include "BelvaneCore/RecordingFailure.h"
+#include "BelvaneCore/domain/RecordingFailure.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 namespace belvane::json {
 

@@ -1,6 +1,6 @@
-#include "BelvaneCore/RecordingResult.h"
+#include "BelvaneCore/domain/RecordingResult.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 namespace belvane::json {
 

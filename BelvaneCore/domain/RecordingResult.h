@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/AudioDocument.h"
-#include "BelvaneCore/Json.h"
-#include "BelvaneCore/RecordingSession.h"
+#include "BelvaneCore/domain/AudioDocument.h"
+#include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 namespace belvane {
 

@@ -1,6 +1,6 @@
-#include "BelvaneCore/RecordingSession.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 namespace belvane::json {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/AudioSource.h"
-#include "BelvaneCore/Json.h"
+#include "BelvaneCore/domain/AudioSource.h"
+#include "BelvaneCore/json/Json.h"
 
 #include <QDateTime>
 #include <QUuid>

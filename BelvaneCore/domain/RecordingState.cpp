@@ -1,6 +1,6 @@
-#include "BelvaneCore/RecordingState.h"
+#include "BelvaneCore/domain/RecordingState.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BelvaneCore/AudioSource.h"
-#include "BelvaneCore/Json.h"
-#include "BelvaneCore/RecordingFailure.h"
-#include "BelvaneCore/RecordingResult.h"
-#include "BelvaneCore/RecordingSession.h"
+#include "BelvaneCore/domain/AudioSource.h"
+#include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/domain/RecordingFailure.h"
+#include "BelvaneCore/domain/RecordingResult.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "BelvaneCore/RecordingStateMachine.h"
+#include "BelvaneCore/domain/RecordingStateMachine.h"
 
-#include "BelvaneCore/RecordingTransitionError.h"
+#include "BelvaneCore/domain/RecordingTransitionError.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/RecordingEvent.h"
-#include "BelvaneCore/RecordingState.h"
+#include "BelvaneCore/domain/RecordingEvent.h"
+#include "BelvaneCore/domain/RecordingState.h"
 
 #include <QString>
 

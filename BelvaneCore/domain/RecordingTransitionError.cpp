@@ -1,4 +1,4 @@
-#include "BelvaneCore/RecordingTransitionError.h"
+#include "BelvaneCore/domain/RecordingTransitionError.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/SupportedAudioFormat.h"
+#include "BelvaneCore/domain/SupportedAudioFormat.h"
 
 #include <array>
 

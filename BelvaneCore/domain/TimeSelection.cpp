@@ -1,6 +1,6 @@
-#include "BelvaneCore/TimeSelection.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <algorithm>
 #include <array>

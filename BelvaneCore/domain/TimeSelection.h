@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/Json.h"
-#include "BelvaneCore/RawValue.h"
-#include "BelvaneCore/TimeSelectionError.h"
+#include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/domain/RawValue.h"
+#include "BelvaneCore/domain/TimeSelectionError.h"
 
 namespace belvane {
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/TimeSelectionError.h"
+#include "BelvaneCore/domain/TimeSelectionError.h"
 
 namespace belvane {
 

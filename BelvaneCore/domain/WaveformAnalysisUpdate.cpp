@@ -1,4 +1,4 @@
-#include "BelvaneCore/WaveformAnalysisUpdate.h"
+#include "BelvaneCore/domain/WaveformAnalysisUpdate.h"
 
 #include <utility>
 

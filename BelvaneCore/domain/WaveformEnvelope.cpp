@@ -1,6 +1,6 @@
-#include "BelvaneCore/WaveformEnvelope.h"
+#include "BelvaneCore/domain/WaveformEnvelope.h"
 
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/JsonError.h"
-#include "BelvaneCore/RawValue.h"
+#include "BelvaneCore/json/JsonError.h"
+#include "BelvaneCore/domain/RawValue.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "BelvaneCore/JsonError.h"
+#include "BelvaneCore/json/JsonError.h"
 
 #include <utility>
 

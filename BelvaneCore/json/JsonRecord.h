@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/Json.h"
+#include "BelvaneCore/json/Json.h"
 
 // Building blocks for the JSON forms of records and of enumerations with
 // associated values; see Json.h for the rules every form follows. A form is

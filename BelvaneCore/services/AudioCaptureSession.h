@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BelvaneCore/AsyncStream.h"
-#include "BelvaneCore/AudioDocument.h"
-#include "BelvaneCore/AudioSource.h"
-#include "BelvaneCore/CaptureProgress.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
+#include "BelvaneCore/domain/AudioDocument.h"
+#include "BelvaneCore/domain/AudioSource.h"
+#include "BelvaneCore/domain/CaptureProgress.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

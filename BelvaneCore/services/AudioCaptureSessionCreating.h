@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/AudioCaptureSession.h"
-#include "BelvaneCore/AudioSource.h"
+#include "BelvaneCore/services/AudioCaptureSession.h"
+#include "BelvaneCore/domain/AudioSource.h"
 
 #include <QCoro/QCoroTask>
 

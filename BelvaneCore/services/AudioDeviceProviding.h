@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/AsyncStream.h"
-#include "BelvaneCore/AudioInputDevice.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/ExportConfiguration.h"
-#include "BelvaneCore/ExportVerification.h"
-#include "BelvaneCore/TimeSelection.h"
+#include "BelvaneCore/domain/ExportConfiguration.h"
+#include "BelvaneCore/domain/ExportVerification.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioDocument.h"
+#include "BelvaneCore/domain/AudioDocument.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "BelvaneCore/AudioPreviewing.h"
+#include "BelvaneCore/services/AudioPreviewing.h"
 
 #include <utility>
 

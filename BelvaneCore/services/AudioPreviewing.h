@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/TimeSelection.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/PermissionKind.h"
-#include "BelvaneCore/PermissionState.h"
+#include "BelvaneCore/domain/PermissionKind.h"
+#include "BelvaneCore/domain/PermissionState.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/ProjectSnapshot.h"
+#include "BelvaneCore/domain/ProjectSnapshot.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>

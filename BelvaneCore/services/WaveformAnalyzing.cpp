@@ -1,4 +1,4 @@
-#include "BelvaneCore/WaveformAnalyzing.h"
+#include "BelvaneCore/services/WaveformAnalyzing.h"
 
 #include <exception>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BelvaneCore/AsyncStream.h"
-#include "BelvaneCore/WaveformAnalysisUpdate.h"
-#include "BelvaneCore/WaveformEnvelope.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
+#include "BelvaneCore/domain/WaveformAnalysisUpdate.h"
+#include "BelvaneCore/domain/WaveformEnvelope.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>

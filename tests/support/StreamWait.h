@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AsyncStream.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
 #include "tests/support/RunTask.h"
 
 #include <QObject>

@@ -1,12 +1,12 @@
 // The composition root on the real services, in this process and as the
 // program itself: the readiness line and nothing else on standard error, one
 // instance per set of folders, and a start-up failure told in German.
-#include "BelvaneApp/AppContainer.h"
-#include "BelvaneApp/EditorViewModel.h"
-#include "BelvaneApp/InstanceLock.h"
-#include "BelvaneApp/StartupError.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "tests/app/ReadinessPipe.h"
+#include "BelvaneApp/shell/AppContainer.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/shell/InstanceLock.h"
+#include "BelvaneApp/shell/StartupError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "tests/app/support/ReadinessPipe.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunTask.h"

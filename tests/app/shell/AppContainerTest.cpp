@@ -2,11 +2,11 @@
 // which builds a service: the launch arguments, the private test folders in
 // the shared temporary folder, a file where a folder must be, and the lock
 // that keeps a second instance off the folders.
-#include "BelvaneApp/AppContainer.h"
-#include "BelvaneApp/InstanceLock.h"
-#include "BelvaneApp/StartupError.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "tests/app/ReadinessPipe.h"
+#include "BelvaneApp/shell/AppContainer.h"
+#include "BelvaneApp/shell/InstanceLock.h"
+#include "BelvaneApp/shell/StartupError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "tests/app/support/ReadinessPipe.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <QDir>

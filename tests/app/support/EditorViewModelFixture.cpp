@@ -1,4 +1,4 @@
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <QDateTime>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BelvaneApp/EditorViewModel.h"
-#include "tests/app/EditorViewModelTestAccess.h"
-#include "tests/app/FakeSecurityScope.h"
-#include "tests/app/FakeShellServices.h"
-#include "tests/app/VirtualScheduler.h"
-#include "tests/app/Wakeup.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "tests/app/support/EditorViewModelTestAccess.h"
+#include "tests/app/support/FakeSecurityScope.h"
+#include "tests/app/support/FakeShellServices.h"
+#include "tests/app/support/VirtualScheduler.h"
+#include "tests/app/support/Wakeup.h"
 #include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
 #include "tests/support/fakes/FakeAudioDeviceProvider.h"
 #include "tests/support/fakes/FakeAudioExporter.h"

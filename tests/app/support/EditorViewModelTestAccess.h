@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneApp/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include <memory>
 #include <optional>

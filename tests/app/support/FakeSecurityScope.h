@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneApp/SecurityScopedFileAccess.h"
+#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
 
 #include <QHash>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneApp/ExportDestinationChooser.h"
-#include "BelvaneApp/FileRevealer.h"
+#include "BelvaneApp/viewmodel/ExportDestinationChooser.h"
+#include "BelvaneApp/shell/FileRevealer.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "tests/app/ReadinessPipe.h"
+#include "tests/app/support/ReadinessPipe.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "tests/app/VirtualScheduler.h"
+#include "tests/app/support/VirtualScheduler.h"
 
-#include "tests/app/Wakeup.h"
+#include "tests/app/support/Wakeup.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

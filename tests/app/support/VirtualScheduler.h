@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneApp/Scheduler.h"
+#include "BelvaneApp/viewmodel/Scheduler.h"
 
 #include <chrono>
 #include <cstdint>

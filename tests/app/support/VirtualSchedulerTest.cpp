@@ -1,6 +1,6 @@
 // Virtual time must wake its sleepers exactly as the view model's waits expect.
-#include "tests/app/VirtualScheduler.h"
-#include "tests/app/Wakeup.h"
+#include "tests/app/support/VirtualScheduler.h"
+#include "tests/app/support/Wakeup.h"
 
 #include <gtest/gtest.h>
 

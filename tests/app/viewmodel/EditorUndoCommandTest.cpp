@@ -1,4 +1,4 @@
-#include "BelvaneApp/EditorUndoCommand.h"
+#include "BelvaneApp/viewmodel/EditorUndoCommand.h"
 
 #include <QUndoStack>
 

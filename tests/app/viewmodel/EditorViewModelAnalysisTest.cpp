@@ -1,8 +1,8 @@
 // The progressive analysis of the current document: coarse and final updates,
 // the cache, superseded results, cancellation, failure and retry.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <stdexcept>
 

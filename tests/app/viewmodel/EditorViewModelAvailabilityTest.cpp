@@ -1,6 +1,6 @@
 // Operation availability: a fixed order of blockers per operation, the
 // refusal alert, and the derived editing and preview flags.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <QDateTime>
 

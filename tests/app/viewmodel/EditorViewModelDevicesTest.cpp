@@ -1,6 +1,6 @@
 // The input-device list and the chosen device, the permission states and the
 // start-up work, against a held device provider.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <ostream>
 #include <stdexcept>

@@ -1,13 +1,13 @@
 // The main road through the real services behind the view model: open a
 // generated MP3, analyse it, choose a stretch, export it to the destination
 // the save panel answers, and check the written file with ffprobe.
-#include "BelvaneApp/EditorViewModel.h"
-#include "BelvaneAudio/AudioFileImporter.h"
-#include "BelvaneAudio/PreciseAACExporter.h"
-#include "BelvaneAudio/ProjectRecoveryStore.h"
-#include "BelvaneAudio/SelectionPreviewPlayer.h"
-#include "BelvaneAudio/WaveformAnalyzer.h"
-#include "tests/app/FakeShellServices.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneAudio/media/AudioFileImporter.h"
+#include "BelvaneAudio/export/PreciseAACExporter.h"
+#include "BelvaneAudio/storage/ProjectRecoveryStore.h"
+#include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
+#include "BelvaneAudio/waveform/WaveformAnalyzer.h"
+#include "tests/app/support/FakeShellServices.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"

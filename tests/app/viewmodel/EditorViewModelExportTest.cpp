@@ -1,8 +1,8 @@
 // Exporting the selection: what the project remembers of each outcome, the
 // waiting action carried out or dropped, and the bounded waits in virtual time.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include <stdexcept>
 

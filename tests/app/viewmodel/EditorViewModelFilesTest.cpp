@@ -1,6 +1,6 @@
 // Opening, replacing and dropping files, adopting a recording and discarding
 // the project, with the waits held where the interleavings matter.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 // Quitting and closing: the review answers for every state, closing the
 // project, preparing the export that comes first, and the bounded waits.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <functional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // The end of a view model: every task is told to stop, tasks suspended in a
 // wait wake later and touch nothing, and file access ends with the last holder.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 using namespace std::chrono_literals;
 

@@ -1,6 +1,6 @@
 // The unsaved-changes dialog's export, discard and cancel choices, and the
 // parked action each of them carries out or drops.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // The preview: where it starts, the playhead following the player, the end of
 // a preview, pause and resume, seeking, the loop switch, and stops that
 // overtake a start, a position read or a seek.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // Starting, stopping and cancelling recordings against held capture sessions,
 // permission answers and device lists, and the ends for sleep and for a device
 // that goes away: whatever the interleaving, at most one recording is adopted.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 // The debounced recovery save: one save 0.45 s after the last change, none
 // when the project moved on meanwhile, a clear for a clean project.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
 // The snapshot of an earlier run: loaded and offered at start-up, restored as
 // a project with unexported changes, or discarded; damaged snapshots are
 // refused or corrected before anything reaches the importer.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
-#include "BelvaneApp/FileBookmark.h"
-#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneApp/viewmodel/FileBookmark.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Edits of the selection and of the export settings: the duration presets,
 // nudges, typed times, undo and redo under the German action names, what a
 // busy project ignores, and what an edit does to the playhead and the preview.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
 #include <functional>
 #include <limits>

@@ -1,13 +1,13 @@
 // The view model on the real importer, analyzer, preview player (on the
 // private sound server) and recovery store: open a generated file, analyse
 // it, edit the selection, preview it, undo, and find the snapshot on disk.
-#include "BelvaneApp/EditorViewModel.h"
-#include "BelvaneApp/FileBookmark.h"
-#include "BelvaneAudio/AudioFileImporter.h"
-#include "BelvaneAudio/ProjectRecoveryStore.h"
-#include "BelvaneAudio/SelectionPreviewPlayer.h"
-#include "BelvaneAudio/WaveformAnalyzer.h"
-#include "BelvaneCore/Json.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/FileBookmark.h"
+#include "BelvaneAudio/media/AudioFileImporter.h"
+#include "BelvaneAudio/storage/ProjectRecoveryStore.h"
+#include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
+#include "BelvaneAudio/waveform/WaveformAnalyzer.h"
+#include "BelvaneCore/json/Json.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"

@@ -1,9 +1,9 @@
 // The session's state: initial values, which writes are announced, the
 // waveform revision, the dirty-state observer and the alert rule.
-#include "tests/app/EditorViewModelFixture.h"
+#include "tests/app/support/EditorViewModelFixture.h"
 
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <cmath>
 #include <functional>

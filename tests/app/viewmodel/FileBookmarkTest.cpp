@@ -1,4 +1,4 @@
-#include "BelvaneApp/FileBookmark.h"
+#include "BelvaneApp/viewmodel/FileBookmark.h"
 
 #include <QDir>
 #include <QFile>

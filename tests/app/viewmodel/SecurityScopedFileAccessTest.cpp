@@ -1,6 +1,6 @@
-#include "BelvaneApp/PendingProjectAction.h"
-#include "BelvaneApp/SecurityScopedFileAccess.h"
-#include "tests/app/FakeSecurityScope.h"
+#include "BelvaneApp/viewmodel/PendingProjectAction.h"
+#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
+#include "tests/app/support/FakeSecurityScope.h"
 
 #include <gtest/gtest.h>
 

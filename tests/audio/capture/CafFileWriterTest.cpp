@@ -1,6 +1,6 @@
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/CafFileWriter.h"
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/capture/CafFileWriter.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

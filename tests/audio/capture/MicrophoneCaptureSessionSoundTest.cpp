@@ -1,14 +1,14 @@
-#include "BelvaneAudio/MicrophoneCaptureSession.h"
+#include "BelvaneAudio/capture/MicrophoneCaptureSession.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/CoreAudioDeviceProvider.h"
-#include "BelvaneAudio/PlanarFloatBuffer.h"
-#include "BelvaneCore/Cancelled.h"
-#include "tests/audio/SoundServer.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/media/PlanarFloatBuffer.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "tests/audio/support/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
-#include "tests/audio/RecordedAudio.h"
+#include "tests/audio/support/RecordedAudio.h"
 
 #include <QDir>
 #include <QFile>

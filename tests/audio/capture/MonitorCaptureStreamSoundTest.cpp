@@ -1,7 +1,7 @@
-#include "BelvaneAudio/MonitorCaptureStream.h"
+#include "BelvaneAudio/capture/MonitorCaptureStream.h"
 
-#include "BelvaneAudio/CaptureError.h"
-#include "tests/audio/SoundServer.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "tests/audio/support/SoundServer.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "BelvaneAudio/MonitorCaptureStream.h"
+#include "BelvaneAudio/capture/MonitorCaptureStream.h"
 
 #include <gtest/gtest.h>
 

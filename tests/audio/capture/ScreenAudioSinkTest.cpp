@@ -1,11 +1,11 @@
-#include "BelvaneAudio/ScreenAudioSink.h"
+#include "BelvaneAudio/capture/ScreenAudioSink.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
-#include "tests/audio/RecordedAudio.h"
+#include "tests/audio/support/RecordedAudio.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "BelvaneAudio/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
 
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneCore/Cancelled.h"
-#include "tests/audio/SoundServer.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "tests/audio/support/SoundServer.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "BelvaneAudio/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
 
-#include "BelvaneAudio/CaptureError.h"
+#include "BelvaneAudio/capture/CaptureError.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "BelvaneAudio/SystemAudioCaptureSession.h"
+#include "BelvaneAudio/capture/SystemAudioCaptureSession.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/ScreenCapturePickerService.h"
-#include "BelvaneCore/Cancelled.h"
-#include "tests/audio/SoundServer.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "tests/audio/support/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
-#include "tests/audio/RecordedAudio.h"
+#include "tests/audio/support/RecordedAudio.h"
 
 #include <QFile>
 

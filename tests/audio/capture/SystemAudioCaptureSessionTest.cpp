@@ -1,7 +1,7 @@
-#include "BelvaneAudio/SystemAudioCaptureSession.h"
+#include "BelvaneAudio/capture/SystemAudioCaptureSession.h"
 
-#include "BelvaneAudio/CaptureError.h"
-#include "BelvaneAudio/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

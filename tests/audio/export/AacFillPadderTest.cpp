@@ -1,6 +1,6 @@
-#include "BelvaneAudio/AacFillPadder.h"
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/MediaLog.h"
+#include "BelvaneAudio/export/AacFillPadder.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/MediaLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
-#include "BelvaneAudio/ExportJob.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneAudio/export/ExportJob.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include "tests/support/AudioFixtures.h"
 

@@ -1,7 +1,7 @@
-#include "BelvaneAudio/ExportVerifier.h"
-#include "BelvaneAudio/ExportVerifierChecks.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneAudio/export/ExportVerifier.h"
+#include "BelvaneAudio/export/ExportVerifierChecks.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include "tests/support/AudioFixtures.h"
 

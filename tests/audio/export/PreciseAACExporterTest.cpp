@@ -1,7 +1,7 @@
-#include "BelvaneAudio/PreciseAACExporter.h"
+#include "BelvaneAudio/export/PreciseAACExporter.h"
 
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/ExportError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/ExportError.h"
 
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"

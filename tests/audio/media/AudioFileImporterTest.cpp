@@ -1,7 +1,7 @@
-#include "BelvaneAudio/AudioFileImporter.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneAudio/media/AudioFileImporter.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

@@ -1,5 +1,5 @@
-#include "BelvaneAudio/AudioFileReader.h"
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

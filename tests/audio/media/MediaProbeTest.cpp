@@ -1,6 +1,6 @@
-#include "BelvaneAudio/FfmpegHandles.h"
-#include "BelvaneAudio/MediaProbe.h"
-#include "BelvaneAudio/PlatformError.h"
+#include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/MediaProbe.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 #include "tests/support/AudioFixtures.h"
 
 extern "C" {

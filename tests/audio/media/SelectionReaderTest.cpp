@@ -1,4 +1,4 @@
-#include "BelvaneAudio/SelectionReader.h"
+#include "BelvaneAudio/media/SelectionReader.h"
 
 #include "tests/support/AudioFixtures.h"
 

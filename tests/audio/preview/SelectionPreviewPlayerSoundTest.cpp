@@ -1,7 +1,7 @@
-#include "BelvaneAudio/SelectionPreviewPlayer.h"
-#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
 
-#include "tests/audio/SoundServer.h"
+#include "tests/audio/support/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

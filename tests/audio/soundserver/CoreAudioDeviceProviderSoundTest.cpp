@@ -1,10 +1,10 @@
-#include "BelvaneAudio/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
 
-#include "BelvaneAudio/CoreAudioDeviceError.h"
-#include "tests/audio/SoundServer.h"
+#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
+#include "tests/audio/support/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
-#include "BelvaneCore/AsyncStream.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

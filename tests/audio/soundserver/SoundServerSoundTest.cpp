@@ -1,4 +1,4 @@
-#include "tests/audio/SoundServer.h"
+#include "tests/audio/support/SoundServer.h"
 
 #include <gtest/gtest.h>
 

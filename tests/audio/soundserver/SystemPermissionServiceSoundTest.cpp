@@ -1,6 +1,6 @@
-#include "BelvaneAudio/SystemPermissionService.h"
+#include "BelvaneAudio/soundserver/SystemPermissionService.h"
 
-#include "tests/audio/SoundServer.h"
+#include "tests/audio/support/SoundServer.h"
 #include "tests/support/RunTask.h"
 
 #include <QFile>

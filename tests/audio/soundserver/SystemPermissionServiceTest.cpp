@@ -1,4 +1,4 @@
-#include "BelvaneAudio/SystemPermissionService.h"
+#include "BelvaneAudio/soundserver/SystemPermissionService.h"
 
 #include "tests/support/RunTask.h"
 

@@ -1,7 +1,7 @@
-#include "BelvaneAudio/AppDirectories.h"
-#include "BelvaneAudio/AppDirectoryError.h"
-#include "BelvaneAudio/PlatformError.h"
-#include "BelvaneAudio/SafePath.h"
+#include "BelvaneAudio/storage/AppDirectories.h"
+#include "BelvaneAudio/storage/AppDirectoryError.h"
+#include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneAudio/storage/SafePath.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "BelvaneAudio/ProjectRecoveryStore.h"
+#include "BelvaneAudio/storage/ProjectRecoveryStore.h"
 
-#include "BelvaneAudio/AppDirectoryError.h"
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/JsonError.h"
+#include "BelvaneAudio/storage/AppDirectoryError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/json/JsonError.h"
 
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"

@@ -1,6 +1,6 @@
-#include "tests/audio/RecordedAudio.h"
+#include "tests/audio/support/RecordedAudio.h"
 
-#include "BelvaneAudio/AudioFileReader.h"
+#include "BelvaneAudio/media/AudioFileReader.h"
 
 namespace belvane::test {
 

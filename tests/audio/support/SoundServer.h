@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/PulseConnection.h"
+#include "BelvaneAudio/soundserver/PulseConnection.h"
 
 #include <QStringList>
 

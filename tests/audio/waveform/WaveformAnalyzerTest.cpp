@@ -1,6 +1,6 @@
-#include "BelvaneAudio/WaveformAnalyzer.h"
-#include "BelvaneAudio/WaveformEnvelopeOperations.h"
-#include "BelvaneCore/AudioDocumentError.h"
+#include "BelvaneAudio/waveform/WaveformAnalyzer.h"
+#include "BelvaneAudio/waveform/WaveformEnvelopeOperations.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "BelvaneAudio/WaveformCache.h"
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/NumberText.h"
+#include "BelvaneAudio/waveform/WaveformCache.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/domain/NumberText.h"
 #include "tests/support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "BelvaneAudio/WaveformRecordText.h"
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneAudio/waveform/WaveformRecordText.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/AsyncStream.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
 
 #include "tests/support/RunTask.h"
 

@@ -1,5 +1,5 @@
-#include "BelvaneCore/Cancelled.h"
-#include "BelvaneCore/Result.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/concurrency/Result.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BelvaneCore/SerialExecutor.h"
+#include "BelvaneCore/concurrency/SerialExecutor.h"
 
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include "tests/support/RunTask.h"
 

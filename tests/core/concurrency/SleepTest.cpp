@@ -1,4 +1,4 @@
-#include "BelvaneCore/Sleep.h"
+#include "BelvaneCore/concurrency/Sleep.h"
 
 #include "tests/support/RunTask.h"
 

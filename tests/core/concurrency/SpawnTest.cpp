@@ -1,6 +1,6 @@
-#include "BelvaneCore/Spawn.h"
+#include "BelvaneCore/concurrency/Spawn.h"
 
-#include "BelvaneCore/Sleep.h"
+#include "BelvaneCore/concurrency/Sleep.h"
 
 #include "tests/support/RunTask.h"
 

@@ -1,9 +1,9 @@
-#include "BelvaneCore/AudioDocument.h"
-#include "BelvaneCore/AudioDocumentError.h"
-#include "BelvaneCore/JsonRecord.h"
-#include "BelvaneCore/SupportedAudioFormat.h"
+#include "BelvaneCore/domain/AudioDocument.h"
+#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/domain/SupportedAudioFormat.h"
 
-#include "TestValues.h"
+#include "tests/core/domain/TestValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "BelvaneCore/AudioSource.h"
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/domain/AudioSource.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
-#include "TestValues.h"
+#include "tests/core/domain/TestValues.h"
 
 #include <gtest/gtest.h>
 

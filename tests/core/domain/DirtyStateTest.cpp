@@ -1,5 +1,5 @@
-#include "BelvaneCore/DirtyState.h"
-#include "BelvaneCore/ProjectRevisionToken.h"
+#include "BelvaneCore/domain/DirtyState.h"
+#include "BelvaneCore/domain/ProjectRevisionToken.h"
 
 #include <gtest/gtest.h>
 

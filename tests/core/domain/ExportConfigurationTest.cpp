@@ -1,7 +1,7 @@
-#include "BelvaneCore/ExportConfiguration.h"
-#include "BelvaneCore/ExportError.h"
-#include "BelvaneCore/ExportVerification.h"
-#include "BelvaneCore/JsonRecord.h"
+#include "BelvaneCore/domain/ExportConfiguration.h"
+#include "BelvaneCore/domain/ExportError.h"
+#include "BelvaneCore/domain/ExportVerification.h"
+#include "BelvaneCore/json/JsonRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BelvaneCore/PermissionKind.h"
-#include "BelvaneCore/PermissionState.h"
+#include "BelvaneCore/domain/PermissionKind.h"
+#include "BelvaneCore/domain/PermissionState.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "BelvaneCore/ProjectOperation.h"
-#include "BelvaneCore/ProjectOperationAvailability.h"
-#include "BelvaneCore/ProjectOperationBlocker.h"
+#include "BelvaneCore/domain/ProjectOperation.h"
+#include "BelvaneCore/domain/ProjectOperationAvailability.h"
+#include "BelvaneCore/domain/ProjectOperationBlocker.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "BelvaneCore/JsonRecord.h"
-#include "BelvaneCore/ProjectSnapshot.h"
+#include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/domain/ProjectSnapshot.h"
 
-#include "TestValues.h"
+#include "tests/core/domain/TestValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BelvaneCore/RecordingState.h"
+#include "BelvaneCore/domain/RecordingState.h"
 
 #include <QTimeZone>
 

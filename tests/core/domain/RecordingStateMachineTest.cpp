@@ -1,5 +1,5 @@
-#include "BelvaneCore/RecordingStateMachine.h"
-#include "BelvaneCore/RecordingTransitionError.h"
+#include "BelvaneCore/domain/RecordingStateMachine.h"
+#include "BelvaneCore/domain/RecordingTransitionError.h"
 
 #include <QTimeZone>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/AudioDocument.h"
-#include "BelvaneCore/AudioInputDevice.h"
+#include "BelvaneCore/domain/AudioDocument.h"
+#include "BelvaneCore/domain/AudioInputDevice.h"
 
 #include <QTimeZone>
 

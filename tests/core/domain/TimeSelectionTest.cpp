@@ -1,5 +1,5 @@
-#include "BelvaneCore/JsonRecord.h"
-#include "BelvaneCore/TimeSelection.h"
+#include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BelvaneCore/JsonRecord.h"
-#include "BelvaneCore/WaveformAnalysisUpdate.h"
-#include "BelvaneCore/WaveformEnvelope.h"
+#include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/domain/WaveformAnalysisUpdate.h"
+#include "BelvaneCore/domain/WaveformEnvelope.h"
 
 #include <gtest/gtest.h>
 

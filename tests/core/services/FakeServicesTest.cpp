@@ -1,4 +1,4 @@
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
 #include "tests/support/fakes/FakeAudioDeviceProvider.h"

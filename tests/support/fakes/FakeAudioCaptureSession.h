@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioCaptureSession.h"
+#include "BelvaneCore/services/AudioCaptureSession.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioCaptureSessionCreating.h"
+#include "BelvaneCore/services/AudioCaptureSessionCreating.h"
 #include "tests/support/fakes/FakeAudioCaptureSession.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioDeviceProviding.h"
+#include "BelvaneCore/services/AudioDeviceProviding.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/fakes/FakeAudioExporter.h"
 
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <utility>
 

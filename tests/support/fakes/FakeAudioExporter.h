@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioExporting.h"
+#include "BelvaneCore/services/AudioExporting.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/fakes/FakeAudioImporter.h"
 
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioImporting.h"
+#include "BelvaneCore/services/AudioImporting.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/AudioPreviewing.h"
+#include "BelvaneCore/services/AudioPreviewing.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"
 

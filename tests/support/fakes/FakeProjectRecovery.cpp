@@ -1,6 +1,6 @@
 #include "tests/support/fakes/FakeProjectRecovery.h"
 
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <utility>
 

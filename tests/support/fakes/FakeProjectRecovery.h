@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/ProjectRecovering.h"
+#include "BelvaneCore/services/ProjectRecovering.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/WaveformAnalyzing.h"
+#include "BelvaneCore/services/WaveformAnalyzing.h"
 #include "tests/support/fakes/Gate.h"
 #include "tests/support/fakes/Script.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BelvaneCore/AsyncStream.h"
-#include "BelvaneCore/Cancelled.h"
+#include "BelvaneCore/concurrency/AsyncStream.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 #include <QCoro/QCoroTask>
 
