@@ -17,7 +17,8 @@ struct AccessibleOverride {
 };
 
 // Gives `widget` an interface of its own (made on demand by a factory this
-// installs). A QAbstractSlider keeps its value interface.
+// installs). A QAbstractSlider keeps its value interface. Call it first, before
+// anything asks for the widget's interface (Qt keeps the first one it made).
 void setAccessibleOverride(QWidget* widget, AccessibleOverride override);
 // The text read as the widget's value; tells listening tools when it changed.
 void setAccessibleValueText(QWidget* widget, const QString& value);

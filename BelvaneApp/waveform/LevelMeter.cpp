@@ -30,6 +30,7 @@ double heldLevel(float level)
 
 LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent), m_bar(new QProgressBar(this))
 {
+    setAccessibleOverride(this, {QAccessible::ProgressBar, true});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -47,7 +48,6 @@ LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent), m_bar(new QProgressBa
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Live-Pegel"));
-    setAccessibleOverride(this, {QAccessible::ProgressBar, true});
     setAccessibleValueText(this, valueText());
 }
 

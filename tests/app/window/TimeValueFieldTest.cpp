@@ -87,6 +87,7 @@ TEST(TimeValueField, showsTheCallersValueWithItsCaptionAndFormatHint)
     EXPECT_EQ(w.hint->toolTip(), QStringLiteral("Zeitformat Minuten:Sekunden.Hundertstel"));
     EXPECT_TRUE(w.hintHidden());
     EXPECT_FALSE(w.edit->showsError());
+    test::saveScreenshot(&w.window, QStringLiteral("time-value-field"));
     EXPECT_GE(w.edit->width(), 96);
     EXPECT_LE(w.edit->width(), 126);
 
@@ -145,6 +146,7 @@ TEST(TimeValueField, showsTheCheckersRefusalUntilAnAcceptedCommit)
     EXPECT_EQ(w.hint->toolTip(), QStringLiteral("<p>Höchstens 30 Sekunden &lt;b&gt;lang&lt;/b&gt;.</p>"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(w.hint)->text(QAccessible::Name), refusal);
     EXPECT_FALSE(w.hintHidden());
+    test::saveScreenshot(&w.window, QStringLiteral("time-value-field-refused"));
 
     // Leaving a refused text checks it again and keeps the message.
     w.leave();
