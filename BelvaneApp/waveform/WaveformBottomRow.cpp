@@ -233,6 +233,9 @@ void WaveformBottomRow::refreshMode()
 
 void WaveformBottomRow::refreshWaveform()
 {
+    // The hidden strip skips the live samples; leaving the recording refreshes it.
+    if (showsLiveRow())
+        return;
     m_overview->setWaveform(m_editor->displayedSamples(), m_model->waveformRevision(), m_editor->displayedDuration(),
                             m_editor->coverageDuration());
 }
