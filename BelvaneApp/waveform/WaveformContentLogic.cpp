@@ -241,6 +241,18 @@ void WaveformContentLogic::cancel()
         finish();
 }
 
+void WaveformContentLogic::adjustBoundary(SelectionBoundary boundary, double time)
+{
+    if (m_callbacks.onSelectBoundary)
+        m_callbacks.onSelectBoundary(boundary);
+    call(boundary == SelectionBoundary::start ? m_callbacks.onMoveStart : m_callbacks.onMoveEnd, time);
+}
+
+void WaveformContentLogic::seek(double time)
+{
+    call(m_callbacks.onSeek, time);
+}
+
 void WaveformContentLogic::finish()
 {
     m_drag.reset();

@@ -63,6 +63,11 @@ public:
     // Ends a drag without committing, as when the mouse grab is lost.
     void cancel();
 
+    // The accessibility adjustments: the boundary becomes the active one, then
+    // moves to `time`, passed on unclamped.
+    void adjustBoundary(SelectionBoundary boundary, double time);
+    void seek(double time);
+
 private:
     struct Drag {
         WaveformHit target = WaveformHit::background;

@@ -2,6 +2,7 @@
 
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
+#include "BelvaneApp/waveform/WaveformAccessibility.h"
 #include "BelvaneApp/waveform/WaveformPlaceholder.h"
 #include "BelvaneApp/waveform/WaveformTilePainter.h"
 
@@ -43,6 +44,10 @@ WaveformContentView::WaveformContentView(QWidget* parent)
 {
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
+    installWaveformAccessibility();
+    using Kind = WaveformAccessibleElement::Kind;
+    for (const Kind kind : {Kind::selection, Kind::startHandle, Kind::endHandle, Kind::playhead})
+        new WaveformAccessibleElement(kind, this);
     connect(m_placeholder, &WaveformPlaceholder::actionTriggered, this,
             &WaveformContentView::placeholderActionTriggered);
 }

@@ -70,8 +70,7 @@ void WaveformEditorView::connectContent()
     connect(content, &WaveformContentView::placeholderActionTriggered, m_model, &EditorViewModel::retryAnalysis);
     m_detail->setKeyHandler([this](int key, Qt::KeyboardModifiers modifiers) { return handleArrowKey(key, modifiers); });
     connect(m_detail, &WaveformDetailArea::geometryChanged, this, [this] {
-        if (m_documentRulePending)
-            documentDidChange();
+        scheduleDocumentRule();
         emit viewStateChanged();
     });
 }
@@ -85,7 +84,7 @@ void WaveformEditorView::connectModel()
         if (id != m_shownDocumentID)
             m_documentRulePending = true;
         refreshContent();
-        documentDidChange();
+        scheduleDocumentRule();
     });
     connect(model, &EditorViewModel::envelopeChanged, this, refresh);
     connect(model, &EditorViewModel::liveSamplesChanged, this, refresh);
@@ -277,6 +276,20 @@ void WaveformEditorView::performPendingRequest()
     m_scrollAnimation->setStartValue(bar->value());
     m_scrollAnimation->setEndValue(value);
     m_scrollAnimation->start();
+}
+
+void WaveformEditorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleDocumentRule();
+}
+
+void WaveformEditorView::scheduleDocumentRule()
+{
+    // On the next turn: the selection that comes with a new document, and the
+    // final width of a page shown in the same change, are in place by then.
+    if (m_documentRulePending)
+        QTimer::singleShot(0, this, [this] { documentDidChange(); });
 }
 
 void WaveformEditorView::documentDidChange()

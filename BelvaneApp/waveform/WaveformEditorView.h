@@ -68,6 +68,9 @@ signals:
     // Zoom, scroll offset, viewport width or displayed duration changed.
     void viewStateChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct NavigationRequest {
         QUuid id;
@@ -84,6 +87,7 @@ private:
     double activeBoundaryTime() const;
     void request(double time, WaveformScrollTarget target);
     void performPendingRequest();
+    void scheduleDocumentRule();
     void documentDidChange();
     void recordingDidChange(bool recording);
     void followPlayhead();
