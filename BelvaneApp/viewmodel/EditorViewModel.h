@@ -393,6 +393,8 @@ private:
     // snapshot is decided; a take replaces unexported changes only after the
     // unsaved-changes dialog (replacesChanges).
     void offerRecoveredTake();
+    // False when the take was refused or parked behind the dialog.
+    bool admitRecoveredTake(const RecoveredTake& take, bool replacesChanges);
     QCoro::Task<> restoreRecoveredTake(RecoveredTake take, bool replacesChanges, std::stop_token stop);
     static QCoro::Task<> runTakeRestore(QPointer<EditorViewModel> self, RecoveredTake take, std::stop_token stop);
     static QCoro::Task<> runTakeDiscard(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,

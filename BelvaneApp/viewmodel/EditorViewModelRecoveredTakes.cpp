@@ -68,19 +68,26 @@ QCoro::Task<> EditorViewModel::runTakeRestore(QPointer<EditorViewModel> self, Re
     co_await std::move(restoring);
 }
 
-QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool replacesChanges, std::stop_token stop)
+bool EditorViewModel::admitRecoveredTake(const RecoveredTake& take, bool replacesChanges)
 {
-    // A refused or failed take stays in Recordings and is offered at the next start.
+    // A refused take stays in Recordings and is offered at the next start.
     if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
         presentRefusal(*blocker);
-        co_return;
+        return false;
     }
     if (m_dirtyState.isDirty() && !replacesChanges) {
-        assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::RestoreTake{std::move(take)}},
+        assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::RestoreTake{take}},
                      &EditorViewModel::pendingProjectActionChanged);
         setShowsPendingProjectDialog(true);
-        co_return;
+        return false;
     }
+    return true;
+}
+
+QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool replacesChanges, std::stop_token stop)
+{
+    if (!admitRecoveredTake(take, replacesChanges))
+        co_return;
     const QPointer<EditorViewModel> self(this);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     const std::shared_ptr<AudioImporting> importer = m_importer;
@@ -105,6 +112,7 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
     if (!self)
         co_return;
     if (failure) {
+        // A failed take stays in Recordings as well.
         if (!isCancellation(failure) && m_activeImportID == id)
             presentError(failure, QStringLiteral("Aufnahme konnte nicht wiederhergestellt werden"));
         finishImport(id);

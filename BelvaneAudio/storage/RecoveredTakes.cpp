@@ -28,17 +28,18 @@ namespace {
 
 constexpr std::int64_t kReadBlock = 65536;
 
-const QRegularExpression& takeName()
+// The names the capture sessions give their files.
+bool isTakeName(const QString& name)
 {
-    static const QRegularExpression pattern(
+    const QRegularExpression pattern(
         QStringLiteral("^(input|system)-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.caf$"),
         QRegularExpression::CaseInsensitiveOption);
-    return pattern;
+    return pattern.match(name).hasMatch();
 }
 
 QString takePath(const AppDirectories& directories, const QString& fileName)
 {
-    if (!takeName().match(fileName).hasMatch())
+    if (!isTakeName(fileName))
         throw AppDirectoryError();
     const QString path = directories.recordings() + QLatin1Char('/') + fileName;
     SafePath::assertDescendant(path, directories.recordings());
@@ -119,7 +120,7 @@ std::vector<RecoveredTake> findRecoveredTakes(const AppDirectories& directories,
     std::vector<RecoveredTake> takes;
     for (const QString& name : names) {
         throwIfCancelled(stop);
-        if (keeping.contains(name) || !takeName().match(name).hasMatch())
+        if (keeping.contains(name) || !isTakeName(name))
             continue;
         const QString path = takePath(directories, name);
         if (std::optional<RecoveredTake> take = examine(path, name))
