@@ -388,6 +388,9 @@ private:
     static QCoro::Task<> runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
                                             std::optional<ProjectSnapshot> snapshot, std::stop_token stop);
     void failRestore(const QUuid& id, std::exception_ptr error, ProjectSnapshot snapshot);
+    // True when the restore with this id is still current once the preview
+    // has stopped; otherwise the import has ended.
+    QCoro::Task<bool> stopPreviewBeforeRestore(QUuid id, std::optional<ProjectRevisionToken> token, std::stop_token stop);
     static QCoro::Task<> runSnapshotRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot, std::stop_token stop);
     // EditorViewModelRecoveredTakes.cpp. The waiting take is offered once the
     // snapshot is decided; a take replaces unexported changes only after the

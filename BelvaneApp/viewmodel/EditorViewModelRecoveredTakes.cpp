@@ -118,18 +118,10 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
         finishImport(id);
         co_return;
     }
-    if (m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
+    QCoro::Task<bool> stopping = stopPreviewBeforeRestore(id, token, stop);
+    const bool current = co_await std::move(stopping);
+    if (!self || !current)
         co_return;
-    }
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!self)
-        co_return;
-    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
-        co_return;
-    }
     // The document a stopped recording of that start would have become.
     AudioDocument document(imported->id(), imported->url(), take.displayName, imported->duration(), imported->sampleRate(),
                            imported->channelCount(), true, imported->createdAt());

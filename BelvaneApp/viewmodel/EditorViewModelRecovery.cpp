@@ -330,19 +330,10 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         failRestore(id, failure, std::move(snapshot));
         co_return;
     }
-    if (m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
+    QCoro::Task<bool> stopping = stopPreviewBeforeRestore(id, token, stop);
+    const bool current = co_await std::move(stopping);
+    if (!self || !current)
         co_return;
-    }
-    // Nothing of an open document may play on or be undone into the restored one.
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!self)
-        co_return;
-    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
-        co_return;
-    }
     try {
         applySnapshot(snapshot, std::move(*imported), std::move(access));
     } catch (...) {
@@ -350,6 +341,26 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         co_return;
     }
     finishImport(id);
+}
+
+QCoro::Task<bool> EditorViewModel::stopPreviewBeforeRestore(QUuid id, std::optional<ProjectRevisionToken> token,
+                                                            std::stop_token stop)
+{
+    const QPointer<EditorViewModel> self(this);
+    if (m_activeImportID != id || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return false;
+    }
+    // Nothing of an open document may play on or be undone into the restored one.
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+    if (!self)
+        co_return false;
+    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return false;
+    }
+    co_return true;
 }
 
 void EditorViewModel::applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported,
