@@ -100,11 +100,12 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
     std::optional<AudioDocument> imported;
     std::exception_ptr failure;
     try {
-        QCoro::Task<> finishing = recovery->finishRecoveredTake(take.fileName);
-        co_await std::move(finishing);
-        throwIfCancelled(stop);
+        // Read first: a take that fails here is left as it was and offered again.
         QCoro::Task<AudioDocument> inspecting = importer->inspect(url, stop);
         imported = co_await std::move(inspecting);
+        throwIfCancelled(stop);
+        QCoro::Task<> finishing = recovery->finishRecoveredTake(take.fileName);
+        co_await std::move(finishing);
         throwIfCancelled(stop);
     } catch (...) {
         failure = std::current_exception();

@@ -85,7 +85,7 @@ TEST_F(EditorViewModelRecoveredTakeTest, RestoredTakeIsAdoptedAsAFinishedRecordi
     importer->inspectResults().push(FakeAudioImporter::documentFor(urlOf(newerName), 252.9));
     vm().restorePendingRecovery();
     settle();
-    EXPECT_EQ(recovery->finishCalls(), std::vector<QString>{newerName}) << "finished before it is read";
+    EXPECT_EQ(recovery->finishCalls(), std::vector<QString>{newerName}) << "it is no take at the next start";
     EXPECT_EQ(importer->inspectCalls(), std::vector<QUrl>{urlOf(newerName)});
     expectAdopted(newerTake());
     EXPECT_EQ(analyzer->progressiveCalls().size(), 1U);
@@ -182,27 +182,43 @@ TEST_F(EditorViewModelRecoveredTakeTest, FailedSearchRemovesNothingAndStillOffer
     EXPECT_TRUE(vm().showsRecoveryPrompt());
 }
 
+struct TakeFailure {
+    const char* name;
+    bool restoring;
+    bool inspectionFails;
+    QString title;
+};
+
 TEST_F(EditorViewModelRecoveredTakeTest, FailedRestoreOrDiscardKeepsTheTakeForTheNextStart)
 {
-    for (const bool restoring : {true, false}) {
-        SCOPED_TRACE(restoring ? "restore" : "discard");
+    const std::vector<TakeFailure> cases = {
+        {"the take cannot be read", true, true, QStringLiteral("Aufnahme konnte nicht wiederhergestellt werden")},
+        {"the take cannot be finished", true, false, QStringLiteral("Aufnahme konnte nicht wiederhergestellt werden")},
+        {"the take cannot be removed", false, false, QStringLiteral("Aufnahme konnte nicht verworfen werden")},
+    };
+    for (const TakeFailure& row : cases) {
+        SCOPED_TRACE(row.name);
         destroyViewModel();
         recovery = std::make_shared<FakeProjectRecovery>();
         recovery->setTakes({newerTake()});
         makeViewModel();
         start();
+        if (row.inspectionFails)
+            importer->inspectResults().pushError(StoreBroken());
         recovery->finishResults().pushError(StoreBroken());
         recovery->removeResults().pushError(StoreBroken());
-        if (restoring)
+        if (row.restoring)
             vm().restorePendingRecovery();
         else
             vm().discardPendingRecovery();
         settle();
         ASSERT_TRUE(vm().alert());
-        EXPECT_EQ(vm().alert()->title, restoring ? QStringLiteral("Aufnahme konnte nicht wiederhergestellt werden")
-                                                 : QStringLiteral("Aufnahme konnte nicht verworfen werden"));
+        EXPECT_EQ(vm().alert()->title, row.title);
         EXPECT_FALSE(vm().document());
         EXPECT_FALSE(vm().isImporting());
+        if (row.inspectionFails) {
+            EXPECT_TRUE(recovery->finishCalls().empty()) << "an unreadable take stays a take";
+        }
         vm().discardPendingRecovery();
         settle();
         EXPECT_TRUE(recovery->cleanCalls().back().contains(newerName));
