@@ -5,7 +5,7 @@
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
-#include "tests/audio/support/RecordedAudio.h"
+#include "tests/support/audio/RecordedAudio.h"
 
 #include <QDir>
 #include <QFile>
