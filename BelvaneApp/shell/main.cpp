@@ -55,7 +55,7 @@ void letStartupFinish(belvane::EditorViewModel& model)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(dropMessage);
-    belvane::audio::silenceMediaLog();
+    belvane::silenceMediaLog();
     if (!hasGraphicalSession()) {
         tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
         return 1;

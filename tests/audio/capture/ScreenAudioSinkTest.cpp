@@ -19,6 +19,8 @@ namespace belvane::test {
 namespace {
 
 using audio::MonitorStreamFormat;
+using audio::ScreenAudioResult;
+using audio::ScreenAudioSink;
 
 const MonitorStreamFormat kStereo48k{true, 48000.0, 2};
 
