@@ -134,8 +134,6 @@ ProjectRecoveryStore::~ProjectRecoveryStore() = default;
 
 QCoro::Task<> ProjectRecoveryStore::save(ProjectSnapshot snapshot)
 {
-    // The work is a named local: GCC 12 destroys a lambda temporary inside a
-    // co_await expression twice.
     auto work = [directories = m_directories, snapshot = std::move(snapshot)] {
         const QString path = snapshotPath(directories);
         checkRecordingName(snapshot, directories);

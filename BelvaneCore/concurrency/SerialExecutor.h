@@ -92,7 +92,6 @@ public:
         auto call = std::make_shared<detail::ExecutorCall<R>>();
         auto work = std::make_shared<F>(std::move(f));
         std::function<void()> job = [call, work] { call->complete(Result<R>::capture(*work)); };
-        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
         std::function<void()> submitJob = [this, &job] { submit(std::move(job)); };
         co_await detail::SubmitAwaiter<R>(*call, std::move(submitJob));
         // From here on nothing touches the executor: it may be gone.
