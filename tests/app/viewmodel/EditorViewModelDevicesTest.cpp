@@ -1,6 +1,7 @@
 // The input-device list and the chosen device, the permission states and the
 // start-up work, against a held device provider.
 #include "tests/app/support/EditorViewModelFixture.h"
+#include "tests/support/RowNames.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -8,13 +9,7 @@
 namespace belvane::test {
 namespace {
 
-// Table rows print as their names.
-template <typename Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 struct ServerGone : std::runtime_error {
     ServerGone()

@@ -2,6 +2,7 @@
 // permission answers and device lists, and the ends for sleep and for a device
 // that goes away: whatever the interleaving, at most one recording is adopted.
 #include "tests/app/support/EditorViewModelFixture.h"
+#include "tests/support/RowNames.h"
 
 #include <QObject>
 
@@ -13,13 +14,7 @@
 namespace belvane::test {
 namespace {
 
-// Table rows print as their names.
-template <typename Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 struct CaptureBroken : std::runtime_error {
     CaptureBroken()
