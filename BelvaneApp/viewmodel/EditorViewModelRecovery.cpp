@@ -78,23 +78,14 @@ bool isBareFileName(const QString& name)
         && !name.contains(QChar(0)) && QFileInfo(name).fileName() == name;
 }
 
-QCoro::Task<> runRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot, std::stop_token stop)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> restoring = self->restoreProject(std::move(snapshot), std::move(stop));
-    co_await std::move(restoring);
-}
-
 } // namespace
 
 QCoro::Task<> EditorViewModel::runDebouncedRecoverySave(QPointer<EditorViewModel> self, std::shared_ptr<Scheduler> scheduler,
                                                         std::optional<ProjectRevisionToken> token, std::stop_token stop)
 {
+    const Currency current(self, stop);
     co_await scheduler->sleep(recoverySaveDelay, stop);
-    if (!self || stop.stop_requested())
-        co_return;
-    if (self->currentRevisionToken() != token)
+    if (!current() || self->currentRevisionToken() != token)
         co_return;
     co_await self->persistRecoverySnapshot(token, stop);
 }
@@ -121,16 +112,16 @@ QCoro::Task<bool> EditorViewModel::saveRecoveryNow(std::stop_token stop)
 
 QCoro::Task<bool> EditorViewModel::persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop)
 {
-    // `this` is only touched while `self` says the view model still exists.
-    const QPointer<EditorViewModel> self(this);
+    // `this` is only touched after a wait while `current` says the view model still exists.
+    const Currency current(this);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
 
     if (!m_dirtyState.isDirty() || !m_document || !m_selection) {
         try {
             co_await recovery->clear();
         } catch (...) {
-            if (self)
-                self->presentError(std::current_exception(), recoveryClearFailedTitle());
+            if (current())
+                presentError(std::current_exception(), recoveryClearFailedTitle());
             co_return false;
         }
         co_return true;
@@ -159,8 +150,8 @@ QCoro::Task<bool> EditorViewModel::persistRecoverySnapshot(std::optional<Project
     try {
         co_await recovery->save(std::move(snapshot));
     } catch (...) {
-        if (self)
-            self->presentError(std::current_exception(), recoverySaveFailedTitle());
+        if (current())
+            presentError(std::current_exception(), recoverySaveFailedTitle());
         co_return false;
     }
     co_return true;
@@ -188,7 +179,8 @@ QSet<QString> EditorViewModel::keptTemporaryFiles() const
 
 QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency alive(this);
+    const Currency current(this, stop);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     std::optional<ProjectSnapshot> snapshot;
     try {
@@ -196,11 +188,11 @@ QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
         snapshot = co_await std::move(loading);
     } catch (...) {
         // Nothing is cleaned up: the files may belong to the snapshot that failed to load.
-        if (self)
-            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        if (alive())
+            presentError(std::current_exception(), recoveryUnavailableTitle());
         co_return;
     }
-    if (!self || stop.stop_requested())
+    if (!current())
         co_return;
     QSet<QString> keeping = keptTemporaryFiles();
     if (snapshot && snapshot->temporaryRecordingRelativePath)
@@ -209,11 +201,11 @@ QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
         QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(std::move(keeping), stop);
         co_await std::move(cleaning);
     } catch (...) {
-        if (self)
-            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        if (alive())
+            presentError(std::current_exception(), recoveryUnavailableTitle());
         co_return;
     }
-    if (!self || stop.stop_requested() || !snapshot)
+    if (!current() || !snapshot)
         co_return;
     assign(m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
     setShowsRecoveryPrompt(true);
@@ -227,7 +219,7 @@ void EditorViewModel::restorePendingRecovery()
     assign(m_pendingRecovery, std::nullopt, &EditorViewModel::pendingRecoveryChanged);
     setShowsRecoveryPrompt(false);
     spawn([self = QPointer<EditorViewModel>(this), snapshot](std::stop_token stop) {
-        return runRestore(self, snapshot, std::move(stop));
+        return runStep(self, &EditorViewModel::restoreProject, snapshot, std::move(stop));
     });
 }
 
@@ -261,11 +253,13 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         assign(m_pendingRecovery, snapshot, &EditorViewModel::pendingRecoveryChanged);
         co_return;
     }
-    const QPointer<EditorViewModel> self(this);
     const std::shared_ptr<AudioImporting> importer = m_importer;
     const QUuid id = QUuid::createUuid();
     const std::optional<ProjectRevisionToken> token = currentRevisionToken();
     m_activeImportID = id;
+    // A restore that ends early still ends its import.
+    const Currency alive(this);
+    const Currency current = Currency(this, stop).whileStored(&EditorViewModel::m_activeImportID, id);
     assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
 
     std::shared_ptr<SecurityScopedFileAccess> access;
@@ -280,7 +274,7 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive())
         co_return;
     if (isCancellation(failure)) {
         finishImport(id);
@@ -290,16 +284,16 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         failRestore(id, failure, std::move(snapshot));
         co_return;
     }
-    if (m_activeImportID != id || currentRevisionToken() != token) {
+    if (!current() || currentRevisionToken() != token) {
         finishImport(id);
         co_return;
     }
     // Nothing of an open document may play on or be undone into the restored one.
     QCoro::Task<> stopping = stopPreview();
     co_await std::move(stopping);
-    if (!self)
+    if (!alive())
         co_return;
-    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
+    if (!current() || currentRevisionToken() != token) {
         finishImport(id);
         co_return;
     }
@@ -357,20 +351,21 @@ void EditorViewModel::discardPendingRecovery()
 QCoro::Task<> EditorViewModel::runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
                                                   std::optional<ProjectSnapshot> snapshot, std::stop_token stop)
 {
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     std::exception_ptr failure;
     try {
         QCoro::Task<> clearing = recovery->clear();
         co_await std::move(clearing);
-        if (!self)
+        if (!current())
             co_return;
         QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(self->keptTemporaryFiles(), stop);
         co_await std::move(cleaning);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!current())
         co_return;
     if (failure) {
         if (!self->m_pendingRecovery)

@@ -164,7 +164,7 @@ TEST_F(EditorViewModelPendingActionsTest, ChoicesWithoutAWaitingActionDoNothing)
     vm().exportBeforePendingAction();
     EXPECT_FALSE(vm().showsPendingProjectExportPanel());
     EXPECT_FALSE(vm().continuesPendingActionAfterExport());
-    run(vm().performPendingProjectAction(true));
+    run(Access::performPendingProjectAction(vm(), true));
     EXPECT_EQ(vm().document(), song);
     EXPECT_EQ(recovery->clearCalls(), 0);
 }

@@ -38,7 +38,7 @@ protected:
     void restore(const ProjectSnapshot& stored)
     {
         recovery->setStored(stored);
-        run(vm().loadPendingRecovery());
+        run(Access::loadPendingRecovery(vm()));
         vm().restorePendingRecovery();
         settle();
     }
@@ -69,7 +69,7 @@ protected:
 TEST_F(EditorViewModelRestoreTest, StartUpOffersTheSnapshotAndKeepsItsRecording)
 {
     recovery->setStored(recordingSnapshot());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     EXPECT_EQ(vm().pendingRecovery(), recordingSnapshot());
     EXPECT_TRUE(vm().showsRecoveryPrompt());
     ASSERT_EQ(recovery->cleanCalls().size(), 1U);
@@ -78,7 +78,7 @@ TEST_F(EditorViewModelRestoreTest, StartUpOffersTheSnapshotAndKeepsItsRecording)
 
 TEST_F(EditorViewModelRestoreTest, StartUpWithoutASnapshotCleansEverything)
 {
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     EXPECT_FALSE(vm().pendingRecovery());
     EXPECT_FALSE(vm().showsRecoveryPrompt());
     ASSERT_EQ(recovery->cleanCalls().size(), 1U);
@@ -88,14 +88,14 @@ TEST_F(EditorViewModelRestoreTest, StartUpWithoutASnapshotCleansEverything)
 TEST_F(EditorViewModelRestoreTest, FailedLoadOrCleanUpOffersNothing)
 {
     recovery->loadResults().pushError(StoreBroken());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     EXPECT_TRUE(recovery->cleanCalls().empty()) << "nothing is removed when the snapshot is unreadable";
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung nicht möglich"));
 
     recovery->setStored(recordingSnapshot());
     recovery->cleanResults().pushError(StoreBroken());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     EXPECT_FALSE(vm().pendingRecovery());
     EXPECT_FALSE(vm().showsRecoveryPrompt());
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Der Speicher ist nicht erreichbar."));
@@ -280,7 +280,7 @@ TEST_F(EditorViewModelRestoreTest, ProjectChangedDuringTheInspectionDropsTheRest
     vm().restorePendingRecovery();
     settle();
     const AudioDocument recording = document(20.0, true);
-    vm().adoptRecording(recording);
+    Access::adoptRecording(vm(), recording);
     importer->inspectGate().release();
     settle();
     EXPECT_EQ(vm().document(), recording);
@@ -291,7 +291,7 @@ TEST_F(EditorViewModelRestoreTest, ProjectChangedDuringTheInspectionDropsTheRest
 TEST_F(EditorViewModelRestoreTest, DiscardClearsTheStoreAndForgetsTheSnapshot)
 {
     recovery->setStored(recordingSnapshot());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     vm().discardPendingRecovery();
     EXPECT_FALSE(vm().showsRecoveryPrompt());
     settle();
@@ -304,7 +304,7 @@ TEST_F(EditorViewModelRestoreTest, DiscardClearsTheStoreAndForgetsTheSnapshot)
 TEST_F(EditorViewModelRestoreTest, FailedDiscardKeepsTheSnapshot)
 {
     recovery->setStored(recordingSnapshot());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     recovery->cleanResults().pushError(StoreBroken());
     vm().discardPendingRecovery();
     settle();
