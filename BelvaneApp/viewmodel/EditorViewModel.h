@@ -277,6 +277,7 @@ public:
     // the waiting task.
     QCoro::Task<bool> awaitRunningExport();
     QCoro::Task<bool> exportForLifecycle(QUrl url, ExportFileType fileType);
+    // Shows the last export selected in the desktop's file manager.
     void revealLastExportInFinder();
 
     // The unsaved-changes dialog's choices.

@@ -74,7 +74,8 @@ private:
 
 } // namespace detail
 
-// One worker thread that runs submitted work in order (an actor's executor).
+// One worker thread that runs submitted work in order, so a service's
+// blocking work stays off the thread that awaits it.
 // Awaiting run() resumes on the awaiting thread through its event loop, with
 // the work's value or its error rethrown with its real type.
 class SerialExecutor {
