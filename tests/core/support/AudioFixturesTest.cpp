@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <chrono>
@@ -131,6 +132,7 @@ TEST(AudioFixtures, racingProcessesNeverShowAPartialFixture)
         ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
         EXPECT_EQ(placed.readAll(), roundContent(round)) << "round " << round;
     }
+    QDir(folder).removeRecursively();
 }
 
 } // namespace belvane::test
