@@ -200,6 +200,11 @@ void WaveformEditorView::setDetailHeights(int minimum, int ideal)
     m_detail->setDetailHeights(minimum, ideal);
 }
 
+void WaveformEditorView::setAccessibilitySettings(AccessibilitySettings settings)
+{
+    m_detail->focusBorder()->setAccessibilitySettings(settings);
+}
+
 void WaveformEditorView::refreshContent()
 {
     WaveformContentView* content = m_detail->content();

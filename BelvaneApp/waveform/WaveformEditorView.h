@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BelvaneApp/presentation/AccessibilitySettings.h"
 #include "BelvaneApp/waveform/WaveformNavigation.h"
 #include "BelvaneCore/domain/TimeSelection.h"
 #include "BelvaneCore/domain/WaveformEnvelope.h"
@@ -61,6 +62,8 @@ public:
     void setBottomRow(QWidget* row);
     // Pixel heights of the detail area for the window's current layout.
     void setDetailHeights(int minimum, int ideal);
+    // Increased contrast draws the unfocused border stronger.
+    void setAccessibilitySettings(AccessibilitySettings settings);
 
     WaveformDetailArea* detailArea() const { return m_detail; }
 

@@ -365,6 +365,25 @@ TEST_F(WaveformEditorViewTest, thePlayheadAndSelectionAreElementsOnlyWithASelect
               QStringLiteral("Wellenform-Editor"));
 }
 
+TEST_F(WaveformEditorViewTest, theBorderShowsFocusAndIncreasedContrast)
+{
+    showView();
+    open(60, 0, 30);
+    const auto topEdge = [this] {
+        const QImage shot = detail()->grab().toImage();
+        return QColor(shot.pixel(shot.width() / 2, 0));
+    };
+    const QPalette palette = detail()->palette();
+    const QColor separator(palette.color(QPalette::Mid).rgb());
+    detail()->clearFocus();
+    EXPECT_EQ(topEdge(), separator);
+    view->setAccessibilitySettings({false, true});
+    EXPECT_NE(topEdge(), separator);
+    EXPECT_LT(topEdge().lightness(), separator.lightness());
+    detail()->setFocus();
+    EXPECT_EQ(topEdge(), QColor(palette.color(QPalette::Highlight).rgb()));
+}
+
 TEST_F(WaveformEditorViewTest, bottomRowSitsBelowTheDetailAreaAndViewStateIsAnnounced)
 {
     showView();
