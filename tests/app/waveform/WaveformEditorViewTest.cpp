@@ -221,6 +221,40 @@ TEST_F(WaveformEditorViewTest, aBackgroundDragIsOneUndoableEdit)
     EXPECT_EQ(undoStack.count(), 1);
 }
 
+TEST_F(WaveformEditorViewTest, theCursorTellsWhatADragWouldDo)
+{
+    showView();
+    open(60, 10, 30);
+    Access::setPlayhead(vm(), 20);
+    const int y = viewport()->height() / 2;
+    struct Spot { double time; Qt::CursorShape shape; };
+    for (const Spot spot : {Spot{10, Qt::SizeHorCursor}, Spot{30, Qt::SizeHorCursor}, Spot{20, Qt::SizeHorCursor},
+                            Spot{25, Qt::OpenHandCursor}, Spot{45, Qt::CrossCursor}}) {
+        const QPointF at(xAt(spot.time), y);
+        QMouseEvent hover(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport(), &hover);
+        EXPECT_EQ(viewport()->cursor().shape(), spot.shape) << spot.time;
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(viewport(), &leave);
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WaveformEditorViewTest, aClickOnThePlaceholderTextStillSeeks)
+{
+    showView();
+    open(60, 10, 30);
+    auto* label = view->findChild<WaveformPlaceholder*>()->findChild<QLabel*>();
+    ASSERT_TRUE(label->isVisible());
+    const QPoint at = viewport()->mapFromGlobal(label->mapToGlobal(label->rect().center())) - QPoint(100, 0);
+    // Where Qt sends a press at that point.
+    QWidget* receiver = viewport()->childAt(at);
+    ASSERT_TRUE(receiver);
+    EXPECT_NE(receiver, label);
+    QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFrom(viewport(), at));
+    EXPECT_NEAR(vm().playhead(), 60.0 * at.x() / detail()->contentWidth(), 0.1);
+}
+
 TEST_F(WaveformEditorViewTest, dragsNearTheEdgeScrollWhenZoomedIn)
 {
     showView();
