@@ -29,6 +29,7 @@ class WaveformEditorView final : public QWidget {
     Q_OBJECT
 
 public:
+    // The view model must outlive the panel's use of it.
     explicit WaveformEditorView(EditorViewModel* model, QWidget* parent = nullptr);
     ~WaveformEditorView() override;
 
