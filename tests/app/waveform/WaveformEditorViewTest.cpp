@@ -151,6 +151,18 @@ TEST_F(WaveformEditorViewTest, withoutASelectionZoomKeepsTheViewportCentre)
     EXPECT_EQ(scrollValue(), 0);
 }
 
+TEST_F(WaveformEditorViewTest, aWiderViewKeepsTheTimeInItsMiddle)
+{
+    showView();
+    open(600, 270, 300);
+    const double centre = visibleCentre();
+    EXPECT_NEAR(centre, 285, 0.05);
+    view->resize(1400, 300);
+    finishScrolling();
+    EXPECT_NEAR(visibleCentre(), centre, 0.05);
+    EXPECT_NEAR(view->zoom(), 17.6, 1e-9);
+}
+
 TEST_F(WaveformEditorViewTest, followsThePlayheadOnlyWhilePlaying)
 {
     showView();
