@@ -57,7 +57,6 @@ PermissionSummaryView::PermissionSummaryView(EditorViewModel* model, QWidget* pa
     noteSymbol->setColour([](const QPalette& palette) { return theme::secondary(palette); });
     auto* noteText = new QLabel(systemAudioNote(), note);
     noteText->setTextFormat(Qt::PlainText);
-    noteText->setWordWrap(true);
     applyTextStyle(noteText, TextStyle::caption);
     useSecondaryColour(noteText);
     noteRow->addWidget(noteSymbol);
