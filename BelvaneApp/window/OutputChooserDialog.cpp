@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace belvane {
@@ -64,7 +65,10 @@ OutputChooserDialog::OutputChooserDialog(std::vector<SystemAudioTarget> outputs,
         m_list->addItem(output.description.isEmpty() ? output.sinkName : output.description);
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
-    column->addWidget(m_list, 1);
+    // Tall enough for up to six outputs; more scroll.
+    const int rows = std::clamp(m_list->count(), 2, 6);
+    m_list->setFixedHeight(rows * std::max(m_list->sizeHintForRow(0), m_list->fontMetrics().height() + 4) + 2 * m_list->frameWidth());
+    column->addWidget(m_list);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

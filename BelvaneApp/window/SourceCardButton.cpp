@@ -5,6 +5,7 @@
 #include "BelvaneApp/presentation/ThemeColors.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -110,6 +111,13 @@ QSize SourceCardButton::minimumSizeHint() const
     return {kMinimumContentWidth + 2 * kInset, content + 2 * kInset};
 }
 
+void SourceCardButton::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
 void SourceCardButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -125,7 +133,8 @@ void SourceCardButton::paintEvent(QPaintEvent*)
     else if (underMouse() && isEnabled())
         fill = fill.darker(103);
     painter.setBrush(fill);
-    painter.setPen(QPen(hasFocus() ? theme::accent(colours) : theme::separator(colours), hasFocus() ? 2.0 : stroke));
+    const bool ring = hasFocus() && m_keyboardFocus;
+    painter.setPen(QPen(ring ? theme::accent(colours) : theme::separator(colours), ring ? 2.0 : stroke));
     painter.drawRoundedRect(card, kRadius, kRadius);
 
     const int contentWidth = width() - 2 * kInset;

@@ -28,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void updateAccessibleTexts();
@@ -38,6 +39,8 @@ private:
     QString m_symbol;
     QString m_detail;
     bool m_increasedContrast = false;
+    // The focus ring shows only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
 };
 
 } // namespace belvane

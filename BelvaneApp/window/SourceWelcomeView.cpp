@@ -29,6 +29,7 @@ namespace {
 constexpr int kColumnWidth = 940;
 constexpr int kCardsWidth = 840;
 constexpr int kSubtitleWidth = 550;
+constexpr int kErrorWidth = 480;
 
 // Dark enough to read as text on the light window background.
 QColor consentGreen()
@@ -42,6 +43,16 @@ QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent)
     makePlainTextLabel(label);
     applyTextStyle(label, style);
     return label;
+}
+
+// A wrapped label in a centred column: its text's width up to `maximum` and
+// the height of its lines at that width, instead of the narrow width Qt
+// guesses for wrapped text.
+void fitWrappedWidth(QLabel* label, int maximum)
+{
+    label->setWordWrap(true);
+    const int width = std::min(maximum, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    label->setFixedSize(width, label->heightForWidth(width));
 }
 
 QHBoxLayout* statusRowLayout(QWidget* row)
@@ -131,9 +142,8 @@ QWidget* SourceWelcomeView::makeHero(QWidget* parent)
     QLabel* subtitle = plainLabel(
         QStringLiteral("Wähle eine lokale Quelle. Belvane führt dich danach in drei klaren Schritten zum Export."),
         TextStyle::body, hero);
-    subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignHCenter);
-    subtitle->setMaximumWidth(kSubtitleWidth);
+    fitWrappedWidth(subtitle, kSubtitleWidth);
     useSecondaryColour(subtitle);
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
     return hero;
@@ -148,7 +158,6 @@ QWidget* SourceWelcomeView::makeConsentLine(QWidget* parent)
     layout->setSpacing(6);
     m_consentSymbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), 16, m_consentLine);
     m_consentText = plainLabel(QString(), TextStyle::callout, m_consentLine);
-    m_consentText->setWordWrap(true);
     layout->addWidget(m_consentSymbol);
     layout->addWidget(m_consentText, 1);
     return m_consentLine;
@@ -175,7 +184,6 @@ QWidget* SourceWelcomeView::makeErrorRow(QWidget* parent)
     symbol->setColour([](const QPalette& palette) { return theme::secondary(palette); });
     layout->addWidget(symbol);
     m_errorText = plainLabel(QString(), TextStyle::caption, row);
-    m_errorText->setWordWrap(true);
     useSecondaryColour(m_errorText);
     layout->addWidget(m_errorText, 1);
     auto* retry = new QPushButton(QStringLiteral("Erneut versuchen"), row);
@@ -230,6 +238,7 @@ void SourceWelcomeView::refresh()
     const bool failed = !model.isLoadingInputDevices() && model.inputDeviceErrorMessage();
     m_errorRow->setVisible(failed);
     m_errorText->setText(failed ? *model.inputDeviceErrorMessage() : QString());
+    fitWrappedWidth(m_errorText, kErrorWidth);
 }
 
 } // namespace belvane
