@@ -50,7 +50,8 @@ struct ExtraOutput {
     ~ExtraOutput()
     {
         if (!module.isEmpty())
-            }
+            pactl({QStringLiteral("unload-module"), module});
+    }
 };
 
 QCoro::Task<> runOperation(QCoro::Task<> task, bool* done)
