@@ -10,6 +10,7 @@
 #include "BelvaneApp/window/SourceWelcomeView.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 #include "tests/app/support/ViewTestEnvironment.h"
+#include "tests/app/support/RecordingChecks.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunTask.h"
@@ -29,12 +30,9 @@ namespace belvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::alertText;
+using test::loudestPeak;
 using test::waitUntil;
-
-std::string alertText(const EditorViewModel& vm)
-{
-    return vm.alert() ? (vm.alert()->title + QStringLiteral(": ") + vm.alert()->message).toStdString() : std::string();
-}
 
 QString pactl(const QStringList& arguments)
 {
@@ -58,14 +56,6 @@ QCoro::Task<> runOperation(QCoro::Task<> task, bool* done)
 {
     co_await std::move(task);
     *done = true;
-}
-
-float loudestPeak(const std::vector<WaveformSample>& samples)
-{
-    float loudest = 0.0F;
-    for (const WaveformSample& sample : samples)
-        loudest = std::max(loudest, sample.peak());
-    return loudest;
 }
 
 TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsentAndTheOutputChooser)
