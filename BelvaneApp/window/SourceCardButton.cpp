@@ -123,7 +123,7 @@ void SourceCardButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(0.45);
+        painter.setOpacity(0.55);
     const QPalette& colours = palette();
     const double stroke = m_increasedContrast ? 2.0 : 1.0;
     const QRectF card = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
