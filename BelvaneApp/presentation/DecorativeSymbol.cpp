@@ -1,50 +1,14 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 
+#include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace belvane {
 
-namespace {
-
-class DecorativeAccessible final : public QAccessibleWidget {
-public:
-    explicit DecorativeAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Graphic)
-    {
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
-        return state;
-    }
-    QString text(QAccessible::Text) const override { return {}; }
-};
-
-QAccessibleInterface* decorativeFactory(const QString& className, QObject* object)
-{
-    if (className != QLatin1String("belvane::DecorativeSymbol") || !object || !object->isWidgetType())
-        return nullptr;
-    // The accessibility cache owns the interface.
-    return new DecorativeAccessible(static_cast<QWidget*>(object));
-}
-
-void installDecorativeFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(&decorativeFactory);
-        return true;
-    }();
-    static_cast<void>(installed);
-}
-
-} // namespace
 
 DecorativeSymbol::DecorativeSymbol(const QString& name, int symbolSize, QWidget* parent)
     : QWidget(parent)
@@ -52,7 +16,8 @@ DecorativeSymbol::DecorativeSymbol(const QString& name, int symbolSize, QWidget*
     , m_symbolSize(symbolSize)
     , m_colour([](const QPalette& palette) { return palette.color(QPalette::WindowText); })
 {
-    installDecorativeFactory();
+    setAccessibleOverride(this, {QAccessible::Graphic});
+    setAccessibleHidden(this, true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,9 +1,7 @@
 #include "BelvaneApp/presentation/PercentProgressBar.h"
 
+#include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/TimeText.h"
-
-#include <QAccessible>
-#include <QAccessibleWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -14,40 +12,15 @@ namespace {
 
 constexpr int kScale = 1000;
 
-class PercentAccessible final : public QAccessibleWidget {
-public:
-    explicit PercentAccessible(PercentProgressBar* bar)
-        : QAccessibleWidget(bar, QAccessible::ProgressBar)
-    {
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return static_cast<PercentProgressBar*>(widget())->accessibleValue();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* percentFactory(const QString& className, QObject* object)
-{
-    if (className != QLatin1String("belvane::PercentProgressBar") || !object)
-        return nullptr;
-    // The accessibility cache owns the interface.
-    return new PercentAccessible(static_cast<PercentProgressBar*>(object));
-}
-
 } // namespace
 
 PercentProgressBar::PercentProgressBar(QWidget* parent)
     : QProgressBar(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&percentFactory);
-        return true;
-    }();
-    static_cast<void>(installed);
+    setAccessibleOverride(this, {QAccessible::ProgressBar});
     setRange(0, kScale);
     setTextVisible(false);
+    setAccessibleValueText(this, accessibleValue());
 }
 
 void PercentProgressBar::setFraction(double fraction)
@@ -57,8 +30,7 @@ void PercentProgressBar::setFraction(double fraction)
         return;
     m_fraction = clamped;
     setValue(static_cast<int>(std::lround(clamped * kScale)));
-    QAccessibleValueChangeEvent change(this, accessibleValue());
-    QAccessible::updateAccessibility(&change);
+    setAccessibleValueText(this, accessibleValue());
 }
 
 QString PercentProgressBar::accessibleValue() const

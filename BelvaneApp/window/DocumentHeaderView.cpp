@@ -1,7 +1,7 @@
 #include "BelvaneApp/window/DocumentHeaderView.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
-#include "BelvaneApp/presentation/ElidedLabel.h"
+#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PercentProgressBar.h"
 #include "BelvaneApp/presentation/PlainText.h"
@@ -73,7 +73,7 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new ElidedLabel(this);
+    m_title = new ElidingLabel(this);
     applyTextStyle(m_title, TextStyle::headline);
     m_subtitle = new QLabel(this);
     makePlainTextLabel(m_subtitle);
@@ -164,6 +164,9 @@ void DocumentHeaderView::refresh()
         m_stateIcon->setColour([](const QPalette& palette) { return theme::accent(palette); });
 
     m_title->setFullText(title(model));
+    // Screen readers and the tooltip get the whole name, however it is cut.
+    m_title->setAccessibleName(m_title->fullText());
+    m_title->setToolTip(plainTooltip(m_title->fullText()));
     m_subtitle->setText(subtitle(model));
 
     const bool analysing = model.isAnalyzing();

@@ -10,7 +10,7 @@ namespace belvane {
 
 class DecorativeSymbol;
 class EditorViewModel;
-class ElidedLabel;
+class ElidingLabel;
 class PercentProgressBar;
 class PrivacyBadge;
 
@@ -33,7 +33,7 @@ private:
     EditorViewModel* m_model;
     QPushButton* m_back = nullptr;
     DecorativeSymbol* m_stateIcon = nullptr;
-    ElidedLabel* m_title = nullptr;
+    ElidingLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     PrivacyBadge* m_badge = nullptr;
     PercentProgressBar* m_progress = nullptr;

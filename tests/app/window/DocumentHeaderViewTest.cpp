@@ -4,7 +4,7 @@
 #include "BelvaneApp/window/DocumentHeaderView.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
-#include "BelvaneApp/presentation/ElidedLabel.h"
+#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/PercentProgressBar.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "tests/app/window/WindowViewFixture.h"
@@ -28,7 +28,7 @@ protected:
         }
         return *m_header;
     }
-    QString title() { return header().findChild<ElidedLabel*>()->fullText(); }
+    QString title() { return header().findChild<ElidingLabel*>()->fullText(); }
     QString subtitle() { return DocumentHeaderView::subtitle(vm()); }
     QString shownSubtitle()
     {
@@ -175,7 +175,7 @@ TEST_F(DocumentHeaderViewTest, AnInputRecordingIsNamedAfterItsDeviceUntilTheDevi
     settle();
     ASSERT_TRUE(vm().isRecordingInTransition());
     EXPECT_EQ(title(), QStringLiteral("USB & <i>Line</i>"));
-    EXPECT_EQ(header().findChild<ElidedLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(header().findChild<ElidingLabel*>()->textFormat(), Qt::PlainText);
     EXPECT_EQ(shownSubtitle(), QStringLiteral("Quelle wird über das System vorbereitet …"));
     EXPECT_FALSE(back()->isEnabled());
 
@@ -209,11 +209,12 @@ TEST_F(DocumentHeaderViewTest, ALongNameIsElidedOnOneLineAndReadInFull)
                 30.0);
     header().resize(760, 64);
     QCoreApplication::processEvents();
-    auto* label = header().findChild<ElidedLabel*>();
-    EXPECT_TRUE(label->isElided());
+    auto* label = header().findChild<ElidingLabel*>();
+    EXPECT_NE(label->text(), name);
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(label->fullText(), name);
     EXPECT_EQ(accessibleText(label, QAccessible::Name), name);
+    EXPECT_EQ(label->toolTip(), QStringLiteral("<p>") + name + QStringLiteral("</p>"));
     EXPECT_LE(label->height(), label->fontMetrics().height() + 2) << "one line";
     saveScreenshot(&header(), QStringLiteral("document-header-long-name"));
 }

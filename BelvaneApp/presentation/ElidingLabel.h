@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QLabel>
-#include <QString>
 
 namespace belvane {
 
-// One line of plain text that ends in "…" when it does not fit. Screen
-// readers and the tooltip get the whole text.
-class ElidedLabel : public QLabel {
+// A one-line plain-text label that asks for its whole text but, when given
+// less room, ends in "…" instead of clipping or wrapping.
+class ElidingLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
+    explicit ElidingLabel(QWidget* parent = nullptr);
 
-    const QString& fullText() const { return m_fullText; }
     void setFullText(const QString& text);
-    bool isElided() const { return text() != m_fullText; }
+    QString fullText() const { return m_fullText; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -24,7 +22,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyElision();
+    void updateElision();
 
     QString m_fullText;
 };
