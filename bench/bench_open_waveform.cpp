@@ -1,12 +1,11 @@
 // Opening a 4-minute MP3 in the editor window, built as the program builds it
 // (the composition root's real services and view model, the window on top):
-// from the view model's openFile to the detail waveform's first paint after
+// from handing the file to the view model (as a chosen or dropped file) to the detail waveform's first paint after
 // the analysis is final. Cold: a fresh session and an empty waveform cache
 // folder. Warm: a fresh session on the cache folder a cold open filled (the
 // disk record answers, as after a restart).
 #include "BelvaneApp/shell/AppContainer.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
-#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 #include "BelvaneApp/window/EditorWindowView.h"
@@ -43,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFourMinutes = 240;
 
-// Milliseconds from the call of openFile to each step, per run.
+// Milliseconds from handing over the file to each step, per run.
 struct Phases {
     std::vector<double> imported;
     std::vector<double> firstEnvelope;
@@ -129,12 +128,6 @@ private:
     bool m_pending = false;
 };
 
-QCoro::Task<> open(EditorViewModel* model, QUrl url)
-{
-    QCoro::Task<bool> opening = model->openFile(url, std::make_shared<belvane::SecurityScopedFileAccess>(url));
-    co_await std::move(opening);
-}
-
 // The open's phases in milliseconds, or nothing when it failed or took over 30 s.
 bool measureOpen(Session& session, const QString& file, Phases& phases)
 {
@@ -164,7 +157,8 @@ bool measureOpen(Session& session, const QString& file, Phases& phases)
     });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     const auto start = Clock::now();
-    QCoro::Task<> opening = open(model, QUrl::fromLocalFile(file));
+    // A chosen or dropped file; with nothing unsaved it opens at once.
+    model->requestReplacement(QUrl::fromLocalFile(file));
     loop.exec();
     viewport->removeEventFilter(&watch);
     if (!watch.painted || !imported || !analysed)
