@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -81,11 +82,11 @@ std::vector<std::string> programEnvironment(const QString& display, const QStrin
     return environment;
 }
 
-pid_t spawnProgram(const std::vector<std::string>& environment)
+pid_t spawnProgram(std::vector<std::string> environment)
 {
     std::vector<char*> envp;
-    for (const std::string& line : environment)
-        envp.push_back(const_cast<char*>(line.c_str()));
+    for (std::string& line : environment)
+        envp.push_back(line.data());
     envp.push_back(nullptr);
     std::string program = BELVANE_PROGRAM;
     std::string flag = "--ui-testing";
@@ -239,10 +240,10 @@ void startupToWindow(benchmark::State& state)
     }
     int run = 0;
     for (auto _ : state) {
-        const auto environment = programEnvironment(display.name(), belvane::bench::scratchFolder(QStringLiteral("startup-%1").arg(run++)));
+        auto environment = programEnvironment(display.name(), belvane::bench::scratchFolder(QStringLiteral("startup-%1").arg(run++)));
         watcher.drain();
         const auto start = Clock::now();
-        const pid_t pid = spawnProgram(environment);
+        const pid_t pid = spawnProgram(std::move(environment));
         if (pid < 0) {
             state.SkipWithError("the program did not start");
             return;
