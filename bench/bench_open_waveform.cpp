@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -97,7 +98,10 @@ private:
 };
 
 // Stops the clock on the event-loop turn after the detail view painted the
-// final envelope (the paint itself runs right after the filter lets it through).
+// final envelope (the paint itself runs right after the filter lets it
+// through). A paint counts by the waveform revision it shows: the view may
+// paint the final envelope before the analysis is marked final, within the
+// same change.
 class FinalPaintWatch : public QObject {
 public:
     FinalPaintWatch(EditorViewModel& model, QEventLoop& loop)
@@ -108,11 +112,16 @@ public:
 
     std::optional<Clock::time_point> painted;
 
+    // The analysis is final: the current revision is the one to see painted.
+    void analysisFinished() { m_finalRevision = m_model.waveformRevision(); }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_pending && isFinal()) {
-            m_pending = true;
-            QTimer::singleShot(0, this, [this] {
+        if (event->type() == QEvent::Paint && m_model.document() && !m_model.envelope().samples().empty()) {
+            const std::uint64_t revision = m_model.waveformRevision();
+            QTimer::singleShot(0, this, [this, revision] {
+                if (painted || !m_finalRevision || revision < *m_finalRevision)
+                    return;
                 painted = Clock::now();
                 m_loop.quit();
             });
@@ -121,11 +130,9 @@ public:
     }
 
 private:
-    bool isFinal() const { return m_model.document() && !m_model.isAnalyzing() && !m_model.envelope().samples().empty(); }
-
     EditorViewModel& m_model;
     QEventLoop& m_loop;
-    bool m_pending = false;
+    std::optional<std::uint64_t> m_finalRevision;
 };
 
 // The open's phases in milliseconds, or nothing when it failed or took over 30 s.
@@ -152,8 +159,10 @@ bool measureOpen(Session& session, const QString& file, Phases& phases)
             stamp(firstEnvelope);
     });
     QObject::connect(model, &EditorViewModel::isAnalyzingChanged, &context, [&](bool analyzing) {
-        if (!analyzing && !model->envelope().samples().empty())
-            stamp(analysed);
+        if (analyzing || model->envelope().samples().empty())
+            return;
+        stamp(analysed);
+        watch.analysisFinished();
     });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     const auto start = Clock::now();
