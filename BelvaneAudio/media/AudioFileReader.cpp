@@ -109,6 +109,7 @@ struct AudioFileReader::State {
 
     void open();
     void reopen();
+    void takeFirstTimestamp();
     bool nextFrame();
     void convert();
     std::int64_t pendingFrames() const { return pending ? pending->nb_samples - pendingOffset : 0; }
@@ -148,6 +149,11 @@ void AudioFileReader::State::reopen()
     decoder.reset();
     input.reset();
     open();
+    takeFirstTimestamp();
+}
+
+void AudioFileReader::State::takeFirstTimestamp()
+{
     if (nextFrame())
         firstPts = pending->pts == AV_NOPTS_VALUE ? 0 : pending->pts;
 }
@@ -331,8 +337,31 @@ AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelis
     } else {
         s.length = av_rescale_q(s.stream->duration, s.stream->time_base, AVRational {1, static_cast<int>(s.rate)});
     }
-    if (s.nextFrame())
-        s.firstPts = s.pending->pts == AV_NOPTS_VALUE ? 0 : s.pending->pts;
+    s.takeFirstTimestamp();
+}
+
+AudioFileReader::AudioFileReader(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+AudioFileReader AudioFileReader::another() const
+{
+    auto copy = std::make_unique<State>();
+    copy->path = m_state->path;
+    copy->formats = m_state->formats;
+    copy->open();
+    if (copy->rate != m_state->rate || copy->channels != m_state->channels)
+        throw PlatformError::fromFfmpeg(AVERROR_INVALIDDATA, QString::fromUtf8(kReadFailed));
+    copy->length = m_state->length;
+    copy->seekPoints = m_state->seekPoints;
+    copy->takeFirstTimestamp();
+    return AudioFileReader(std::move(copy));
+}
+
+const char* AudioFileReader::codecName() const
+{
+    return avcodec_get_name(m_state->stream->codecpar->codec_id);
 }
 
 AudioFileReader::~AudioFileReader() = default;

@@ -43,8 +43,19 @@ public:
     // container seek where timestamps are exact, decode and discard otherwise.
     void seekToFrame(std::int64_t frame);
 
+    // A second reader of the same file at frame 0 that takes over length()
+    // and the seek index instead of counting them again, so that stretches of
+    // one file can be decoded side by side. Safe to call from several threads
+    // while this reader is not used. Throws PlatformError, also when the file
+    // no longer has the same rate and channels.
+    AudioFileReader another() const;
+
+    // FFmpeg's name of the decoder's codec ("mp3", "aac", "pcm_s16le").
+    const char* codecName() const;
+
 private:
     struct State;
+    explicit AudioFileReader(std::unique_ptr<State> state);
     std::unique_ptr<State> m_state;
 };
 
