@@ -36,14 +36,18 @@ struct Analysis {
     QByteArray record; // the disk cache's one record, empty when there is none
 };
 
+// `pause`: how long the first update holds the calling thread (the stretches go on).
 Analysis analyse(const QString& path, std::int64_t samples, const WaveformParallelism& parallelism, const QString& name,
-            std::uint32_t chunk = 4096)
+                 std::chrono::milliseconds pause = {})
 {
+    constexpr std::uint32_t chunk = 4096;
     const QString cacheDir = test::scratchDirectory(name);
     WaveformAnalyzer analyzer(chunk, cacheDir, parallelism);
     Analysis run;
     run.envelope = analyzer.runAnalysis(QUrl::fromLocalFile(path), samples, [&](const WaveformAnalysisUpdate& u) {
         run.updates.push_back({u, Clock::now()});
+        if (run.updates.size() == 1)
+            std::this_thread::sleep_for(pause);
     });
     const QStringList records = QDir(cacheDir).entryList({QStringLiteral("*.json")}, QDir::Files);
     if (records.size() == 1) {
@@ -121,7 +125,8 @@ TEST(SideBySide, partialUpdatesGrowFromTheStartAtMostEveryInterval)
 {
     // Two long stretches keep the analysis busy long enough for several updates.
     const QString path = noiseMp3(600);
-    const Analysis run = analyse(path, 24000, {2, 1.0, false}, QStringLiteral("side-updates"));
+    const Analysis run = analyse(path, 24000, {2, 1.0, false}, QStringLiteral("side-updates"),
+                                 std::chrono::milliseconds(100));
     ASSERT_TRUE(run.envelope);
     const std::vector<WaveformSample>& all = run.envelope->samples();
     ASSERT_GE(run.updates.size(), 3u);
@@ -144,9 +149,11 @@ TEST(SideBySide, partialUpdatesGrowFromTheStartAtMostEveryInterval)
             EXPECT_GE(run.updates[i].at - run.updates[i - 1].at, std::chrono::milliseconds(150));
         }
     }
-    // Other stretches run ahead of the first, so the share decoded outgrows the prefix shown.
-    const WaveformAnalysisUpdate& late = run.updates[run.updates.size() - 2].update;
-    EXPECT_GT(late.progress() * 600 * 44100, static_cast<double>(late.envelope().sourceFrameCount()));
+    // The second stretch ran on while the first update held the caller, so the
+    // share decoded outgrows the prefix shown.
+    const WaveformAnalysisUpdate& second = run.updates[1].update;
+    ASSERT_FALSE(second.isFinal());
+    EXPECT_GT(second.progress() * 600 * 44100, static_cast<double>(second.envelope().sourceFrameCount()) + 44100);
     EXPECT_TRUE(run.updates.back().update.isFinal());
 }
 
