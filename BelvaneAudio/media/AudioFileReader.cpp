@@ -24,6 +24,7 @@ constexpr const char* kNoAudio = "Die Datei enthält keine Audiospur.";
 constexpr std::int64_t kSeekPreroll = 16384;
 // One MP3 seek point per this many packets.
 constexpr std::int64_t kIndexStride = 16;
+constexpr unsigned kStretchIndexBytes = 16384;
 
 struct SeekPoint {
     std::int64_t bytePosition = 0;
@@ -96,7 +97,8 @@ struct AudioFileReader::State {
     std::int64_t length = 0;
     std::int64_t position = 0;
     bool isMp3 = false;
-    std::vector<SeekPoint> seekPoints;
+    // Shared by the readers that another() makes.
+    std::shared_ptr<const std::vector<SeekPoint>> seekPoints = std::make_shared<std::vector<SeekPoint>>();
     // The frame being handed out and how far into it the reads are.
     AVFrame* pending = nullptr;
     std::int64_t pendingOffset = 0;
@@ -283,9 +285,9 @@ void AudioFileReader::State::discardUntil(std::int64_t target)
 void AudioFileReader::State::seekMp3(std::int64_t target)
 {
     const std::int64_t wanted = target - kSeekPreroll;
-    auto point = std::upper_bound(seekPoints.begin(), seekPoints.end(), wanted,
+    auto point = std::upper_bound(seekPoints->begin(), seekPoints->end(), wanted,
                                   [](std::int64_t frame, const SeekPoint& p) { return frame < p.firstFrame; });
-    if (point == seekPoints.begin() || wanted <= 0) {
+    if (point == seekPoints->begin() || wanted <= 0) {
         reopen();
         skipFrames(target);
         return;
@@ -333,7 +335,7 @@ AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelis
     if (s.isMp3 || s.stream->duration == AV_NOPTS_VALUE) {
         DemuxCount count = demuxCount(path, s.formats.c_str());
         s.length = std::max<std::int64_t>(0, count.frames);
-        s.seekPoints = std::move(count.seekPoints);
+        s.seekPoints = std::make_shared<std::vector<SeekPoint>>(std::move(count.seekPoints));
     } else {
         s.length = av_rescale_q(s.stream->duration, s.stream->time_base, AVRational {1, static_cast<int>(s.rate)});
     }
@@ -351,6 +353,10 @@ AudioFileReader AudioFileReader::another() const
     copy->path = m_state->path;
     copy->formats = m_state->formats;
     copy->open();
+    // The demuxer's own index of the packets read is of no use here (seeks go
+    // by the shared index or the container's), and it would grow to 1 MiB in
+    // every stretch's reader.
+    copy->input->max_index_size = kStretchIndexBytes;
     if (copy->rate != m_state->rate || copy->channels != m_state->channels)
         throw PlatformError::fromFfmpeg(AVERROR_INVALIDDATA, QString::fromUtf8(kReadFailed));
     copy->length = m_state->length;
