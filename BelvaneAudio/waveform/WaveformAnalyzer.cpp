@@ -21,6 +21,52 @@ constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
 // Undelivered updates the progressive stream keeps; older ones give way.
 constexpr std::size_t kBufferedUpdates = 4;
 
+// Partial updates to `send`: at most one per interval, each after more frames
+// were decoded than for the one before.
+class PartialUpdates {
+public:
+    PartialUpdates(const WaveformAnalyzer::UpdateHandler& send, std::int64_t length, double rate)
+        : m_send(send)
+        , m_length(length)
+        , m_rate(rate)
+    {
+    }
+
+    // None without a handler.
+    FoldProgress progress()
+    {
+        if (!m_send)
+            return {};
+        return {[this](std::int64_t decoded) { return wanted(decoded); },
+                [this](const FoldedFrames& folded) { report(folded); }};
+    }
+
+private:
+    bool wanted(std::int64_t decoded) const
+    {
+        return decoded > m_lastDecoded
+            && (!m_sent || std::chrono::steady_clock::now() - m_lastUpdate >= kUpdateInterval);
+    }
+
+    void report(const FoldedFrames& folded)
+    {
+        m_lastUpdate = std::chrono::steady_clock::now();
+        m_sent = true;
+        m_lastDecoded = folded.decodedFrames;
+        const std::int64_t done = std::min(folded.prefixFrames, m_length);
+        const double progress = static_cast<double>(folded.decodedFrames) / static_cast<double>(m_length);
+        m_send(WaveformAnalysisUpdate(WaveformEnvelope(folded.samples, static_cast<double>(done) / m_rate, m_rate, done),
+                                      std::clamp(progress, 0.0, 1.0), false, WaveformAnalysisUpdate::Source::analysis));
+    }
+
+    const WaveformAnalyzer::UpdateHandler& m_send;
+    std::int64_t m_length = 0;
+    double m_rate = 0;
+    std::chrono::steady_clock::time_point m_lastUpdate = std::chrono::steady_clock::now();
+    bool m_sent = false;
+    std::int64_t m_lastDecoded = 0;
+};
+
 // A decoder may end a few codec frames before the container's length says; a
 // reading that ends further short (a damaged or cut file) reports what it read.
 std::int64_t analysedLength(std::int64_t length, std::int64_t decoded, double rate)
@@ -133,27 +179,8 @@ WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t max
     const FoldLayout layout {planStretches(length, rate, bucketSize, reader.codecName(), m_parallelism), bucketSize,
                              std::min<std::int64_t>(length, m_readChunkFrames)};
 
-    auto lastUpdate = std::chrono::steady_clock::now();
-    bool sentPartial = false;
-    std::int64_t lastDecoded = 0;
-    FoldProgress progress;
-    if (onUpdate) {
-        progress.wanted = [&](std::int64_t decoded) {
-            return decoded > lastDecoded
-                && (!sentPartial || std::chrono::steady_clock::now() - lastUpdate >= kUpdateInterval);
-        };
-        progress.report = [&](const FoldedFrames& folded) {
-            lastUpdate = std::chrono::steady_clock::now();
-            sentPartial = true;
-            lastDecoded = folded.decodedFrames;
-            const std::int64_t done = std::min(folded.prefixFrames, length);
-            send(WaveformAnalysisUpdate(
-                WaveformEnvelope(folded.samples, static_cast<double>(done) / rate, rate, done),
-                std::clamp(static_cast<double>(folded.decodedFrames) / static_cast<double>(length), 0.0, 1.0), false,
-                WaveformAnalysisUpdate::Source::analysis));
-        };
-    }
-    FoldedFrames folded = fold(reader, layout, check, progress);
+    PartialUpdates partials(onUpdate, length, rate);
+    FoldedFrames folded = fold(reader, layout, check, partials.progress());
     if (folded.prefixFrames <= 0)
         throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
 
