@@ -50,13 +50,16 @@ private:
 
     void report(const FoldedFrames& folded)
     {
+        const std::int64_t done = std::min(folded.prefixFrames, m_length);
+        const double progress = static_cast<double>(folded.decodedFrames) / static_cast<double>(m_length);
+        const WaveformAnalysisUpdate update(
+            WaveformEnvelope(folded.samples, static_cast<double>(done) / m_rate, m_rate, done),
+            std::clamp(progress, 0.0, 1.0), false, WaveformAnalysisUpdate::Source::analysis);
+        // The rhythm counts from the hand-over itself, whatever building the update took.
         m_lastUpdate = std::chrono::steady_clock::now();
         m_sent = true;
         m_lastDecoded = folded.decodedFrames;
-        const std::int64_t done = std::min(folded.prefixFrames, m_length);
-        const double progress = static_cast<double>(folded.decodedFrames) / static_cast<double>(m_length);
-        m_send(WaveformAnalysisUpdate(WaveformEnvelope(folded.samples, static_cast<double>(done) / m_rate, m_rate, done),
-                                      std::clamp(progress, 0.0, 1.0), false, WaveformAnalysisUpdate::Source::analysis));
+        m_send(update);
     }
 
     const WaveformAnalyzer::UpdateHandler& m_send;

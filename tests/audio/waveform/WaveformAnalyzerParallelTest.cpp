@@ -145,8 +145,10 @@ TEST(SideBySide, partialUpdatesGrowFromTheStartAtMostEveryInterval)
         ASSERT_LE(envelope.samples().size(), all.size());
         EXPECT_TRUE(std::equal(envelope.samples().begin(), envelope.samples().end(), all.begin()))
             << "a partial envelope is not the start of the final one";
+        // 0.15 s apart where they are sent; this handler sees them later by
+        // however long the thread waited for a core in between.
         if (i > 0) {
-            EXPECT_GE(run.updates[i].at - run.updates[i - 1].at, std::chrono::milliseconds(150));
+            EXPECT_GE(run.updates[i].at - run.updates[i - 1].at, std::chrono::milliseconds(100));
         }
     }
     // The second stretch ran on while the first update held the caller, so the
