@@ -4,11 +4,13 @@
 // (measured in a fresh process each: `bench_analysis --peak-rss SECONDS`).
 #include "BelvaneAudio/media/AudioFileReader.h"
 #include "BelvaneAudio/waveform/WaveformAnalyzer.h"
+#include "BelvaneAudio/waveform/WaveformBucketAccumulator.h"
 #include "bench/support/BenchFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QUrl>
 
@@ -21,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
+#include <time.h>
+
 
 namespace {
 
@@ -74,12 +77,28 @@ double decode(const QString& path)
     return since(start);
 }
 
-double analyse(const QString& path, const WaveformParallelism& parallelism)
+// CPU seconds of every thread of this process.
+double processSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds, and how many cores the analysis kept busy on average.
+struct Timing {
+    double seconds = 0;
+    double cores = 0;
+};
+
+Timing analyse(const QString& path, const WaveformParallelism& parallelism)
 {
     WaveformAnalyzer analyzer(65536, belvane::bench::scratchFolder(QStringLiteral("analysis")), parallelism);
     const auto start = Clock::now();
+    const double cpu = processSeconds();
     benchmark::DoNotOptimize(analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000));
-    return since(start);
+    const double seconds = since(start);
+    return {seconds, (processSeconds() - cpu) / seconds};
 }
 
 std::string label(const char* format, int seconds)
@@ -97,10 +116,11 @@ void analysisAgainstDecode(benchmark::State& state, const char* format, int seco
     }
     for (auto _ : state) {
         const double decoding = decode(path);
-        const double analysing = analyse(path, WaveformParallelism::standard());
-        note("analysis/decode", label(format, seconds), 3, analysing / decoding);
+        const Timing analysing = analyse(path, WaveformParallelism::standard());
+        note("analysis/decode", label(format, seconds), 3, analysing.seconds / decoding);
         note("decode-ms", label(format, seconds), 0, decoding * 1000);
-        note("analysis-ms", label(format, seconds), 0, analysing * 1000);
+        note("analysis-ms", label(format, seconds), 0, analysing.seconds * 1000);
+        note("analysis-cores-busy", label(format, seconds), 1, analysing.cores);
     }
 }
 
@@ -115,8 +135,8 @@ void sideBySideAgainstInOrder(benchmark::State& state, const char* format, int s
     }
     const WaveformParallelism any {WaveformParallelism::standard().mostStretches, 1.0, true};
     for (auto _ : state) {
-        const double inOrder = analyse(path, WaveformParallelism::sequential());
-        const double sideBySide = analyse(path, any);
+        const double inOrder = analyse(path, WaveformParallelism::sequential()).seconds;
+        const double sideBySide = analyse(path, any).seconds;
         note("side-by-side/in-order", label(format, seconds), 3, sideBySide / inOrder);
     }
 }
@@ -142,6 +162,27 @@ void demuxPass(benchmark::State& state, int seconds)
         const auto start = Clock::now();
         benchmark::DoNotOptimize(belvane::audio::countFramesByDemuxing(path));
         note("demux-pass-ms", label("mp3", seconds), 0, since(start) * 1000);
+    }
+}
+
+// Folding alone: the frames of a 3-hour stereo file through the accumulator.
+void foldOnly(benchmark::State& state)
+{
+    PlanarFloatBuffer buffer(2, 65536);
+    for (int c = 0; c < 2; ++c) {
+        for (std::int64_t i = 0; i < 65536; ++i)
+            buffer.channel(c)[i] = static_cast<float>((i * 7919 + c * 104729) % 65536) / 32768.0f - 1.0f;
+    }
+    const std::int64_t frames = std::int64_t {10800} * 44100;
+    for (auto _ : state) {
+        belvane::WaveformBucketAccumulator accumulator;
+        accumulator.bucketSize = (frames + 23999) / 24000;
+        const auto start = Clock::now();
+        for (std::int64_t done = 0; done < frames; done += 65536)
+            accumulator.fold(buffer, std::min<std::int64_t>(65536, frames - done));
+        accumulator.flush();
+        benchmark::DoNotOptimize(accumulator.samples.data());
+        note("fold-ms", label("stereo", 10800), 0, since(start) * 1000);
     }
 }
 
@@ -187,9 +228,16 @@ int printPeakMemory(int seconds)
         return 1;
     WaveformAnalyzer analyzer(65536, belvane::bench::scratchFolder(QStringLiteral("rss")));
     benchmark::DoNotOptimize(analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000));
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-rss-mib = %.1f (%d s)\n", static_cast<double>(usage.ru_maxrss) / 1024.0, seconds);
+    // The memory's high-water mark of this program alone: getrusage() would
+    // also count the parent's memory that the child had before exec.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            std::printf("peak-rss-mib = %.1f (%d s)\n", line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0,
+                        seconds);
+    }
     return 0;
 }
 
@@ -222,6 +270,7 @@ BENCHMARK_CAPTURE(sideBySideAgainstInOrder, wav_600, "wav", 600)->Unit(benchmark
 BENCHMARK_CAPTURE(readerPlacement, mp3_600, 600)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 BENCHMARK_CAPTURE(readerPlacement, mp3_10800, 10800)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 BENCHMARK_CAPTURE(demuxPass, mp3_10800, 10800)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(foldOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(firstUpdate)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 BENCHMARK(cacheHit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
