@@ -141,6 +141,20 @@ void sideBySideAgainstInOrder(benchmark::State& state, const char* format, int s
     }
 }
 
+// The 3-hour MP3 with a fixed number of stretches: how the analysis scales
+// with the cores it gets.
+void byStretchCount(benchmark::State& state, int stretches)
+{
+    const QString path = belvane::bench::noiseFile(10800, QStringLiteral("mp3"));
+    const std::string what
+        = label("mp3", 10800) + ", " + std::to_string(stretches) + (stretches == 1 ? " stretch" : " stretches");
+    for (auto _ : state) {
+        const Timing timing = analyse(path, {stretches, 45.0, false});
+        note("analysis-ms", what, 0, timing.seconds * 1000);
+        note("analysis-cores-busy", what, 1, timing.cores);
+    }
+}
+
 // Opening a second reader and placing it exactly in the middle of the file.
 void readerPlacement(benchmark::State& state, int seconds)
 {
@@ -267,6 +281,10 @@ BENCHMARK_CAPTURE(sideBySideAgainstInOrder, mp3_360, "mp3", 360)->Unit(benchmark
 BENCHMARK_CAPTURE(sideBySideAgainstInOrder, mp3_600, "mp3", 600)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 BENCHMARK_CAPTURE(sideBySideAgainstInOrder, m4a_600, "m4a", 600)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 BENCHMARK_CAPTURE(sideBySideAgainstInOrder, wav_600, "wav", 600)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
+BENCHMARK_CAPTURE(byStretchCount, one, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(byStretchCount, two, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(byStretchCount, four, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(byStretchCount, eight, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(readerPlacement, mp3_600, 600)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 BENCHMARK_CAPTURE(readerPlacement, mp3_10800, 10800)->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 BENCHMARK_CAPTURE(demuxPass, mp3_10800, 10800)->Unit(benchmark::kMillisecond)->Iterations(3);
