@@ -78,23 +78,14 @@ bool isBareFileName(const QString& name)
         && !name.contains(QChar(0)) && QFileInfo(name).fileName() == name;
 }
 
-QCoro::Task<> runRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot, std::stop_token stop)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> restoring = self->restoreProject(std::move(snapshot), std::move(stop));
-    co_await std::move(restoring);
-}
-
 } // namespace
 
 QCoro::Task<> EditorViewModel::runDebouncedRecoverySave(QPointer<EditorViewModel> self, std::shared_ptr<Scheduler> scheduler,
                                                         std::optional<ProjectRevisionToken> token, std::stop_token stop)
 {
+    const Currency current(self, stop);
     co_await scheduler->sleep(recoverySaveDelay, stop);
-    if (!self || stop.stop_requested())
-        co_return;
-    if (self->currentRevisionToken() != token)
+    if (!current() || self->currentRevisionToken() != token)
         co_return;
     co_await self->persistRecoverySnapshot(token, stop);
 }
@@ -121,16 +112,16 @@ QCoro::Task<bool> EditorViewModel::saveRecoveryNow(std::stop_token stop)
 
 QCoro::Task<bool> EditorViewModel::persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop)
 {
-    // `this` is only touched while `self` says the view model still exists.
-    const QPointer<EditorViewModel> self(this);
+    // `this` is only touched after a wait while `current` says the view model still exists.
+    const Currency current(this);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
 
     if (!m_dirtyState.isDirty() || !m_document || !m_selection) {
         try {
             co_await recovery->clear();
         } catch (...) {
-            if (self)
-                self->presentError(std::current_exception(), recoveryClearFailedTitle());
+            if (current())
+                presentError(std::current_exception(), recoveryClearFailedTitle());
             co_return false;
         }
         co_return true;
@@ -159,8 +150,8 @@ QCoro::Task<bool> EditorViewModel::persistRecoverySnapshot(std::optional<Project
     try {
         co_await recovery->save(std::move(snapshot));
     } catch (...) {
-        if (self)
-            self->presentError(std::current_exception(), recoverySaveFailedTitle());
+        if (current())
+            presentError(std::current_exception(), recoverySaveFailedTitle());
         co_return false;
     }
     co_return true;
@@ -183,12 +174,16 @@ QSet<QString> EditorViewModel::keptTemporaryFiles() const
         kept.insert(m_document->url().fileName());
     if (m_activeCapture && !m_activeCapture->recordingFileName().isEmpty())
         kept.insert(m_activeCapture->recordingFileName());
+    // Takes not yet decided wait for a later start.
+    for (const RecoveredTake& take : m_recoveredTakes)
+        kept.insert(take.fileName);
     return kept;
 }
 
 QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency alive(this);
+    const Currency current(this, stop);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     std::optional<ProjectSnapshot> snapshot;
     try {
@@ -196,39 +191,85 @@ QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
         snapshot = co_await std::move(loading);
     } catch (...) {
         // Nothing is cleaned up: the files may belong to the snapshot that failed to load.
-        if (self)
-            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        if (alive())
+            presentError(std::current_exception(), recoveryUnavailableTitle());
         co_return;
     }
-    if (!self || stop.stop_requested())
+    if (!current())
         co_return;
     QSet<QString> keeping = keptTemporaryFiles();
     if (snapshot && snapshot->temporaryRecordingRelativePath)
         keeping.insert(*snapshot->temporaryRecordingRelativePath);
+    // Recordings a crash cut short are looked for before anything is removed;
+    // when that fails, nothing is.
+    bool mayClean = true;
     try {
-        QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(std::move(keeping), stop);
-        co_await std::move(cleaning);
+        QCoro::Task<std::vector<RecoveredTake>> finding = recovery->findRecoveredTakes(keeping, stop);
+        m_recoveredTakes = co_await std::move(finding);
     } catch (...) {
-        if (self)
-            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        mayClean = false;
+        if (alive())
+            presentError(std::current_exception(), recoveryUnavailableTitle());
+    }
+    if (!current())
+        co_return;
+    for (const RecoveredTake& take : m_recoveredTakes)
+        keeping.insert(take.fileName);
+    if (!m_recoveredTakes.empty())
+        m_takeToOffer = m_recoveredTakes.front();
+    if (mayClean) {
+        try {
+            QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(std::move(keeping), stop);
+            co_await std::move(cleaning);
+        } catch (...) {
+            // An entry the clean-up refused stays untouched; the work it did
+            // not reach is no reason to withhold the recovery, whose restore
+            // checks its own file.
+            if (alive())
+                presentError(std::current_exception(), recoveryUnavailableTitle());
+        }
+    }
+    if (!current())
+        co_return;
+    if (!snapshot) {
+        offerRecoveredTake();
         co_return;
     }
-    if (!self || stop.stop_requested() || !snapshot)
-        co_return;
     assign(m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
     setShowsRecoveryPrompt(true);
 }
 
 void EditorViewModel::restorePendingRecovery()
 {
+    if (m_pendingRecoveredTake) {
+        const RecoveredTake take = *m_pendingRecoveredTake;
+        assign(m_pendingRecoveredTake, std::nullopt, &EditorViewModel::pendingRecoveredTakeChanged);
+        setShowsRecoveryPrompt(false);
+        spawn([self = QPointer<EditorViewModel>(this), take](std::stop_token stop) {
+            return runTakeRestore(self, take, std::move(stop));
+        });
+        return;
+    }
     if (!m_pendingRecovery)
         return;
     ProjectSnapshot snapshot = *m_pendingRecovery;
     assign(m_pendingRecovery, std::nullopt, &EditorViewModel::pendingRecoveryChanged);
     setShowsRecoveryPrompt(false);
     spawn([self = QPointer<EditorViewModel>(this), snapshot](std::stop_token stop) {
-        return runRestore(self, snapshot, std::move(stop));
+        return runSnapshotRestore(self, snapshot, std::move(stop));
     });
+}
+
+QCoro::Task<> EditorViewModel::runSnapshotRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot,
+                                                  std::stop_token stop)
+{
+    const Currency current(self);
+    if (!current())
+        co_return;
+    QCoro::Task<> restoring = self->restoreProject(std::move(snapshot), std::move(stop));
+    co_await std::move(restoring);
+    if (current())
+        self->offerRecoveredTake();
 }
 
 QUrl EditorViewModel::resolveSnapshotSource(const ProjectSnapshot& snapshot) const
@@ -261,7 +302,7 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         assign(m_pendingRecovery, snapshot, &EditorViewModel::pendingRecoveryChanged);
         co_return;
     }
-    const QPointer<EditorViewModel> self(this);
+    const Currency alive(this);
     const std::shared_ptr<AudioImporting> importer = m_importer;
     const QUuid id = QUuid::createUuid();
     const std::optional<ProjectRevisionToken> token = currentRevisionToken();
@@ -280,7 +321,7 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive())
         co_return;
     if (isCancellation(failure)) {
         finishImport(id);
@@ -290,19 +331,10 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         failRestore(id, failure, std::move(snapshot));
         co_return;
     }
-    if (m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
+    QCoro::Task<bool> stopping = stopPreviewBeforeRestore(id, token, stop);
+    const bool stillCurrent = co_await std::move(stopping);
+    if (!alive() || !stillCurrent)
         co_return;
-    }
-    // Nothing of an open document may play on or be undone into the restored one.
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!self)
-        co_return;
-    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
-        co_return;
-    }
     try {
         applySnapshot(snapshot, std::move(*imported), std::move(access));
     } catch (...) {
@@ -310,6 +342,27 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         co_return;
     }
     finishImport(id);
+}
+
+QCoro::Task<bool> EditorViewModel::stopPreviewBeforeRestore(QUuid id, std::optional<ProjectRevisionToken> token,
+                                                            std::stop_token stop)
+{
+    const Currency alive(this);
+    const Currency current = Currency(this, stop).whileStored(&EditorViewModel::m_activeImportID, id);
+    if (m_activeImportID != id || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return false;
+    }
+    // Nothing of an open document may play on or be undone into the restored one.
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+    if (!alive())
+        co_return false;
+    if (!current() || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return false;
+    }
+    co_return true;
 }
 
 void EditorViewModel::applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported,
@@ -348,6 +401,15 @@ void EditorViewModel::failRestore(const QUuid& id, std::exception_ptr error, Pro
 
 void EditorViewModel::discardPendingRecovery()
 {
+    if (m_pendingRecoveredTake) {
+        const RecoveredTake take = *m_pendingRecoveredTake;
+        assign(m_pendingRecoveredTake, std::nullopt, &EditorViewModel::pendingRecoveredTakeChanged);
+        setShowsRecoveryPrompt(false);
+        spawn([self = QPointer<EditorViewModel>(this), recovery = m_recovery, take](std::stop_token) {
+            return runTakeDiscard(self, recovery, take);
+        });
+        return;
+    }
     setShowsRecoveryPrompt(false);
     spawn([self = QPointer<EditorViewModel>(this), recovery = m_recovery, snapshot = m_pendingRecovery](std::stop_token stop) {
         return runDiscardRecovery(self, recovery, snapshot, std::move(stop));
@@ -357,29 +419,30 @@ void EditorViewModel::discardPendingRecovery()
 QCoro::Task<> EditorViewModel::runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
                                                   std::optional<ProjectSnapshot> snapshot, std::stop_token stop)
 {
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     std::exception_ptr failure;
     try {
         QCoro::Task<> clearing = recovery->clear();
         co_await std::move(clearing);
-        if (!self)
+        if (!current())
             co_return;
         QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(self->keptTemporaryFiles(), stop);
         co_await std::move(cleaning);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!current())
         co_return;
     if (failure) {
         if (!self->m_pendingRecovery)
             self->assign(self->m_pendingRecovery, snapshot, &EditorViewModel::pendingRecoveryChanged);
         self->presentError(failure, QStringLiteral("Wiederherstellung konnte nicht verworfen werden"));
-        co_return;
-    }
-    if (self->m_pendingRecovery == snapshot)
+    } else if (self->m_pendingRecovery == snapshot) {
         self->assign(self->m_pendingRecovery, std::nullopt, &EditorViewModel::pendingRecoveryChanged);
+    }
+    self->offerRecoveredTake();
 }
 
 } // namespace belvane
