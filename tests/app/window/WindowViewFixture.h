@@ -20,7 +20,7 @@ protected:
     {
         const AudioDocument song = document(duration);
         seedProject(song, std::min(duration, 30.0));
-        EditorViewModelTestAccess::startAnalysis(vm());
+        Access::startAnalysis(vm());
         settle();
         return song;
     }
