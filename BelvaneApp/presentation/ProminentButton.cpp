@@ -3,18 +3,24 @@
 #include "BelvaneApp/presentation/Icons.h"
 
 #include <QAbstractButton>
-#include <QPalette>
 
 namespace belvane {
 
 void makeProminent(QAbstractButton* button, const QColor& tint, const QString& symbol)
 {
-    QPalette palette = button->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, tint);
-        palette.setColor(group, QPalette::ButtonText, Qt::white);
-    }
-    button->setPalette(palette);
+    // A style sheet, because Fusion draws a palette's button colour as a pale
+    // gradient and the prominent button must read as filled.
+    const QString sheet = QStringLiteral(
+        "QAbstractButton { background-color: %1; color: white; border: 1px solid %2; border-radius: 5px;"
+        " padding: 4px 12px; }"
+        "QAbstractButton:hover { background-color: %3; }"
+        "QAbstractButton:pressed { background-color: %2; }"
+        "QAbstractButton:disabled { background-color: %4; border-color: %4; color: rgba(255, 255, 255, 190); }"
+        "QAbstractButton::menu-indicator { image: none; }");
+    QColor disabled = tint;
+    disabled.setAlphaF(0.4F);
+    button->setStyleSheet(sheet.arg(tint.name(), tint.darker(125).name(), tint.lighter(108).name(),
+                                    disabled.name(QColor::HexArgb)));
     if (!symbol.isEmpty())
         setProminentSymbol(button, symbol);
 }

@@ -75,7 +75,6 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
     dialog->setNameFilter(texts.nameFilter);
     dialog->setDirectory(directory.isEmpty() ? defaultDirectory() : directory);
     dialog->selectFile(suggestedName + QLatin1Char('.') + texts.extension);
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
 
     auto pending = std::make_shared<PendingAnswer>();
     QObject* context = QCoreApplication::instance();
@@ -89,7 +88,14 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
     });
     // The window went first and took the dialog with it: the user chose nothing.
     QObject::connect(dialog, &QObject::destroyed, context, [pending] { pending->deliver(std::nullopt); });
-    dialog->open();
+    // open() always makes a dialog window-modal; without a window the dialog
+    // blocks the whole application instead, still without a nested loop.
+    if (window) {
+        dialog->open();
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+    }
     if (opened)
         opened(dialog);
     const std::optional<QUrl> answer = co_await AnswerAwaiter{pending};

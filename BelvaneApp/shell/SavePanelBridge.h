@@ -25,8 +25,8 @@ struct SavePanelTexts {
 SavePanelTexts savePanelTexts(ExportFileType fileType);
 
 // Asks where an export goes, in a new save dialog per call: window-modal on
-// `window` when there is one, else application-modal, always shown with
-// open(). Answers the chosen path, or nothing when the user cancels, and
+// `window` (open()) when there is one, else application-modal, never with a
+// nested event loop. Answers the chosen path, or nothing when the user cancels, and
 // resumes the caller exactly once, also when the window (and with it the
 // dialog) is destroyed first. `directory` is where the dialog opens;
 // `opened` sees each dialog once it is shown (tests answer it there).

@@ -40,6 +40,7 @@ QWidget* noteRow(const QString& identifier, const QString& symbol, const QString
     layout->addWidget(new DecorativeSymbol(symbol, secondary, size, row), 0, Qt::AlignTop);
     QLabel* label = styledLabel(text, TextStyle::caption, secondary, row);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(label, 1);
     row->setAccessibleName(text);
     return row;
@@ -64,6 +65,7 @@ ExportBarView::ExportBarView(EditorViewModel* model, ExportBarLayout layout, boo
     bar->setSpacing(10);
     bar->addWidget(layout == ExportBarLayout::inspector ? makeInspectorBlock() : makeAdaptiveBlock());
     bar->addWidget(makeBottomSlot());
+    bar->addStretch(1);
 
     const auto update = [this] { refresh(); };
     connect(model, &EditorViewModel::isExportingChanged, this, update);

@@ -61,7 +61,9 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     summary->addLayout(texts, 1);
 
     m_actions = new QWidget(this);
-    auto* actions = new QHBoxLayout(m_actions);
+    // In the narrow inspector the two buttons stand one above the other: the
+    // file manager's longer name does not leave room for both on one row.
+    auto* actions = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(m_actions)) : new QHBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     m_reveal = actionButton(QStringLiteral("export.reveal"), QStringLiteral("Im Dateimanager zeigen"), m_actions);
@@ -70,9 +72,11 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     m_share = actionButton(QStringLiteral("export.share"), QStringLiteral("Datei teilen"), m_actions);
     m_share->setIcon(symbolIcon(QStringLiteral("square.and.arrow.up")));
     m_share->setToolTip(QStringLiteral("Zeigt die Datei im Dateimanager, von dort lässt sie sich weitergeben."));
-    actions->addWidget(m_reveal);
-    actions->addWidget(m_showGuide);
-    actions->addWidget(m_share);
+    for (QPushButton* button : {m_reveal, m_showGuide, m_share}) {
+        if (compact)
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        actions->addWidget(button);
+    }
 
     connect(m_reveal, &QPushButton::clicked, this, &ExportResultView::reveal);
     connect(m_share, &QPushButton::clicked, this, &ExportResultView::reveal);
@@ -116,7 +120,10 @@ void ExportResultView::arrange()
     layout->setSpacing(m_compact ? 10 : 12);
     // The summary takes the free width, so the actions keep to the trailing edge.
     layout->addWidget(m_summary, 1);
-    layout->addWidget(m_actions, 0, m_compact ? Qt::AlignLeft : Qt::AlignVCenter);
+    if (m_compact)
+        layout->addWidget(m_actions);
+    else
+        layout->addWidget(m_actions, 0, Qt::AlignVCenter);
 }
 
 void ExportResultView::reveal()

@@ -24,7 +24,7 @@ TransportSurface::Look TransportSurface::look(const QPalette& palette, Accessibi
 {
     const QColor primary = theme::primary(palette);
     if (!settings.reduceTransparency) {
-        Look translucent{theme::withOpacity(theme::windowBackground(palette), 0.85), 0.0, QColor()};
+        Look translucent{theme::withOpacity(theme::controlBackground(palette), 0.85), 0.0, QColor()};
         if (settings.increasedContrast)
             translucent = {translucent.fill, 2.0, theme::withOpacity(primary, 0.62)};
         return translucent;

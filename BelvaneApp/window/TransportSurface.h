@@ -7,7 +7,8 @@
 namespace belvane {
 
 // The capsule behind the transport row. Qt Widgets has no blurred material,
-// so the translucent look is the window colour at 0.85; with reduced
+// so the translucent look is the control background at 0.85 (lighter than
+// the window, as the material is); with reduced
 // transparency the capsule is opaque and always outlined.
 class TransportSurface : public QWidget {
     Q_OBJECT
