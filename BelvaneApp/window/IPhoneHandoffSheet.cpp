@@ -1,7 +1,7 @@
 #include "BelvaneApp/window/IPhoneHandoffSheet.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
-#include "BelvaneApp/presentation/ElidedLabel.h"
+#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
@@ -30,9 +30,9 @@ QHBoxLayout* header(IPhoneHandoffSheet* sheet, const QUrl& url)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
     titles->addWidget(styledLabel(QStringLiteral("Fast fertig – jetzt aufs iPhone"), TextStyle::title2, theme::primary(colours), sheet));
-    auto* name = new ElidedLabel(sheet);
+    auto* name = new ElidingLabel(sheet);
     name->setObjectName(QStringLiteral("export.iphone-sheet.file"));
-    name->setText(url.fileName());
+    name->setFullText(url.fileName());
     name->setFont(textStyleFont(TextStyle::caption, sheet->font()));
     setForeground(name, theme::secondary(colours));
     titles->addWidget(name);

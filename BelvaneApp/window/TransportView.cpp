@@ -3,6 +3,7 @@
 #include "BelvaneApp/presentation/ActivitySpinner.h"
 #include "BelvaneApp/presentation/BrandColors.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
+#include "BelvaneApp/presentation/DetachedOperation.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
@@ -101,14 +102,8 @@ QWidget* TransportView::makeRecordingFace()
     QPushButton* cancel = cancelButton(QStringLiteral("transport.cancel-recording"), face);
     row->addWidget(cancel);
     // Fire and forget: the view model copes with a second click meanwhile.
-    connect(stop, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            static_cast<void>(m_model->stopRecording());
-    });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            static_cast<void>(m_model->cancelRecording());
-    });
+    connect(stop, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::stopRecording); });
+    connect(cancel, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::cancelRecording); });
     return face;
 }
 
@@ -123,10 +118,7 @@ QWidget* TransportView::makePreparingFace()
     row->addWidget(note);
     QPushButton* cancel = cancelButton(QStringLiteral("transport.cancel-preparation"), face);
     row->addWidget(cancel);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            static_cast<void>(m_model->cancelRecording());
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::cancelRecording); });
     return face;
 }
 
@@ -166,10 +158,7 @@ QWidget* TransportView::makePlaybackFace()
         if (m_model && m_model->selection())
             m_model->seek(m_model->selection()->start());
     });
-    connect(m_play, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            static_cast<void>(m_model->togglePreview());
-    });
+    connect(m_play, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::togglePreview); });
     connect(m_loop, &QToolButton::clicked, this, &TransportView::toggleLoop);
     return face;
 }

@@ -3,6 +3,7 @@
 // steps as the screen reader reads them.
 #include "BelvaneApp/presentation/DecorativeWidget.h"
 #include "BelvaneApp/presentation/ElidedLabel.h"
+#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/window/ExportResultView.h"
 #include "BelvaneApp/window/IPhoneHandoffGuide.h"
 #include "BelvaneApp/window/IPhoneHandoffSheet.h"
@@ -115,7 +116,7 @@ TEST_F(ExportResultViewTest, TheSheetIsSevenHundredWideClosesByEscapeOrLaterAndS
         sheet->open();
         EXPECT_EQ(sheet->width(), 700);
         EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("export.iphone-sheet.file"))->text(), QStringLiteral("Klingelton.m4a"));
+        EXPECT_EQ(sheet->findChild<ElidingLabel*>(QStringLiteral("export.iphone-sheet.file"))->fullText(), QStringLiteral("Klingelton.m4a"));
         auto* share = sheet->findChild<QPushButton*>(QStringLiteral("export.share"));
         EXPECT_EQ(share->text(), QStringLiteral("Im Dateimanager zeigen"));
         QTest::mouseClick(share, Qt::LeftButton);
