@@ -47,7 +47,11 @@ void SelectionDurationRing::paintEvent(QPaintEvent*)
     }
 
     const QFont headline = textStyleFont(TextStyle::headline, font());
-    const QFont caption = textStyleFont(TextStyle::caption2, font());
+    QFont caption = textStyleFont(TextStyle::caption2, font());
+    // The caption stays inside the ring's inner circle.
+    const int inner = width() - 2 * static_cast<int>(lineWidth) - 6;
+    while (QFontMetrics(caption).horizontalAdvance(QStringLiteral("von 30 Sek.")) > inner && caption.pointSizeF() > 5)
+        caption.setPointSizeF(caption.pointSizeF() - 0.5);
     const int headlineHeight = QFontMetrics(headline).height();
     const int captionHeight = QFontMetrics(caption).height();
     const int top = (height() - headlineHeight - captionHeight) / 2;
