@@ -26,6 +26,7 @@ FadeControls::FadeControls(EditorViewModel* model, QWidget* parent)
     m_fadeOut->setObjectName(QStringLiteral("export.fade-out"));
     row->addWidget(m_fadeIn);
     row->addWidget(m_fadeOut);
+    row->addStretch(1);
     connect(m_fadeIn, &QCheckBox::toggled, this, [this](bool on) { toggle(true, on); });
     connect(m_fadeOut, &QCheckBox::toggled, this, [this](bool on) { toggle(false, on); });
     connect(model, &EditorViewModel::exportConfigurationChanged, this, &FadeControls::refresh);

@@ -79,6 +79,7 @@ void TimelineControlsView::buildInspector()
     column->addWidget(m_divider);
     column->addWidget(m_picker, 0, Qt::AlignLeft);
     column->addWidget(m_badge, 0, Qt::AlignLeft);
+    column->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addLayout(column);
 }
 
