@@ -306,6 +306,11 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
     m_sheet->open();
 }
 
+IPhoneHandoffSheet* ExportBarView::handoffSheet() const
+{
+    return m_sheet;
+}
+
 void ExportBarView::cancelExport()
 {
     if (m_model && m_model->isExporting())

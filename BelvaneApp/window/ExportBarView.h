@@ -40,7 +40,7 @@ public:
     void setShowsIdleDetails(bool shows);
     bool showsIPhoneHandoff() const { return m_showsIPhoneHandoff; }
     // The open hand-off sheet; null while none is shown.
-    IPhoneHandoffSheet* handoffSheet() const { return m_sheet; }
+    IPhoneHandoffSheet* handoffSheet() const;
     // In the adaptive layout: whether everything stands on one row.
     bool showsOneRow() const;
 
