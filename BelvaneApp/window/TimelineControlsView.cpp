@@ -202,20 +202,28 @@ void TimelineControlsView::applyChecks(const TimeSelection& selection)
 
 void TimelineControlsView::changeStart(double start)
 {
-    if (!m_model || !m_model->selection() || selection_checks::isUnchanged(start, m_model->selection()->start()))
-        return;
-    TimeSelection moved = *m_model->selection();
-    moved.moveStart(start);
-    m_model->applySelection(moved, QStringLiteral("Auswahlbeginn ändern"), true);
+    moveBoundary(SelectionBoundary::start, start);
 }
 
 void TimelineControlsView::changeEnd(double end)
 {
-    if (!m_model || !m_model->selection() || selection_checks::isUnchanged(end, m_model->selection()->end()))
+    moveBoundary(SelectionBoundary::end, end);
+}
+
+void TimelineControlsView::moveBoundary(SelectionBoundary boundary, double time)
+{
+    if (!m_model || !m_model->selection())
         return;
+    // The selection as it is now, which may differ from the one the field showed.
     TimeSelection moved = *m_model->selection();
-    moved.moveEnd(end);
-    m_model->applySelection(moved, QStringLiteral("Auswahlende ändern"), true);
+    const bool start = boundary == SelectionBoundary::start;
+    if (selection_checks::isUnchanged(time, start ? moved.start() : moved.end()))
+        return;
+    if (start)
+        moved.moveStart(time);
+    else
+        moved.moveEnd(time);
+    m_model->applySelection(moved, start ? QStringLiteral("Auswahlbeginn ändern") : QStringLiteral("Auswahlende ändern"), true);
 }
 
 void TimelineControlsView::changeDuration(double duration)

@@ -57,6 +57,7 @@ private:
     void placeAdaptiveControls(bool wide);
     void refresh();
     void applyChecks(const TimeSelection& selection);
+    void moveBoundary(SelectionBoundary boundary, double time);
 
     QPointer<EditorViewModel> m_model;
     const TimelineControlsLayout m_layout;

@@ -8,18 +8,12 @@
 #include "BelvaneApp/window/ExportResultView.h"
 #include "BelvaneApp/window/IPhoneHandoffSheet.h"
 #include "BelvaneApp/window/TimelineControlsView.h"
-#include "BelvaneAudio/export/PreciseAACExporter.h"
-#include "BelvaneAudio/media/AudioFileImporter.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
-#include "BelvaneAudio/storage/ProjectRecoveryStore.h"
-#include "BelvaneAudio/waveform/WaveformAnalyzer.h"
 #include "tests/app/support/FakeShellServices.h"
+#include "tests/app/support/RealServicesViewModel.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
-#include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
-#include "tests/support/fakes/FakeAudioDeviceProvider.h"
-#include "tests/support/fakes/FakePermissionProvider.h"
 
 #include <QApplication>
 #include <QFile>
@@ -72,12 +66,7 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
     environment.destinationChooser = bridge;
     environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
     auto player = std::make_shared<SelectionPreviewPlayer>();
-    auto vm = std::make_unique<EditorViewModel>(
-        std::make_shared<AudioFileImporter>(), std::make_shared<WaveformAnalyzer>(65536, base + QStringLiteral("/Waveforms")),
-        std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
-        std::make_shared<test::FakeAudioCaptureSessionFactory>(), player, std::make_shared<PreciseAACExporter>(directories),
-        std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()),
-        std::move(environment));
+    auto vm = test::makeRealServicesViewModel(base, directories, player, std::move(environment));
     QUndoStack undoStack;
     vm->setUndoStack(&undoStack);
 
