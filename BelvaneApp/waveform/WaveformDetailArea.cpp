@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace belvane {
 
@@ -155,6 +156,17 @@ void WaveformDetailArea::keyPressEvent(QKeyEvent* event)
     }
     // Never the scroll area's own arrow and page scrolling.
     event->ignore();
+}
+
+void WaveformDetailArea::wheelEvent(QWheelEvent* event)
+{
+    // The only scrolling is horizontal, so an ordinary wheel turn scrolls sideways.
+    const QPoint delta = event->angleDelta();
+    const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before - steps * bar->singleStep() * 3 / 120);
+    event->setAccepted(bar->value() != before);
 }
 
 void WaveformDetailArea::focusInEvent(QFocusEvent* event)

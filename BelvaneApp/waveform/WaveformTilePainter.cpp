@@ -20,21 +20,25 @@ constexpr double kScaleFloor = 12;
 constexpr double kRmsOpacity = 0.28;
 constexpr double kPeakOpacity = 0.72;
 constexpr double kGridOpacity = 0.14;
+// Half a pixel either side of the middle, so analysed silence reads as a flat
+// line and differs from the part not analysed yet.
+constexpr double kPeakFloor = 0.5;
 
 template <typename Value>
 QPainterPath bandPath(const std::vector<WaveformSample>& columns, const WaveformEnvelopeGeometry& geometry,
-                      double middle, double scale, Value value)
+                      double middle, double scale, double floor, Value value)
 {
     const std::size_t count = columns.size();
     const double spacing = geometry.width / static_cast<double>(std::max<std::size_t>(count - 1, 1));
     const auto xAt = [&](std::size_t k) { return geometry.left + static_cast<double>(k) * spacing; };
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    path.moveTo(xAt(0), middle - value(columns[0]) * scale);
+    const auto extent = [&](std::size_t k) { return std::max(value(columns[k]) * scale, floor); };
+    path.moveTo(xAt(0), middle - extent(0));
     for (std::size_t k = 1; k < count; ++k)
-        path.lineTo(xAt(k), middle - value(columns[k]) * scale);
+        path.lineTo(xAt(k), middle - extent(k));
     for (std::size_t k = count; k-- > 0;)
-        path.lineTo(xAt(k), middle + value(columns[k]) * scale);
+        path.lineTo(xAt(k), middle + extent(k));
     path.closeSubpath();
     return path;
 }
@@ -57,10 +61,11 @@ void drawEnvelope(QPainter& painter, const QSizeF& size, const std::vector<Wavef
     painter.setPen(Qt::NoPen);
     const double rmsScale = std::max(kRmsScale * height, kScaleFloor);
     painter.setBrush(theme::withOpacity(BrandColors::waveformRMS(), kRmsOpacity));
-    painter.drawPath(bandPath(columns, *geometry, middle, rmsScale, [](const WaveformSample& s) { return s.rms(); }));
+    painter.drawPath(bandPath(columns, *geometry, middle, rmsScale, 0.0, [](const WaveformSample& s) { return s.rms(); }));
     const double peakScale = std::max(kPeakScale * height, kScaleFloor);
     painter.setBrush(theme::withOpacity(BrandColors::waveformPeak(), kPeakOpacity));
-    painter.drawPath(bandPath(columns, *geometry, middle, peakScale, [](const WaveformSample& s) { return s.peak(); }));
+    painter.drawPath(
+        bandPath(columns, *geometry, middle, peakScale, kPeakFloor, [](const WaveformSample& s) { return s.peak(); }));
     painter.restore();
 }
 

@@ -17,6 +17,7 @@ class QMenu;
 namespace belvane {
 
 class EditorViewModel;
+class WaveformEditorView;
 
 // The program's one window: the welcome screen while no document is open and
 // no recording runs, else the editor in its regular layout (editor column and
@@ -88,7 +89,7 @@ private:
 
     // The panels, one of each, moved between the layouts' slots.
     QWidget* m_header = nullptr;
-    QWidget* m_waveform = nullptr;
+    WaveformEditorView* m_waveform = nullptr;
     QWidget* m_timeline = nullptr;
     QWidget* m_transport = nullptr;
     QWidget* m_exportBar = nullptr;

@@ -202,6 +202,7 @@ TEST_F(WaveformBottomRowTest, theStripFramesWhatTheDetailViewShows)
 
     test::Access::setSelection(vm(), selection(45, 50, 60));
     EXPECT_DOUBLE_EQ(overview->selectionBandRect()->x(), overview->width() * 0.75);
+    test::saveScreenshot(&window, QStringLiteral("waveform-bottom-row-zoomed"));
 }
 
 TEST_F(WaveformBottomRowTest, clickingOrDraggingTheStripScrollsThereWhileThePlayheadStaysInTheSelection)

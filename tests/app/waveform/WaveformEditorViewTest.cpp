@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -186,11 +187,15 @@ TEST_F(WaveformEditorViewTest, arrowKeysNudgeTheActiveBoundaryWhileEditingIsPoss
     view->setZoom(6);
     finishScrolling();
     const int before = scrollValue();
+    QWheelEvent wheel(QPointF(100, 50), detail()->mapToGlobal(QPointF(100, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport(), &wheel);
+    EXPECT_EQ(scrollValue(), before + 60);
     Access::setExporting(vm(), true);
     QTest::keyClick(detail(), Qt::Key_Left);
     QTest::keyClick(detail(), Qt::Key_PageDown);
     EXPECT_NEAR(vm().selection()->start(), 11.09, 1e-9);
-    EXPECT_EQ(scrollValue(), before);
+    EXPECT_EQ(scrollValue(), before + 60);
 }
 
 TEST_F(WaveformEditorViewTest, aBackgroundDragIsOneUndoableEdit)
