@@ -7,9 +7,9 @@
 namespace belvane {
 
 // The capsule behind the transport row. Qt Widgets has no blurred material,
-// so the translucent look is the control background at 0.85 (lighter than
-// the window, as the material is); with reduced
-// transparency the capsule is opaque and always outlined.
+// so the translucent look is the control background at 0.85 (lighter than the
+// window, as the material is); with reduced transparency the capsule is
+// opaque and always outlined, and increased contrast strengthens the outline.
 class TransportSurface : public QWidget {
     Q_OBJECT
 public:
