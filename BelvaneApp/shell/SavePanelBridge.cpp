@@ -98,7 +98,9 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
     }
     if (opened)
         opened(dialog);
-    const std::optional<QUrl> answer = co_await AnswerAwaiter{pending};
+    // Named first: g++ 12 destroys a temporary inside co_await twice.
+    AnswerAwaiter awaiting{pending};
+    const std::optional<QUrl> answer = co_await awaiting;
     co_return answer;
 }
 
