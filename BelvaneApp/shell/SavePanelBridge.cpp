@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStandardPaths>
@@ -96,6 +97,9 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->show();
     }
+    // Typing replaces the name and keeps the extension.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setSelection(0, static_cast<int>(suggestedName.size()));
     if (opened)
         opened(dialog);
     // Named first: g++ 12 destroys a temporary inside co_await twice.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -87,6 +88,9 @@ TEST_F(SavePanelBridgeTest, EachFileTypeHasItsTitlePromptMessageAndName)
         EXPECT_TRUE(dialog->isVisible());
         ASSERT_EQ(dialog->selectedFiles().size(), 1);
         EXPECT_EQ(QFileInfo(dialog->selectedFiles().front()).fileName(), QString::fromUtf8(row.name));
+        const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->selectedText(), QStringLiteral("Song")) << "typing keeps the extension";
         dialog->reject();
         ASSERT_TRUE(waitUntil([&] { return answer.done; }));
         EXPECT_FALSE(*answer.value) << "cancel chooses nothing";
