@@ -74,7 +74,7 @@ int main(int argc, char** argv)
 {
     belvane::AppDelegate::blockSessionSignals();
     qInstallMessageHandler(dropMessage);
-    belvane::audio::silenceMediaLog();
+    belvane::silenceMediaLog();
     if (!hasGraphicalSession()) {
         tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
         return 1;

@@ -9,6 +9,7 @@
 #include "BelvaneApp/window/IPhoneHandoffSheet.h"
 #include "BelvaneApp/window/TimelineControlsView.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
+#include "tests/app/support/EditorViewModelTestAccess.h"
 #include "tests/app/support/FakeShellServices.h"
 #include "tests/app/support/RealServicesViewModel.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -63,10 +64,10 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
         });
     });
     EditorEnvironment environment;
-    environment.destinationChooser = bridge;
     environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
     auto player = std::make_shared<SelectionPreviewPlayer>();
     auto vm = test::makeRealServicesViewModel(base, directories, player, std::move(environment));
+    vm->setExportDestinationChooser(bridge);
     QUndoStack undoStack;
     vm->setUndoStack(&undoStack);
 
@@ -80,7 +81,7 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    QCoro::Task<> opening = keepAnswer(vm->openFile(url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
+    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened);
     ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));

@@ -3,7 +3,7 @@
 // org.freedesktop.FileManager1, which must receive exactly one ShowItems call
 // with the file's fully encoded URI. The bus is dbus-run-session's own, so
 // the test runs itself once more inside it.
-#include "BelvaneApp/shell/FileRevealer.h"
+#include "BelvaneApp/viewmodel/FileRevealer.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/ExportResultView.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
