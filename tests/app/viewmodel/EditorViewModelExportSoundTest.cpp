@@ -5,7 +5,7 @@
 #include "tests/app/support/EditorViewModelTestAccess.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 #include "tests/app/support/FakeShellServices.h"
-#include "tests/app/support/RealServicesViewModel.h"
+#include "tests/app/viewmodel/RealServicesViewModel.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

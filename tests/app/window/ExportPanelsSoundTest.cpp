@@ -11,7 +11,7 @@
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
 #include "tests/app/support/FakeShellServices.h"
-#include "tests/app/support/RealServicesViewModel.h"
+#include "tests/app/viewmodel/RealServicesViewModel.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"

@@ -1,4 +1,4 @@
-#include "tests/app/support/RealServicesViewModel.h"
+#include "tests/app/viewmodel/RealServicesViewModel.h"
 
 #include "BelvaneAudio/export/PreciseAACExporter.h"
 #include "BelvaneAudio/media/AudioFileImporter.h"
