@@ -1,54 +1,88 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 
+#include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace belvane {
 
-DecorativeSymbol::DecorativeSymbol(const QString& symbol, const QColor& colour, int size, QWidget* parent)
-    : DecorativeWidget(parent)
-    , m_symbol(symbol)
-    , m_colour(colour)
+
+DecorativeSymbol::DecorativeSymbol(const QString& name, int symbolSize, QWidget* parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_symbolSize(symbolSize)
+    , m_colour([](const QPalette& palette) { return palette.color(QPalette::WindowText); })
 {
-    setFixedSize(size, size);
+    setAccessibleOverride(this, {QAccessible::Graphic});
+    setAccessibleHidden(this, true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void DecorativeSymbol::setSymbol(const QString& symbol, const QColor& colour)
+void DecorativeSymbol::setSymbol(const QString& name)
 {
-    if (symbol == m_symbol && colour == m_colour)
+    if (name == m_name)
         return;
-    m_symbol = symbol;
-    m_colour = colour;
+    m_name = name;
     update();
 }
 
-void DecorativeSymbol::setDisc(const QColor& colour, int symbolSize)
+void DecorativeSymbol::setColour(Colour colour)
 {
-    m_disc = colour;
-    m_symbolSize = symbolSize;
+    m_colour = std::move(colour);
+    m_originalColours = false;
     update();
+}
+
+void DecorativeSymbol::keepOriginalColours()
+{
+    m_originalColours = true;
+    update();
+}
+
+void DecorativeSymbol::setBackdrop(Colour colour, int diameter)
+{
+    m_backdrop = std::move(colour);
+    m_backdropDiameter = diameter;
+    updateGeometry();
+    update();
+}
+
+QColor DecorativeSymbol::currentColour() const
+{
+    return m_colour(palette());
+}
+
+QSize DecorativeSymbol::sizeHint() const
+{
+    const int side = std::max(m_symbolSize, m_backdropDiameter);
+    return {side, side};
 }
 
 void DecorativeSymbol::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRect symbolArea = rect();
-    if (m_disc.isValid()) {
+    const QPointF centre = QRectF(rect()).center();
+    if (m_backdrop && m_backdropDiameter > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_disc);
-        painter.drawEllipse(rect());
-        symbolArea = QRect(0, 0, m_symbolSize, m_symbolSize);
-        symbolArea.moveCenter(rect().center());
+        painter.setBrush(m_backdrop(palette()));
+        const double radius = m_backdropDiameter / 2.0;
+        painter.drawEllipse(centre, radius, radius);
     }
-    if (m_symbol == QLatin1String("circle.fill")) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawEllipse(rect());
-        return;
+    const QString key = m_originalColours ? m_name : m_name + QLatin1Char('#') + QString::number(currentColour().rgba(), 16);
+    if (key != m_iconKey) {
+        m_icon = m_originalColours ? QIcon(QStringLiteral(":/icons/") + m_name + QStringLiteral(".svg"))
+                                   : symbolIcon(m_name, currentColour());
+        m_iconKey = key;
     }
-    symbolIcon(m_symbol, m_colour).paint(&painter, symbolArea);
+    const QRect target(QPoint(static_cast<int>(centre.x() - m_symbolSize / 2.0), static_cast<int>(centre.y() - m_symbolSize / 2.0)),
+                       QSize(m_symbolSize, m_symbolSize));
+    m_icon.paint(&painter, target);
 }
 
 } // namespace belvane

@@ -21,4 +21,16 @@ void setForeground(QWidget* widget, const QColor& colour)
     widget->setPalette(colours);
 }
 
+DecorativeSymbol* makeSymbol(const QString& name, DecorativeSymbol::Colour colour, int size, QWidget* parent)
+{
+    auto* symbol = new DecorativeSymbol(name, size, parent);
+    symbol->setColour(std::move(colour));
+    return symbol;
+}
+
+DecorativeSymbol::Colour fixedColour(const QColor& colour)
+{
+    return [colour](const QPalette&) { return colour; };
+}
+
 } // namespace belvane

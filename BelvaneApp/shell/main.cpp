@@ -5,6 +5,7 @@
 #include "BelvaneApp/shell/StartupFailureView.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/EditorWindowView.h"
+#include "BelvaneApp/window/OutputChooserDialog.h"
 #include "BelvaneAudio/media/MediaLog.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     installGermanQtTexts(application, qtTexts);
 
     belvane::AppDelegate delegate;
-    const belvane::AppContainer container;
+    belvane::AppContainer container;
     const bool smokeTest = QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument());
     if (smokeTest) {
         if (!container.model()) {
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
     if (belvane::EditorViewModel* model = container.model()) {
         auto editor = std::make_unique<belvane::EditorWindowView>(model);
         model->setExportDestinationChooser(std::make_shared<belvane::SavePanelBridge>());
+        // System audio is recorded from the output the user picks in the window.
+        container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
         new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);
         delegate.setModel(model);
         window = std::move(editor);

@@ -1,6 +1,6 @@
 #include "BelvaneApp/window/ExportBarView.h"
 
-#include "BelvaneApp/presentation/ActivitySpinner.h"
+#include "BelvaneApp/presentation/ActivityIndicator.h"
 #include "BelvaneApp/presentation/ArrangementWidget.h"
 #include "BelvaneApp/presentation/BrandColors.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
@@ -37,7 +37,7 @@ QWidget* noteRow(const QString& identifier, const QString& symbol, const QString
     layout->setSpacing(6);
     const QColor secondary = theme::secondary(parent->palette());
     const int size = QFontMetrics(textStyleFont(TextStyle::caption, parent->font())).height();
-    layout->addWidget(new DecorativeSymbol(symbol, secondary, size, row), 0, Qt::AlignTop);
+    layout->addWidget(makeSymbol(symbol, theme::secondary, size, row), 0, Qt::AlignTop);
     QLabel* label = styledLabel(text, TextStyle::caption, secondary, row);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -84,7 +84,8 @@ QWidget* ExportBarView::makeProgressRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(7);
-    auto* spinner = new ActivitySpinner(QStringLiteral("AAC wird erstellt und vollständig geprüft"), row);
+    auto* spinner = new ActivityIndicator(16, row);
+    spinner->setAccessibleName(QStringLiteral("AAC wird erstellt und vollständig geprüft"));
     spinner->setObjectName(QStringLiteral("export.progress"));
     layout->addWidget(spinner);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), row);
@@ -149,7 +150,7 @@ QWidget* ExportBarView::makeInspectorBlock()
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
     const QFont headline = textStyleFont(TextStyle::headline, font());
-    heading->addWidget(new DecorativeSymbol(QStringLiteral("arrow.up.forward.app"), theme::primary(palette()),
+    heading->addWidget(makeSymbol(QStringLiteral("arrow.up.forward.app"), theme::primary,
                                             QFontMetrics(headline).height(), block));
     heading->addWidget(styledLabel(QStringLiteral("3. Vorschau & Export"), TextStyle::headline, theme::primary(palette()), block), 1);
     column->addLayout(heading);

@@ -46,7 +46,7 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(10);
     const int iconSize = QFontMetrics(textStyleFont(TextStyle::title2, font())).height();
-    summary->addWidget(new DecorativeSymbol(QStringLiteral("checkmark.circle.fill"), successGreen, iconSize, m_summary), 0,
+    summary->addWidget(makeSymbol(QStringLiteral("checkmark.circle.fill"), fixedColour(successGreen), iconSize, m_summary), 0,
                        Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -26,7 +26,7 @@ QHBoxLayout* headingRow(QWidget* guide)
 {
     const QPalette& colours = guide->palette();
     auto* row = new QHBoxLayout;
-    row->addWidget(new DecorativeSymbol(QStringLiteral("iphone"), theme::primary(colours), 16, guide), 0, Qt::AlignVCenter);
+    row->addWidget(makeSymbol(QStringLiteral("iphone"), theme::primary, 16, guide), 0, Qt::AlignVCenter);
     row->addWidget(styledLabel(QStringLiteral("So wird daraus ein Klingelton"), TextStyle::headline, theme::primary(colours), guide));
     row->addStretch(1);
     QLabel* remaining = styledLabel(QStringLiteral("Noch 3 Schritte"), TextStyle::caption, theme::accent(colours), guide);
@@ -68,7 +68,7 @@ IPhoneHandoffGuide::IPhoneHandoffGuide(const QUrl& url, QWidget* parent)
     int number = 1;
     for (const StepText& text : steps) {
         if (number > 1)
-            row->addWidget(new DecorativeSymbol(QStringLiteral("chevron.right"), theme::tertiary(palette()), 12, this));
+            row->addWidget(makeSymbol(QStringLiteral("chevron.right"), theme::tertiary, 12, this));
         auto* step = new IPhoneHandoffStep(number++, text.title, text.detail, text.isAction, this);
         step->setObjectName(QString::fromLatin1(text.identifier));
         row->addWidget(step, 1);

@@ -23,8 +23,8 @@ QHBoxLayout* header(IPhoneHandoffSheet* sheet, const QUrl& url)
     const QPalette& colours = sheet->palette();
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
-    auto* icon = new DecorativeSymbol(QStringLiteral("iphone"), theme::accent(colours), 48, sheet);
-    icon->setDisc(theme::withOpacity(theme::accent(colours), 0.12), 28);
+    DecorativeSymbol* icon = makeSymbol(QStringLiteral("iphone"), theme::accent, 28, sheet);
+    icon->setBackdrop([](const QPalette& palette) { return theme::withOpacity(theme::accent(palette), 0.12); }, 48);
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* titles = new QVBoxLayout;
@@ -55,7 +55,7 @@ QHBoxLayout* infoLine(IPhoneHandoffSheet* sheet)
     const QColor secondary = theme::secondary(sheet->palette());
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(new DecorativeSymbol(QStringLiteral("info.circle"), secondary, 14, sheet), 0, Qt::AlignTop);
+    row->addWidget(makeSymbol(QStringLiteral("info.circle"), theme::secondary, 14, sheet), 0, Qt::AlignTop);
     QLabel* text = styledLabel(QStringLiteral("Kabel, Cloud-Speicher oder eine Nachricht übertragen den fertigen Ton. "
                                               "Als Klingelton installiert wird er erst in GarageBand."),
                                TextStyle::callout, secondary, sheet);

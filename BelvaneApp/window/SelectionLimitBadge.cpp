@@ -18,7 +18,7 @@ SelectionLimitBadge::SelectionLimitBadge(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     const int size = QFontMetrics(textStyleFont(TextStyle::caption, font())).height();
-    m_symbol = new DecorativeSymbol(QStringLiteral("checkmark.circle"), theme::secondary(palette()), size, this);
+    m_symbol = makeSymbol(QStringLiteral("checkmark.circle"), theme::secondary, size, this);
     row->addWidget(m_symbol);
     m_label = styledLabel(QString(), TextStyle::caption, theme::secondary(palette()), this);
     row->addWidget(m_label);
@@ -30,7 +30,8 @@ void SelectionLimitBadge::setDuration(double seconds)
 {
     const bool valid = selection_checks::isWithinLimit(seconds);
     const QColor colour = valid ? theme::secondary(palette()) : theme::recordRed();
-    m_symbol->setSymbol(valid ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.circle"), colour);
+    m_symbol->setSymbol(valid ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.circle"));
+    m_symbol->setColour(valid ? DecorativeSymbol::Colour(theme::secondary) : fixedColour(theme::recordRed()));
     m_label->setText(valid ? QStringLiteral("1–30 Sekunden") : QStringLiteral("Auswahl zu lang"));
     setForeground(m_label, colour);
     setAccessibleName(valid ? QStringLiteral("Gültige Dauer zwischen 1 und 30 Sekunden")

@@ -1,6 +1,6 @@
 #include "BelvaneApp/window/TransportView.h"
 
-#include "BelvaneApp/presentation/ActivitySpinner.h"
+#include "BelvaneApp/presentation/ActivityIndicator.h"
 #include "BelvaneApp/presentation/BrandColors.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/DetachedOperation.h"
@@ -89,7 +89,7 @@ QWidget* TransportView::makeRecordingFace()
 {
     auto* face = new QWidget(m_surface);
     QHBoxLayout* row = faceRow(face);
-    row->addWidget(new DecorativeSymbol(QStringLiteral("circle.fill"), theme::recordRed(), 9, face));
+    row->addWidget(makeSymbol(QStringLiteral("circle.fill"), fixedColour(theme::recordRed()), 9, face));
     m_elapsed = new QLabel(face);
     m_elapsed->setFont(monospacedBody());
     m_elapsed->setTextFormat(Qt::PlainText);
@@ -111,7 +111,9 @@ QWidget* TransportView::makePreparingFace()
 {
     auto* face = new QWidget(m_surface);
     QHBoxLayout* row = faceRow(face);
-    row->addWidget(new ActivitySpinner(QStringLiteral("Audioquelle wird vorbereitet"), face));
+    auto* spinner = new ActivityIndicator(16, face);
+    spinner->setAccessibleName(QStringLiteral("Audioquelle wird vorbereitet"));
+    row->addWidget(spinner);
     auto* note = new QLabel(QStringLiteral("Audioquelle wird vorbereitet …"), face);
     note->setTextFormat(Qt::PlainText);
     setForeground(note, theme::secondary(palette()));

@@ -1,7 +1,7 @@
 // The result card and the iPhone hand-off sheet: the detail line, the card's
 // buttons by file, the sheet's width, closing and staying open, and the
 // steps as the screen reader reads them.
-#include "BelvaneApp/presentation/DecorativeWidget.h"
+#include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/ElidedLabel.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/window/ExportResultView.h"
@@ -158,7 +158,7 @@ TEST_F(ExportResultViewTest, TheStepsReadAsOneElementEachAndTheFirstIsTheAction)
         EXPECT_EQ(step->isAction(), row.action);
         EXPECT_GE(step->height(), 54);
     }
-    for (DecorativeWidget* chevron : guide.findChildren<DecorativeWidget*>()) {
+    for (DecorativeSymbol* chevron : guide.findChildren<DecorativeSymbol*>()) {
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(chevron);
         ASSERT_NE(element, nullptr);
         EXPECT_TRUE(element->state().invisible);
