@@ -3,6 +3,7 @@
 #include "BelvaneAudio/export/AacObjectType.h"
 #include "BelvaneAudio/export/ExportVerifierChecks.h"
 #include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/MediaTime.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/ExportError.h"
@@ -53,7 +54,7 @@ bool canOpenDecoder(const AVStream* stream)
 double assetDuration(const AVFormatContext* input, const AVStream* stream)
 {
     if (stream && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        return secondsOf(stream->duration, stream->time_base);
     if (input->duration != AV_NOPTS_VALUE)
         return static_cast<double>(input->duration) / AV_TIME_BASE;
     return std::numeric_limits<double>::quiet_NaN();
@@ -99,7 +100,7 @@ float estimatedDataRate(AVFormatContext* input, int index)
         }
         av_packet_unref(packet.get());
     }
-    const double seconds = static_cast<double>(ticks) * av_q2d(input->streams[index]->time_base);
+    const double seconds = secondsOf(ticks, input->streams[index]->time_base);
     if (!(seconds > 0))
         return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(static_cast<double>(bytes) * 8.0 / seconds);

@@ -1,6 +1,7 @@
 #include "BelvaneAudio/media/MediaProbe.h"
 
 #include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/MediaTime.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 
 namespace belvane::audio {
@@ -105,7 +106,7 @@ double measureDataRate(AVFormatContext* input, int index)
         }
         av_packet_unref(packet.get());
     }
-    const double seconds = static_cast<double>(duration) * av_q2d(stream->time_base);
+    const double seconds = secondsOf(duration, stream->time_base);
     return seconds > 0 ? static_cast<double>(bytes) * 8.0 / seconds : 0.0;
 }
 
@@ -130,7 +131,7 @@ MediaProbeResult probeMedia(const QString& path, const char* formatWhitelist, Pr
         return result;
     const AVStream* first = input->streams[index];
     if (first->duration != AV_NOPTS_VALUE && first->duration > 0)
-        result.duration = static_cast<double>(first->duration) * av_q2d(first->time_base);
+        result.duration = secondsOf(first->duration, first->time_base);
     for (unsigned i = 0; i < input->nb_streams; ++i)
         input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
