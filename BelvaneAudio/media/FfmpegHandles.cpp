@@ -23,14 +23,6 @@ using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryDeleter>;
 
 } // namespace
 
-QString ffmpegErrorText(int averror)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(averror, text, sizeof text) < 0)
-        return QStringLiteral("FFmpeg-Fehler %1").arg(averror);
-    return QString::fromUtf8(text);
-}
-
 int checkFfmpeg(int rc, const char* what)
 {
     if (rc < 0)

@@ -63,9 +63,7 @@ inline constexpr const char* kSourceFormats = "mp3,mov,wav,aiff,caf";
 // An export is an MPEG-4 audio file and nothing else.
 inline constexpr const char* kExportFormats = "mov";
 
-// The text of a libav* error code (av_err2str is a C compound literal).
-QString ffmpegErrorText(int averror);
-// Throws PlatformError with the German `what` and FFmpeg's detail when rc < 0;
+// Throws PlatformError with the German `what` and the code's wording when rc < 0;
 // returns rc otherwise.
 int checkFfmpeg(int rc, const char* what);
 

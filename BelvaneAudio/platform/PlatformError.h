@@ -7,8 +7,8 @@
 namespace belvane {
 
 // A failure of the operating system or of FFmpeg, told in German. Both report
-// English texts of their own, so the system's text leads and FFmpeg's detail
-// follows in brackets for the curious.
+// English texts of their own; only the code number of theirs is shown, after a
+// German wording of it.
 class PlatformError : public BelvaneError {
 public:
     enum class Source { system, ffmpeg };
@@ -33,5 +33,8 @@ private:
 
 // The German wording of an errno value, as used inside PlatformError.
 QString germanErrnoText(int errnum);
+// The German wording of a libav* error with its code: "Die Daten sind ungültig
+// oder beschädigt (Fehlercode -1094995529)."
+QString germanFfmpegText(int averror);
 
 } // namespace belvane
