@@ -69,11 +69,11 @@ int audioTrackCount(const AVFormatContext* input)
 }
 
 // The object type as the file stores it, read through an opening of its own.
-void checkObjectType(const QString& path)
+void checkObjectType(const QString& path, std::stop_token stop)
 {
     InputFormatContextPtr input;
     try {
-        input = openMediaInput(path, kExportFormats);
+        input = openMediaInput(path, kExportFormats, stop);
     } catch (const PlatformError&) {
         fail("Das AAC-Profil konnte nicht gelesen werden.");
     }
@@ -93,7 +93,7 @@ float estimatedDataRate(AVFormatContext* input, int index)
     PacketPtr packet = makePacket();
     std::int64_t bytes = 0;
     std::int64_t ticks = 0;
-    while (av_read_frame(input, packet.get()) >= 0) {
+    while (readMediaPacket(input, packet.get()) >= 0) {
         if (packet->stream_index == index) {
             bytes += packet->size;
             ticks += packet->duration;
@@ -149,7 +149,7 @@ DecodeResult decodeWholeFile(const QString& path, std::stop_token stop)
     const char* undecodable = "Die Ausgabedatei lässt sich nicht decodieren.";
     InputFormatContextPtr input;
     try {
-        input = openMediaInput(path, kExportFormats);
+        input = openMediaInput(path, kExportFormats, stop);
     } catch (const PlatformError&) {
         fail(undecodable);
     }
@@ -166,7 +166,7 @@ DecodeResult decodeWholeFile(const QString& path, std::stop_token stop)
     std::int64_t decoded = 0;
     while (decoded < length) {
         throwIfCancelled(stop);
-        const int rc = av_read_frame(input.get(), packet.get());
+        const int rc = readMediaPacket(input.get(), packet.get());
         if (rc == AVERROR_EOF)
             break;
         if (rc < 0)
@@ -193,7 +193,7 @@ DecodeResult decodeWholeFile(const QString& path, std::stop_token stop)
 
 ExportVerification verifyFile(const QString& path, const ExportExpectation& expected, std::stop_token stop)
 {
-    InputFormatContextPtr input = openMediaInput(path, kExportFormats);
+    InputFormatContextPtr input = openMediaInput(path, kExportFormats, stop);
     const int index = firstAudioStreamIndex(input.get());
     const AVStream* stream = index >= 0 ? input->streams[index] : nullptr;
     const bool isPlayable = stream && canOpenDecoder(stream);
@@ -205,7 +205,7 @@ ExportVerification verifyFile(const QString& path, const ExportExpectation& expe
         fail("Die Audioformatbeschreibung fehlt.");
     if (parameters->codec_id != AV_CODEC_ID_AAC)
         fail("Der Codec ist nicht AAC-LC.");
-    checkObjectType(path);
+    checkObjectType(path, stop);
     const auto sampleRate = static_cast<double>(parameters->sample_rate);
     const std::int64_t channelCount = parameters->ch_layout.nb_channels;
     failIf(sampleRateFailure(sampleRate, expected));

@@ -73,7 +73,7 @@ FirstPackets readFirstPackets(AVFormatContext* input, int index)
     PacketPtr packet = makePacket();
     FramePtr frame = makeFrame();
     for (int seen = 0; seen < kPacketsToTryDecoding && !result.decoded;) {
-        if (av_read_frame(input, packet.get()) < 0)
+        if (readMediaPacket(input, packet.get()) < 0)
             break;
         if (packet->stream_index == index) {
             ++seen;
@@ -96,7 +96,7 @@ double measureDataRate(AVFormatContext* input, int index)
     std::int64_t bytes = 0;
     std::int64_t duration = 0;
     for (;;) {
-        const int rc = av_read_frame(input, packet.get());
+        const int rc = readMediaPacket(input, packet.get());
         if (rc == AVERROR_EOF)
             break;
         checkFfmpeg(rc, "Die Datei kann nicht gelesen werden.");
@@ -112,9 +112,9 @@ double measureDataRate(AVFormatContext* input, int index)
 
 } // namespace
 
-MediaProbeResult probeMedia(const QString& path, const char* formatWhitelist, ProbeDepth depth)
+MediaProbeResult probeMedia(const QString& path, const char* formatWhitelist, ProbeDepth depth, std::stop_token stop)
 {
-    InputFormatContextPtr input = openMediaInput(path, formatWhitelist ? formatWhitelist : kSourceFormats);
+    InputFormatContextPtr input = openMediaInput(path, formatWhitelist ? formatWhitelist : kSourceFormats, std::move(stop));
     MediaProbeResult result;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* stream = input->streams[i];

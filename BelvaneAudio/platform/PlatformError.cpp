@@ -95,6 +95,11 @@ PlatformError PlatformError::fromFfmpeg(int averror, const QString& what)
     return PlatformError(Source::ffmpeg, averror, what + QLatin1Char(' ') + germanFfmpegText(averror));
 }
 
+PlatformError PlatformError::notRegularFile()
+{
+    return PlatformError(Source::system, EINVAL, QStringLiteral("Die Quelle ist keine gewöhnliche Datei."));
+}
+
 QString PlatformError::description() const
 {
     return m_text;

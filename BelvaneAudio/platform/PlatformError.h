@@ -17,6 +17,8 @@ public:
     static PlatformError fromErrno(int errnum);
     // A negative libav* return; `what` says in German what failed.
     static PlatformError fromFfmpeg(int averror, const QString& what);
+    // A source that is a pipe, a device or a folder, which a read could wait on for ever.
+    static PlatformError notRegularFile();
 
     Source source() const { return m_source; }
     // The errno value, or the AVERROR code.
