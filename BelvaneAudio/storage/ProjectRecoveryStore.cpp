@@ -6,6 +6,7 @@
 #include "BelvaneAudio/storage/SafePath.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/json/JsonError.h"
 
 #include <QFile>
 
@@ -26,6 +27,8 @@ namespace {
 
 const char* const recoveryFileName = "current-project.json";
 constexpr unsigned privateFileMode = 0600;
+// A real snapshot is a few kilobytes; anything far larger is not ours to read whole.
+constexpr qint64 largestSnapshot = 16 * 1024 * 1024;
 
 QString snapshotPath(const AppDirectories& directories)
 {
@@ -68,6 +71,9 @@ QByteArray readWhole(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError::fromErrno(errno != 0 ? errno : EIO);
+    if (file.size() > largestSnapshot)
+        throw json::DecodingError(json::DecodingError::Kind::dataCorrupted,
+                                  QStringLiteral("The snapshot is larger than any this program writes."));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw PlatformError::fromErrno(EIO);

@@ -84,6 +84,30 @@ TEST_F(ProjectRecoveryStoreTest, KeepsAnUnreadableSnapshotUntilCleared)
     EXPECT_NO_THROW(runTask(m_store.clear()));
 }
 
+TEST_F(ProjectRecoveryStoreTest, RefusesASnapshotFarLargerThanAnyItWrites)
+{
+    runTask(m_store.save(snapshot()));
+    // Valid JSON: white space after the snapshot makes the file 16 MiB and a byte.
+    QFile file(snapshotFile());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1));
+    file.close();
+    QFile padded(snapshotFile());
+    ASSERT_TRUE(padded.open(QIODevice::ReadWrite));
+    QByteArray bytes = padded.readAll();
+    bytes.replace('\0', ' ');
+    padded.seek(0);
+    padded.write(bytes);
+    padded.close();
+    try {
+        runTask(m_store.load());
+        FAIL() << "loaded";
+    } catch (const json::DecodingError& error) {
+        EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted);
+    }
+    EXPECT_TRUE(QFile::exists(snapshotFile()));
+}
+
 TEST_F(ProjectRecoveryStoreTest, ANumberThatCannotBeWrittenLeavesTheEarlierSnapshot)
 {
     runTask(m_store.save(snapshot()));
