@@ -90,6 +90,13 @@ PlatformError PlatformError::fromErrno(int errnum)
     return PlatformError(Source::system, errnum, germanErrnoText(errnum));
 }
 
+PlatformError PlatformError::fromErrno(int errnum, const QString& path)
+{
+    if (errnum == ENOTDIR)
+        return PlatformError(Source::system, errnum, QStringLiteral("Ein Teil des Pfads „%1“ ist kein Ordner.").arg(path));
+    return fromErrno(errnum);
+}
+
 PlatformError PlatformError::fromFfmpeg(int averror, const QString& what)
 {
     return PlatformError(Source::ffmpeg, averror, what + QLatin1Char(' ') + germanFfmpegText(averror));

@@ -2,6 +2,7 @@
 
 #include "BelvaneAudio/storage/AppDirectoryError.h"
 #include "BelvaneAudio/storage/AtomicDestination.h"
+#include "BelvaneAudio/storage/PrivateFiles.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneAudio/storage/SafePath.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
@@ -21,12 +22,11 @@
 
 namespace belvane {
 
-using audio::writeFileAtomically;
+using audio::writePrivateFileAtomically;
 
 namespace {
 
 const char* const recoveryFileName = "current-project.json";
-constexpr unsigned privateFileMode = 0600;
 // A real snapshot is a few kilobytes; anything far larger is not ours to read whole.
 constexpr qint64 largestSnapshot = 16 * 1024 * 1024;
 
@@ -147,7 +147,7 @@ QCoro::Task<> ProjectRecoveryStore::save(ProjectSnapshot snapshot)
         checkRecordingName(snapshot, directories);
         // Refuses a non-finite number before anything is written.
         const QByteArray bytes = json::encode(snapshot);
-        writeFileAtomically(path, bytes, privateFileMode);
+        writePrivateFileAtomically(path, bytes);
     };
     co_await m_executor.run(std::move(work));
 }
@@ -178,6 +178,10 @@ QCoro::Task<> ProjectRecoveryStore::clear()
 QCoro::Task<> ProjectRecoveryStore::cleanOrphanedTemporaryFiles(QSet<QString> keeping, std::stop_token stop)
 {
     auto work = [directories = m_directories, keeping = std::move(keeping), stop] {
+        // Under the instance lock nobody else writes here: every temporary file is stale.
+        for (const QString& folder : {directories.applicationSupport(), directories.recordings(),
+                                      directories.exports(), directories.recovery()})
+            audio::removeStaleTemporaryFiles(folder);
         cleanRecordings(directories, keeping, stop);
         cleanExports(directories);
     };

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,36 @@ TEST_F(ProjectRecoveryStoreTest, RefusesASnapshotFarLargerThanAnyItWrites)
         EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted);
     }
     EXPECT_TRUE(QFile::exists(snapshotFile()));
+}
+
+// Under the instance lock every temporary file of ours is what a crash left;
+// nothing else hidden in our folders is touched.
+TEST_F(ProjectRecoveryStoreTest, CleanUpRemovesOurOwnStaleTemporaryFilesInEveryFolder)
+{
+    const QString uuid = QStringLiteral("8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6");
+    const QStringList folders{m_directories.applicationSupport(), m_directories.recordings(), m_directories.exports(),
+                              m_directories.recovery()};
+    for (const QString& folder : folders) {
+        writeText(folder + QStringLiteral("/.current-project.json-") + uuid + QStringLiteral(".tmp"), "{");
+        writeText(folder + QStringLiteral("/.keep"), "x");
+        writeText(folder + QStringLiteral("/.other-") + uuid + QStringLiteral(".tmp~"), "x");
+    }
+    runTask(m_store.cleanOrphanedTemporaryFiles({}, {}));
+    for (const QString& folder : folders) {
+        const QStringList left = entries(folder).filter(QRegularExpression(QStringLiteral("^\\.")));
+        EXPECT_EQ(left, (QStringList{QStringLiteral(".keep"), QStringLiteral(".other-") + uuid + QStringLiteral(".tmp~")}))
+            << folder.toStdString();
+    }
+}
+
+TEST_F(ProjectRecoveryStoreTest, SnapshotIsPrivateWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    runTask(m_store.save(snapshot()));
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(snapshotFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
 }
 
 TEST_F(ProjectRecoveryStoreTest, ANumberThatCannotBeWrittenLeavesTheEarlierSnapshot)
