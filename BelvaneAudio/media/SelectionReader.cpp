@@ -108,16 +108,6 @@ SelectionReader::SelectionReader(AudioFileReader file, double start, double end,
 
 SelectionReader::~SelectionReader() = default;
 
-int SelectionReader::sourceRate() const
-{
-    return static_cast<int>(m_state->file.sampleRate());
-}
-
-int SelectionReader::sourceChannels() const
-{
-    return m_state->file.channelCount();
-}
-
 bool SelectionReader::read(std::vector<std::vector<float>>& planes)
 {
     State& s = *m_state;

@@ -131,5 +131,51 @@ INSTANTIATE_TEST_SUITE_P(Signals, ExportFidelityTest,
                     FidelityCase{"ChordWithFades", chord, 0.02, 20}),
     [](const testing::TestParamInfo<FidelityCase>& info) { return info.param.name; });
 
+// The frame at which the signal first reaches `level`, or -1.
+std::int64_t onset(std::span<const float> interleaved, float level)
+{
+    for (std::size_t i = 0; i < interleaved.size(); i += 2) {
+        if (std::abs(interleaved[i]) >= level)
+            return static_cast<std::int64_t>(i / 2);
+    }
+    return -1;
+}
+
+class ExportAlignmentTest : public testing::TestWithParam<test::FixtureContainer> {};
+
+// A click at 1.5 s of the source lies 0.5 s into an export from 1 s: the edit
+// list takes exactly the encoder's priming away, whatever the source's own delay.
+TEST_P(ExportAlignmentTest, KeepsAKnownClickOnItsFrame)
+{
+    test::AudioFixtureSpec spec;
+    spec.signal = test::FixtureSignal::pulse;
+    spec.container = GetParam();
+    spec.seconds = 3;
+    spec.pulseAt = 1.5;
+    const QString source = test::audioFixture(spec);
+    ASSERT_FALSE(source.isEmpty());
+    const QString folder = test::scratchDirectory(QStringLiteral("alignment"));
+    QDir().mkpath(folder + QStringLiteral("/Exports"));
+    ExportJob job;
+    job.sourcePath = source;
+    job.destinationPath = folder + QStringLiteral("/ton.m4r");
+    job.start = kStart;
+    job.end = kStart + 1.5;
+    job.requiredExtension = QStringLiteral("m4r");
+    job.settings = EncoderSettings{kRate, 2, 256000, 0, 0};
+    job.expectedSampleRate = kRate;
+    runExportJob(job, folder + QStringLiteral("/Exports/export.m4a"), {});
+
+    const QByteArray sourceBytes = test::decodeWithFfmpeg(source);
+    const QByteArray exportBytes = test::decodeWithFfmpeg(job.destinationPath);
+    const std::int64_t click = onset(samples(sourceBytes), 0.25F);
+    ASSERT_GT(click, static_cast<std::int64_t>(kStart * kRate));
+    EXPECT_NEAR(static_cast<double>(onset(samples(exportBytes), 0.25F)), static_cast<double>(click - kStart * kRate), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ExportAlignmentTest,
+    testing::Values(test::FixtureContainer::wav, test::FixtureContainer::mp3, test::FixtureContainer::m4a),
+    [](const testing::TestParamInfo<test::FixtureContainer>& info) { return test::fixtureExtension(info.param).toStdString(); });
+
 } // namespace
 } // namespace belvane::audio
