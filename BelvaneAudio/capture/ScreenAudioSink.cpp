@@ -1,5 +1,6 @@
 #include "BelvaneAudio/capture/ScreenAudioSink.h"
 
+#include "BelvaneAudio/capture/BufferLevel.h"
 #include "BelvaneAudio/capture/CafFileWriter.h"
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "BelvaneAudio/platform/PlatformError.h"
@@ -40,27 +41,6 @@ constexpr std::size_t kNotStopped = std::numeric_limits<std::size_t>::max();
 QString fallingBehindText()
 {
     return QStringLiteral("Der verlustfreie Audio-Writer konnte mit dem Systemaudio nicht Schritt halten.");
-}
-
-// The peak and RMS of all samples together, each limited to at most 1 (a NaN stays).
-std::pair<float, float> bufferLevel(const float* samples, std::size_t count)
-{
-    if (count == 0)
-        return {0.0F, 0.0F};
-    float peak = 0.0F;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float magnitude = std::abs(samples[i]);
-        if (magnitude > peak)
-            peak = magnitude;
-        sum += double(samples[i]) * double(samples[i]);
-    }
-    auto rms = static_cast<float>(std::sqrt(sum / double(count)));
-    if (peak > 1.0F)
-        peak = 1.0F;
-    if (rms > 1.0F)
-        rms = 1.0F;
-    return {peak, rms};
 }
 
 struct QueuedBuffer {
@@ -222,7 +202,7 @@ struct ScreenAudioSink::Impl {
         if (double(start) / rate - double(lastProgressFrame) / rate < kProgressInterval)
             return;
         const auto count = static_cast<std::size_t>(buffer.frames * format.channelCount);
-        const auto [peak, rms] = bufferLevel(buffer.samples.data(), count);
+        const auto [peak, rms] = audio::levelOf(buffer.samples.data(), count);
         const double elapsed = std::min(maximumDuration, double(lastEndFrame) / rate);
         progressContinuation.yield(CaptureProgress(elapsed, peak, {WaveformSample(peak, rms)}));
         lastProgressFrame = start;
