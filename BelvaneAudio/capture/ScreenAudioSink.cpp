@@ -3,6 +3,7 @@
 #include "BelvaneAudio/capture/BufferLevel.h"
 #include "BelvaneAudio/capture/CafFileWriter.h"
 #include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/SingleProducerRing.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 
@@ -65,10 +66,8 @@ struct ScreenAudioSink::Impl {
     // Handed from the stream's thread to the sink's: a single-producer,
     // single-consumer ring whose buffers are all allocated by prepare().
     MonitorStreamFormat format;
-    std::vector<QueuedBuffer> ring;
+    audio::SingleProducerRing<QueuedBuffer> ring;
     std::atomic<bool> prepared = false;
-    std::atomic<std::size_t> ringHead = 0; // next to write (stream)
-    std::atomic<std::size_t> ringTail = 0; // next to read (sink)
     std::atomic<bool> audioLost = false;
     // The ring position at which the stream stopped by itself; later audio is not taken.
     std::atomic<std::size_t> stopIndex = kNotStopped;
@@ -142,13 +141,11 @@ struct ScreenAudioSink::Impl {
             return;
         const bool lostAudio = audioLost.load(std::memory_order_acquire);
         const std::size_t stop = stopIndex.load(std::memory_order_acquire);
-        std::size_t tail = ringTail.load(std::memory_order_relaxed);
-        const std::size_t head = ringHead.load(std::memory_order_acquire);
-        while (tail != head) {
-            if (tail < stop)
-                handleBuffer(ring[tail % ring.size()]);
-            ++tail;
-            ringTail.store(tail, std::memory_order_release);
+        const std::size_t delivered = ring.published();
+        while (ring.consumed() < delivered) {
+            if (ring.consumed() < stop)
+                handleBuffer(*ring.readable());
+            ring.consume();
         }
         if (lostAudio && acceptsBuffers)
             fail(CaptureError::screenCapture(fallingBehindText()));
@@ -333,11 +330,11 @@ void ScreenAudioSink::prepare(const audio::MonitorStreamFormat& format)
     m_impl->format = format;
     const auto channels = static_cast<std::size_t>(std::max(format.channelCount, 1));
     try {
-        m_impl->ring.resize(kQueueBuffers);
-        for (QueuedBuffer& buffer : m_impl->ring)
+        m_impl->ring.storage().resize(kQueueBuffers);
+        for (QueuedBuffer& buffer : m_impl->ring.storage())
             buffer.samples.resize(static_cast<std::size_t>(kBufferFrames) * channels);
     } catch (const std::bad_alloc&) {
-        m_impl->ring.clear();
+        m_impl->ring.storage().clear();
         throw PlatformError::fromErrno(ENOMEM);
     }
     m_impl->prepared.store(true, std::memory_order_release);
@@ -350,20 +347,18 @@ void ScreenAudioSink::deliver(const float* interleaved, std::int64_t frames) noe
     if (!impl.prepared.load(std::memory_order_acquire))
         return;
     const auto channels = static_cast<std::size_t>(std::max(impl.format.channelCount, 1));
-    std::size_t head = impl.ringHead.load(std::memory_order_relaxed);
     while (frames > 0) {
-        if (head - impl.ringTail.load(std::memory_order_acquire) >= impl.ring.size()) {
+        QueuedBuffer* buffer = impl.ring.writable();
+        if (!buffer) {
             impl.audioLost.store(true, std::memory_order_release);
             break;
         }
-        QueuedBuffer& buffer = impl.ring[head % impl.ring.size()];
-        buffer.frames = std::min(frames, kBufferFrames);
-        const auto count = static_cast<std::size_t>(buffer.frames) * channels;
-        std::memcpy(buffer.samples.data(), interleaved, count * sizeof(float));
+        buffer->frames = std::min(frames, kBufferFrames);
+        const auto count = static_cast<std::size_t>(buffer->frames) * channels;
+        std::memcpy(buffer->samples.data(), interleaved, count * sizeof(float));
         interleaved += count;
-        frames -= buffer.frames;
-        ++head;
-        impl.ringHead.store(head, std::memory_order_release);
+        frames -= buffer->frames;
+        impl.ring.publish();
     }
     impl.notify();
 }
@@ -377,7 +372,7 @@ void ScreenAudioSink::lost() noexcept
 void ScreenAudioSink::stoppedWithError(int) noexcept
 {
     // Called on the thread that delivers, so the head is this thread's own.
-    m_impl->stopIndex.store(m_impl->ringHead.load(std::memory_order_relaxed), std::memory_order_release);
+    m_impl->stopIndex.store(m_impl->ring.published(), std::memory_order_release);
     m_impl->notify();
 }
 
