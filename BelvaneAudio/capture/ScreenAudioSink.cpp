@@ -6,6 +6,7 @@
 #include "BelvaneAudio/capture/SingleProducerRing.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/concurrency/WorkerThread.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -17,15 +18,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <limits>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include <pthread.h>
 
 namespace belvane {
 
@@ -71,12 +69,9 @@ struct ScreenAudioSink::Impl {
     std::atomic<bool> audioLost = false;
     // The ring position at which the stream stopped by itself; later audio is not taken.
     std::atomic<std::size_t> stopIndex = kNotStopped;
-    std::atomic<std::uint32_t> wake = 0;
-    std::atomic<bool> quit = false;
-
-    std::mutex jobsMutex;
-    std::deque<std::function<void()>> jobs;
-    std::thread thread;
+    // Made last by the constructor; stopped, not destroyed, with the sink, so
+    // a late wake-up from the stream finds it.
+    std::optional<WorkerThread> worker;
 
     // Only on the sink's thread.
     QPromise<void> promise;
@@ -88,50 +83,8 @@ struct ScreenAudioSink::Impl {
     bool acceptsBuffers = true;
     bool completed = false;
 
-    void notify()
-    {
-        wake.fetch_add(1, std::memory_order_release);
-        wake.notify_one();
-    }
-
-    void post(std::function<void()> job)
-    {
-        {
-            std::scoped_lock lock(jobsMutex);
-            jobs.push_back(std::move(job));
-        }
-        notify();
-    }
-
-    void run()
-    {
-        pthread_setname_np(pthread_self(), "belvane-sysaud");
-        for (;;) {
-            const std::uint32_t seen = wake.load(std::memory_order_acquire);
-            serviceStream();
-            runJobs();
-            if (quit.load(std::memory_order_acquire))
-                return;
-            wake.wait(seen, std::memory_order_acquire);
-        }
-    }
-
-    void runJobs()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::scoped_lock lock(jobsMutex);
-                if (jobs.empty())
-                    return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            // Audio that arrived before the job was posted is handled first.
-            serviceStream();
-            job();
-        }
-    }
+    void notify() { worker->wake(); }
+    void post(std::function<void()> job) { worker->post(std::move(job)); }
 
     // The flags are read before the ring, so every buffer delivered before a
     // loss or a stop is seen first.
@@ -283,14 +236,12 @@ ScreenAudioSink::ScreenAudioSink(QString outputPath, double maximumDuration, Wri
     m_impl->progressContinuation = std::move(continuation);
     m_impl->promise.start();
     m_impl->ended = m_impl->promise.future();
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+    m_impl->worker.emplace("belvane-sysaud", [impl = m_impl.get()] { impl->serviceStream(); });
 }
 
 ScreenAudioSink::~ScreenAudioSink()
 {
-    m_impl->quit.store(true, std::memory_order_release);
-    m_impl->notify();
-    m_impl->thread.join();
+    m_impl->worker->stop();
     // Nobody is left waiting for an outcome that never comes.
     if (!m_impl->completed) {
         m_impl->completed = true;
