@@ -1,11 +1,20 @@
 #include "BelvaneApp/shell/AppContainer.h"
+#include "BelvaneApp/shell/AppDelegate.h"
+#include "BelvaneApp/shell/BelvaneCommands.h"
+#include "BelvaneApp/shell/StartupFailureView.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneAudio/media/MediaLog.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMainWindow>
+#include <QTranslator>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -15,7 +24,7 @@ void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
 {
 }
 
-// Until the window exists, the program tells the user on standard output.
+// Before a window exists, the program tells the user on standard output.
 void tell(const QString& text)
 {
     const QByteArray bytes = text.toUtf8() + '\n';
@@ -50,10 +59,19 @@ void letStartupFinish(belvane::EditorViewModel& model)
         loop.exec();
 }
 
+// Qt's own texts (dialog buttons, context menus, key names) in German.
+void installGermanQtTexts(QApplication& application, QTranslator& translator)
+{
+    if (translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&translator);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    belvane::AppDelegate::blockSessionSignals();
     qInstallMessageHandler(dropMessage);
     belvane::audio::silenceMediaLog();
     if (!hasGraphicalSession()) {
@@ -62,16 +80,36 @@ int main(int argc, char** argv)
     }
     QApplication::setApplicationName(QStringLiteral("Belvane"));
     QApplication application(argc, argv);
+    QTranslator qtTexts;
+    installGermanQtTexts(application, qtTexts);
 
+    belvane::AppDelegate delegate;
     const belvane::AppContainer container;
-    if (!container.model()) {
-        tell(QStringLiteral("Belvane konnte nicht starten: ") + container.startupError().value_or(QString()));
-        return 1;
-    }
-    if (QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument())) {
+    const bool smokeTest = QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument());
+    if (smokeTest) {
+        if (!container.model()) {
+            tell(QStringLiteral("Belvane konnte nicht starten: ") + container.startupError().value_or(QString()));
+            return 1;
+        }
         letStartupFinish(*container.model());
         return 0;
     }
-    tell(QStringLiteral("Belvane ist gestartet, aber sein Fenster gibt es noch nicht. Das Programm wird beendet."));
-    return 0;
+
+    const auto quit = [&delegate] { delegate.requestQuit(); };
+    std::unique_ptr<QMainWindow> window;
+    if (belvane::EditorViewModel* model = container.model()) {
+        auto editor = std::make_unique<belvane::EditorWindowView>(model);
+        new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);
+        delegate.setModel(model);
+        window = std::move(editor);
+    } else {
+        window = std::make_unique<QMainWindow>();
+        window->setWindowTitle(QStringLiteral("Belvane"));
+        window->setCentralWidget(new belvane::StartupFailureView(container.startupError().value_or(QString())));
+        new belvane::BelvaneCommands(window.get(), nullptr, nullptr, quit);
+    }
+    window->show();
+    const int status = QApplication::exec();
+    window.reset();
+    return status;
 }

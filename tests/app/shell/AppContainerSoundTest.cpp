@@ -127,7 +127,8 @@ struct Program {
 
     QString temporary() const { return home + QStringLiteral("/tmp"); }
 
-    test::ChildProcessResult run(const QStringList& arguments, bool graphical = true) const
+    // `terminateAfter`: seconds after which the program gets SIGTERM (0: never).
+    test::ChildProcessResult run(const QStringList& arguments, bool graphical = true, int terminateAfter = 0) const
     {
         for (const char* folder : {"/tmp", "/data", "/cache", "/config"})
             QDir().mkpath(home + QLatin1String(folder));
@@ -141,6 +142,13 @@ struct Program {
         if (graphical)
             command.insert(command.size() - 1, QStringLiteral("QT_QPA_PLATFORM=offscreen"));
         command.append(arguments);
+        if (terminateAfter > 0) {
+            command.prepend(QStringLiteral("env"));
+            command = QStringList{QStringLiteral("--preserve-status"), QStringLiteral("-s"), QStringLiteral("TERM"),
+                                  QString::number(terminateAfter)}
+                      + command;
+            return test::runChildProcess(QStringLiteral("timeout"), command, 60s);
+        }
         return test::runChildProcess(QStringLiteral("env"), command, 60s);
     }
 };
@@ -158,14 +166,15 @@ TEST(BelvaneProgramTest, SmokeTestWritesOnlyTheReadinessLine)
     EXPECT_FALSE(QFileInfo::exists(program.home + QStringLiteral("/data/Belvane"))) << "the user's folders stay untouched";
 }
 
-TEST(BelvaneProgramTest, WithoutTheFlagItSaysTheWindowIsNotThereYet)
+TEST(BelvaneProgramTest, WithoutTheFlagItShowsItsWindowUntilTheSessionEnds)
 {
     const Program program(QStringLiteral("program-plain"));
-    const test::ChildProcessResult result = program.run({});
+    // The window stays until the session's end signal, which ends the program cleanly.
+    const test::ChildProcessResult result = program.run({}, true, 3);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError.toStdString(), "");
-    EXPECT_TRUE(QString::fromUtf8(result.standardOutput).contains(QStringLiteral("Fenster gibt es noch nicht")));
+    EXPECT_EQ(result.standardOutput.toStdString(), "");
     EXPECT_TRUE(QFileInfo(program.home + QStringLiteral("/data/Belvane/Recordings")).isDir());
 }
 

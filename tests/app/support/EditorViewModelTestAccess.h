@@ -51,6 +51,14 @@ struct EditorViewModelTestAccess {
     }
     static void setEnvelope(EditorViewModel& vm, WaveformEnvelope envelope) { vm.setEnvelope(std::move(envelope)); }
     static void setLiveSamples(EditorViewModel& vm, WaveformSamples samples) { vm.setLiveSamples(std::move(samples)); }
+    static void setLiveLevel(EditorViewModel& vm, float level)
+    {
+        vm.assign(vm.m_liveLevel, level, &EditorViewModel::liveLevelChanged);
+    }
+    static void setRecordingElapsed(EditorViewModel& vm, double elapsed)
+    {
+        vm.assign(vm.m_recordingElapsed, elapsed, &EditorViewModel::recordingElapsedChanged);
+    }
     static void setWaveformRevision(EditorViewModel& vm, std::uint64_t revision) { vm.m_waveformRevision = revision; }
     static void setPendingProjectAction(EditorViewModel& vm, std::optional<PendingProjectAction> action)
     {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+namespace belvane {
+
+// Shows the wide arrangement when its preferred width fits, else the narrow
+// one. Its minimum is the narrow arrangement's, so a window can always be made
+// narrow. The switch happens on the next turn of the event loop, never while a
+// child's own event (a focus-out commit) is still on the stack.
+class FirstFitContainer : public QWidget {
+    Q_OBJECT
+public:
+    // Takes both arrangements as children.
+    FirstFitContainer(QWidget* wide, QWidget* narrow, QWidget* parent = nullptr);
+
+    bool showsWide() const { return m_showsWide; }
+    QWidget* wide() const { return m_wide; }
+    QWidget* narrow() const { return m_narrow; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
+signals:
+    void arrangementChanged(bool showsWide);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool wideFits() const;
+    void applyArrangement();
+    void placeActive();
+
+    QWidget* m_wide = nullptr;
+    QWidget* m_narrow = nullptr;
+    bool m_showsWide = true;
+    bool m_switchQueued = false;
+};
+
+} // namespace belvane

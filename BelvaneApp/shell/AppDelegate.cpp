@@ -1,0 +1,231 @@
+#include "BelvaneApp/shell/AppDelegate.h"
+
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneCore/concurrency/Spawn.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace belvane {
+
+namespace {
+
+const QString kLogindService = QStringLiteral("org.freedesktop.login1");
+const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+// logind waits at most InhibitDelayMaxSec (5 s by default) for a delay lock.
+constexpr int kDelayBoundMilliseconds = 4500;
+
+sigset_t sessionSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+QCoro::Task<> joinThen(std::shared_ptr<SpawnedTask> task, std::function<void()> then)
+{
+    if (task)
+        co_await task->join();
+    then();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QDBusConnection systemBus, QObject* parent)
+    : QObject(parent)
+    , m_systemBus(std::move(systemBus))
+{
+    if (m_systemBus.isConnected()) {
+        m_systemBus.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForSleep"), this,
+                            SLOT(onPrepareForSleep(bool)));
+        m_systemBus.connect(kLogindService, kLogindPath, kLogindManager, QStringLiteral("PrepareForShutdown"), this,
+                            SLOT(onPrepareForShutdown(bool)));
+    }
+    watchSessionSignals();
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_signalDescriptor >= 0)
+        ::close(m_signalDescriptor);
+}
+
+void AppDelegate::blockSessionSignals()
+{
+    const sigset_t set = sessionSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void AppDelegate::watchSessionSignals()
+{
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    if (!sigismember(&blocked, SIGTERM))
+        return;
+    const sigset_t set = sessionSignals();
+    m_signalDescriptor = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_signalDescriptor < 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(m_signalDescriptor, QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
+        signalfd_siginfo info {};
+        bool received = false;
+        while (::read(m_signalDescriptor, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            received = true;
+        if (received)
+            handleSessionEnd();
+    });
+}
+
+void AppDelegate::setModel(EditorViewModel* model)
+{
+    if (m_model == model)
+        return;
+    disconnect(m_recordingConnection);
+    m_model = model;
+    if (!m_model)
+        return;
+    m_recordingConnection = connect(m_model, &EditorViewModel::recordingStateChanged, this, [this] { followRecordingState(); });
+    followRecordingState();
+}
+
+void AppDelegate::setTerminationReply(TerminationReply reply)
+{
+    m_terminationReply = std::move(reply);
+}
+
+void AppDelegate::requestQuit()
+{
+    if (m_terminationReply && !m_terminationReply())
+        return;
+    quitNow();
+}
+
+void AppDelegate::quitNow()
+{
+    QCoreApplication::quit();
+}
+
+QString AppDelegate::sleepMessage()
+{
+    return QStringLiteral("Der Computer wechselt in den Ruhezustand. Bereits aufgezeichnetes Material bleibt erhalten.");
+}
+
+QString AppDelegate::sessionEndMessage()
+{
+    return QStringLiteral("Die Sitzung wird beendet. Bereits aufgezeichnetes Material bleibt erhalten.");
+}
+
+void AppDelegate::onPrepareForSleep(bool starting)
+{
+    handlePrepareForSleep(starting);
+}
+
+void AppDelegate::onPrepareForShutdown(bool starting)
+{
+    if (starting)
+        handleSessionEnd();
+}
+
+void AppDelegate::handlePrepareForSleep(bool starting)
+{
+    if (!starting) {
+        followRecordingState();
+        return;
+    }
+    if (!m_model) {
+        releaseSleepDelay();
+        return;
+    }
+    releaseAfter(m_model->stopRecordingForSystemEvent(sleepMessage()), false);
+}
+
+void AppDelegate::handleSessionEnd()
+{
+    if (m_endingSession)
+        return;
+    m_endingSession = true;
+    std::shared_ptr<SpawnedTask> stop;
+    if (m_model)
+        stop = m_model->stopRecordingForSystemEvent(sessionEndMessage());
+    releaseAfter(std::move(stop), true);
+}
+
+// The delay lock and the program stay until the stop and the snapshot are
+// done, but never past logind's own bound.
+void AppDelegate::releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfterwards)
+{
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, done, quitAfterwards] {
+        if (*done)
+            return;
+        *done = true;
+        m_keepsDelay = false;
+        releaseSleepDelay();
+        if (quitAfterwards)
+            quitNow();
+    };
+    if (!stop) {
+        finish();
+        return;
+    }
+    m_keepsDelay = true;
+    QTimer::singleShot(kDelayBoundMilliseconds, this, finish);
+    spawn([stop, finish, guard = QPointer<AppDelegate>(this)](std::stop_token) {
+        return joinThen(stop, [finish, guard] {
+            if (guard)
+                finish();
+        });
+    });
+}
+
+void AppDelegate::followRecordingState()
+{
+    if (m_model && m_model->recordingState().is<RecordingState::Recording>()) {
+        takeSleepDelay();
+        return;
+    }
+    if (!m_keepsDelay)
+        releaseSleepDelay();
+}
+
+void AppDelegate::takeSleepDelay()
+{
+    if (m_sleepDelay.isValid() || m_requestingDelay || !m_systemBus.isConnected())
+        return;
+    m_requestingDelay = true;
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogindService, kLogindPath, kLogindManager, QStringLiteral("Inhibit"));
+    call << QStringLiteral("sleep") << QStringLiteral("Belvane") << QStringLiteral("Aufnahme sichern")
+         << QStringLiteral("delay");
+    auto* watcher = new QDBusPendingCallWatcher(m_systemBus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        m_requestingDelay = false;
+        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
+        if (reply.isError())
+            return;
+        m_sleepDelay = reply.value();
+        // The recording may have ended while logind answered.
+        if (!m_model || !m_model->recordingState().is<RecordingState::Recording>())
+            releaseSleepDelay();
+    });
+}
+
+void AppDelegate::releaseSleepDelay()
+{
+    m_sleepDelay = QDBusUnixFileDescriptor();
+}
+
+} // namespace belvane

@@ -1,0 +1,204 @@
+#include "BelvaneApp/shell/BelvaneCommands.h"
+
+#include "BelvaneApp/presentation/DetachedOperation.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace belvane {
+
+BelvaneCommands::BelvaneCommands(QMainWindow* window, EditorViewModel* model, QUndoStack* undoStack,
+                                 std::function<void()> quit)
+    : QObject(window)
+    , m_model(model)
+    , m_quit(std::move(quit))
+{
+    buildFileMenu(window, model != nullptr);
+    if (!model)
+        return;
+    buildEditMenu(window, undoStack);
+    buildRecordingMenu(window);
+    buildPlaybackMenu(window);
+    buildExportMenu(window);
+    connectModel();
+    refresh();
+}
+
+QAction* BelvaneCommands::addAction(QMenu* menu, const QString& text, const QKeySequence& key, std::function<void()> action)
+{
+    QAction* item = menu->addAction(text);
+    item->setShortcut(key);
+    connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    return item;
+}
+
+void BelvaneCommands::buildFileMenu(QMainWindow* window, bool withOpen)
+{
+    QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Datei"));
+    if (withOpen) {
+        m_open = addAction(menu, QStringLiteral("Audiodatei öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
+            if (m_model)
+                m_model->requestOpenFile();
+        });
+        menu->addSeparator();
+    }
+    m_quitAction = addAction(menu, QStringLiteral("Beenden"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
+        if (m_quit)
+            m_quit();
+    });
+    m_quitAction->setMenuRole(QAction::QuitRole);
+}
+
+void BelvaneCommands::buildEditMenu(QMainWindow* window, QUndoStack* undoStack)
+{
+    QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Bearbeiten"));
+    QAction* undo = undoStack->createUndoAction(menu, QStringLiteral("Rückgängig"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = undoStack->createRedoAction(menu, QStringLiteral("Wiederholen"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    menu->addAction(undo);
+    menu->addAction(redo);
+}
+
+void BelvaneCommands::buildRecordingMenu(QMainWindow* window)
+{
+    QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Aufnahme"));
+    m_recordSystemAudio = addAction(menu, QStringLiteral("Systemaudio aufnehmen …"),
+                                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), [this] {
+                                        if (m_model)
+                                            m_model->requestRecording(AudioSource::systemAudio());
+                                    });
+    m_recordInput = addAction(menu, QStringLiteral("Audioeingang aufnehmen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+                              [this] {
+                                  if (m_model)
+                                      m_model->requestInputDeviceRecording();
+                              });
+    m_stopSeparator = menu->addSeparator();
+    m_stopRecording = addAction(menu, QStringLiteral("Aufnahme stoppen"), QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
+        runDetached(m_model, [](EditorViewModel& model) { return model.stopRecording(); });
+    });
+}
+
+void BelvaneCommands::buildPlaybackMenu(QMainWindow* window)
+{
+    QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Wiedergabe"));
+    m_play = addAction(menu, QStringLiteral("Wiedergabe"), QKeySequence(Qt::Key_Space), [this] {
+        runDetached(m_model, [](EditorViewModel& model) { return model.togglePreview(); });
+    });
+    m_loop = addAction(menu, QStringLiteral("Auswahl wiederholen"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        // The action flipped its own mark already; the model's value decides.
+        if (m_model)
+            m_model->setLoopEnabled(!m_model->loopEnabled(), true);
+        refresh();
+    });
+    m_loop->setCheckable(true);
+    menu->addSeparator();
+    m_toStart = addAction(menu, QStringLiteral("Zum Auswahlstart"), QKeySequence(Qt::CTRL | Qt::Key_Left), [this] {
+        if (m_model && m_model->selection())
+            m_model->seek(m_model->selection()->start());
+    });
+    m_toEnd = addAction(menu, QStringLiteral("Zum Auswahlende"), QKeySequence(Qt::CTRL | Qt::Key_Right), [this] {
+        if (m_model && m_model->selection())
+            m_model->seek(m_model->selection()->end());
+    });
+}
+
+void BelvaneCommands::buildExportMenu(QMainWindow* window)
+{
+    QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Export"));
+    m_export = addAction(menu, QStringLiteral("Als Klingelton sichern …"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        runDetached(m_model, [](EditorViewModel& model) -> QCoro::Task<> {
+            co_await model.chooseDestinationAndExport(ExportFileType::ringtone);
+        });
+    });
+    m_cancelSeparator = menu->addSeparator();
+    m_cancelExport = addAction(menu, QStringLiteral("Export abbrechen"), QKeySequence(Qt::Key_Escape), [this] {
+        if (m_model && m_model->isExporting())
+            m_model->cancelExport();
+    });
+}
+
+void BelvaneCommands::connectModel()
+{
+    EditorViewModel* model = m_model;
+    const auto update = [this] { refresh(); };
+    connect(model, &EditorViewModel::isPlayingChanged, this, update);
+    connect(model, &EditorViewModel::isPlaybackPausedChanged, this, update);
+    connect(model, &EditorViewModel::documentChanged, this, update);
+    connect(model, &EditorViewModel::selectionChanged, this, update);
+    connect(model, &EditorViewModel::recordingStateChanged, this, update);
+    connect(model, &EditorViewModel::isExportingChanged, this, update);
+    connect(model, &EditorViewModel::isContentAuthorizedChanged, this, update);
+    connect(model, &EditorViewModel::inputDevicesChanged, this, update);
+    connect(model, &EditorViewModel::selectedInputDeviceIDChanged, this, update);
+    connect(model, &EditorViewModel::loopEnabledChanged, this, update);
+    connect(model, &EditorViewModel::canPreviewChanged, this, update);
+    connect(model, &EditorViewModel::availabilityChanged, this, update);
+}
+
+bool BelvaneCommands::recordingAllowed() const
+{
+    const ProjectOperationAvailability availability = m_model->availability(ProjectOperation::startRecording);
+    return availability.isAvailable() || availability.blocker() == ProjectOperationBlocker::unexportedChanges;
+}
+
+bool BelvaneCommands::selectedDeviceIsListed() const
+{
+    const auto id = m_model->selectedInputDeviceID();
+    if (!id)
+        return false;
+    const InputDeviceList& devices = m_model->inputDevices();
+    return std::any_of(devices.begin(), devices.end(), [&](const AudioInputDevice& device) { return device.id == *id; });
+}
+
+void BelvaneCommands::refresh()
+{
+    if (!m_model)
+        return;
+    const EditorViewModel& model = *m_model;
+    m_open->setEnabled(model.availability(ProjectOperation::importFile).isAvailable());
+
+    const bool mayRecord = recordingAllowed() && model.isContentAuthorized();
+    m_recordSystemAudio->setEnabled(mayRecord);
+    m_recordInput->setEnabled(mayRecord && selectedDeviceIsListed());
+    // Hidden actions are inactive in Qt: these two are driven by visibility alone.
+    const bool recording = model.recordingState().is<RecordingState::Recording>();
+    m_stopSeparator->setVisible(recording);
+    m_stopRecording->setVisible(recording);
+
+    m_play->setText(model.isPlaying() ? QStringLiteral("Pause")
+                    : model.isPlaybackPaused() ? QStringLiteral("Fortsetzen")
+                                               : QStringLiteral("Wiedergabe"));
+    m_play->setEnabled(model.canPreview());
+    m_loop->setEnabled(model.document().has_value());
+    {
+        const QSignalBlocker blocker(m_loop);
+        m_loop->setChecked(model.loopEnabled());
+    }
+    const bool canJump = model.selection().has_value() && !recording;
+    m_toStart->setEnabled(canJump);
+    m_toEnd->setEnabled(canJump);
+
+    m_export->setEnabled(model.availability(ProjectOperation::exportAudio).isAvailable());
+    m_cancelSeparator->setVisible(model.isExporting());
+    m_cancelExport->setVisible(model.isExporting());
+}
+
+QAction* BelvaneCommands::action(const QString& text) const
+{
+    for (QAction* item : {m_open, m_quitAction, m_recordSystemAudio, m_recordInput, m_stopRecording, m_play, m_loop,
+                          m_toStart, m_toEnd, m_export, m_cancelExport}) {
+        if (item && item->text() == text)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace belvane

@@ -1,0 +1,46 @@
+#include "BelvaneApp/shell/StartupFailureView.h"
+
+#include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/TextStyle.h"
+#include "BelvaneApp/presentation/ThemeColors.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace belvane {
+
+StartupFailureView::StartupFailureView(const QString& message, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("startup.failure"));
+    setMinimumSize(620, 420);
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(10);
+    column->addStretch();
+
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle"), theme::secondary(palette())).pixmap(48, 48));
+    symbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol);
+
+    auto* title = new QLabel(QStringLiteral("Belvane konnte nicht starten"), this);
+    title->setObjectName(QStringLiteral("startup.failure.title"));
+    applyTextStyle(title, TextStyle::title2);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+
+    auto* description = new QLabel(message.isEmpty() ? QStringLiteral("Unbekannter Startfehler") : message, this);
+    description->setObjectName(QStringLiteral("startup.failure.message"));
+    makePlainTextLabel(description);
+    description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    QPalette secondaryText = description->palette();
+    secondaryText.setColor(QPalette::WindowText, theme::secondary(palette()));
+    description->setPalette(secondaryText);
+    column->addWidget(description);
+    column->addStretch();
+}
+
+} // namespace belvane

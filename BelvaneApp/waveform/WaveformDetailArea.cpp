@@ -1,0 +1,184 @@
+#include "BelvaneApp/waveform/WaveformDetailArea.h"
+
+#include "BelvaneApp/waveform/WaveformContentView.h"
+#include "BelvaneApp/waveform/WaveformFocusBorder.h"
+#include "BelvaneApp/waveform/WaveformNavigation.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace belvane {
+
+namespace {
+
+constexpr double kCornerRadius = 10;
+
+} // namespace
+
+WaveformDetailArea::WaveformDetailArea(QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_content(new WaveformContentView)
+    , m_border(new WaveformFocusBorder(this))
+{
+    setObjectName(QStringLiteral("editor.waveform"));
+    setAccessibleName(QStringLiteral("Wellenform-Editor"));
+    setAccessibleDescription(QStringLiteral(
+        "Klicken setzt die Abspielposition. Ziehen erstellt eine Auswahl. Pfeiltasten verschieben den gewählten "
+        "Schnittpunkt. Die Leertaste startet oder pausiert die Wiedergabe."));
+    setFrameShape(QFrame::NoFrame);
+    setViewport(m_content);
+    // The rounded background of the area shows through the content.
+    m_content->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    horizontalScrollBar()->setSingleStep(20);
+    m_border->raise();
+}
+
+void WaveformDetailArea::setZoom(double zoom)
+{
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    relayout();
+}
+
+int WaveformDetailArea::viewportWidth() const
+{
+    return std::max(1, viewport()->width());
+}
+
+double WaveformDetailArea::scrollOffset() const
+{
+    return waveformNavigation::clampOffset(horizontalScrollBar()->value(), m_contentWidth, viewportWidth());
+}
+
+void WaveformDetailArea::setDetailHeights(int minimum, int ideal)
+{
+    m_minimumHeight = std::max(0, minimum);
+    m_idealHeight = std::max(m_minimumHeight, ideal);
+    updateGeometry();
+}
+
+void WaveformDetailArea::setKeyHandler(std::function<bool(int, Qt::KeyboardModifiers)> handler)
+{
+    m_keyHandler = std::move(handler);
+}
+
+QSize WaveformDetailArea::sizeHint() const
+{
+    return {400, m_idealHeight};
+}
+
+QSize WaveformDetailArea::minimumSizeHint() const
+{
+    return {120, m_minimumHeight};
+}
+
+void WaveformDetailArea::relayout()
+{
+    const int width = viewportWidth();
+    m_contentWidth = waveformNavigation::contentWidth(width, m_zoom);
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setPageStep(width);
+    bar->setRange(0, std::max(0, m_contentWidth - width));
+    m_content->setScrollGeometry(m_contentWidth, scrollOffset());
+    m_border->setGeometry(rect());
+    emit geometryChanged();
+}
+
+bool WaveformDetailArea::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        paintBackground();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void WaveformDetailArea::paintBackground()
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(path, palette().color(QPalette::Base));
+}
+
+bool WaveformDetailArea::viewportEvent(QEvent* event)
+{
+    // The content view paints and takes the pointer itself.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (focusPolicy() & Qt::ClickFocus)
+            setFocus(Qt::MouseFocusReason);
+        return false;
+    case QEvent::Resize:
+        relayout();
+        return false;
+    case QEvent::Paint:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Leave:
+        return false;
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+void WaveformDetailArea::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void WaveformDetailArea::scrollContentsBy(int, int)
+{
+    m_content->setScrollGeometry(m_contentWidth, scrollOffset());
+    emit geometryChanged();
+}
+
+void WaveformDetailArea::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && m_keyHandler && m_keyHandler(key, event->modifiers())) {
+        event->accept();
+        return;
+    }
+    // Never the scroll area's own arrow and page scrolling.
+    event->ignore();
+}
+
+void WaveformDetailArea::wheelEvent(QWheelEvent* event)
+{
+    // The only scrolling is horizontal, so an ordinary wheel turn scrolls sideways.
+    const QPoint delta = event->angleDelta();
+    const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before - steps * bar->singleStep() * 3 / 120);
+    event->setAccepted(bar->value() != before);
+}
+
+void WaveformDetailArea::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    m_border->setFocused(true);
+}
+
+void WaveformDetailArea::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_border->setFocused(false);
+}
+
+} // namespace belvane

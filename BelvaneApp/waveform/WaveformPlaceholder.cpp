@@ -1,0 +1,51 @@
+#include "BelvaneApp/waveform/WaveformPlaceholder.h"
+
+#include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/TextStyle.h"
+#include "BelvaneApp/presentation/ThemeColors.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace belvane {
+
+WaveformPlaceholder::WaveformPlaceholder(QWidget* parent)
+    : QWidget(parent)
+    , m_label(new QLabel(this))
+    , m_button(new QPushButton(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(10);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addStretch();
+    makePlainTextLabel(m_label);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignCenter);
+    applyTextStyle(m_label, TextStyle::callout);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, theme::secondary(palette));
+    m_label->setPalette(palette);
+    layout->addWidget(m_label);
+    m_button->setObjectName(QStringLiteral("analysis.retry-inline"));
+    m_button->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
+    m_button->hide();
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    connect(m_button, &QPushButton::clicked, this, &WaveformPlaceholder::actionTriggered);
+}
+
+void WaveformPlaceholder::setContent(const QString& text, const std::optional<QString>& actionTitle)
+{
+    m_label->setText(text);
+    m_button->setText(escapedMnemonic(actionTitle.value_or(QString())));
+    m_button->setVisible(actionTitle.has_value());
+}
+
+QString WaveformPlaceholder::text() const
+{
+    return m_label->text();
+}
+
+} // namespace belvane

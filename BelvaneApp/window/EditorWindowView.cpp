@@ -1,0 +1,433 @@
+#include "BelvaneApp/window/EditorWindowView.h"
+
+#include "BelvaneApp/presentation/DetachedOperation.h"
+#include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/TextStyle.h"
+#include "BelvaneApp/presentation/ThemeColors.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/waveform/WaveformBottomRow.h"
+#include "BelvaneApp/waveform/WaveformEditorView.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace belvane {
+
+namespace {
+
+QFrame* line(QFrame::Shape shape, QWidget* parent)
+{
+    auto* divider = new QFrame(parent);
+    divider->setFrameShape(shape);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    return divider;
+}
+
+// A place in a layout that one panel occupies, with the layout's insets.
+QVBoxLayout* panelSlot(QBoxLayout* parentLayout, QWidget* parent, int stretch = 0)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    parentLayout->addWidget(holder, stretch);
+    return layout;
+}
+
+QWidget* placeholderPanel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(name, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(40);
+    return label;
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& objectName)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
+    : QMainWindow(parent)
+    , m_model(model)
+    , m_undoStack(new QUndoStack(this))
+{
+    setObjectName(QStringLiteral("editor"));
+    setWindowTitle(QStringLiteral("Belvane[*]"));
+    resize(1080, 720);
+    buildToolbar();
+    buildPages();
+    connectModel();
+    m_model->setUndoStack(m_undoStack);
+    refreshContent();
+    refreshToolbar();
+}
+
+EditorWindowView::~EditorWindowView()
+{
+    if (m_model && m_model->undoStack() == m_undoStack)
+        m_model->setUndoStack(nullptr);
+}
+
+void EditorWindowView::buildToolbar()
+{
+    auto* toolbar = addToolBar(QStringLiteral("Werkzeuge"));
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setEnabled(false);
+    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    m_openFile = toolButton(toolbar, QStringLiteral("toolbar.open-file"));
+    m_openFile->setText(QStringLiteral("Datei öffnen"));
+    m_openFile->setIcon(symbolIcon(QStringLiteral("doc.badge.plus")));
+    m_openFile->setToolTip(QStringLiteral("Lokale Audiodatei öffnen (Strg+O)"));
+    connect(m_openFile, &QToolButton::clicked, this, [this] {
+        if (m_model)
+            m_model->requestOpenFile();
+    });
+    toolbar->addWidget(m_openFile);
+
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+
+    m_systemAudio = toolButton(toolbar, QStringLiteral("toolbar.system-audio"));
+    m_systemAudio->setText(QStringLiteral("Systemaudio"));
+    m_systemAudio->setIcon(symbolIcon(QStringLiteral("macbook.and.iphone")));
+    connect(m_systemAudio, &QToolButton::clicked, this, [this] { requestRecording(AudioSourceKind::systemAudio); });
+    toolbar->addWidget(m_systemAudio);
+
+    m_inputDevice = toolButton(toolbar, QStringLiteral("toolbar.input-device"));
+    m_inputDevice->setIcon(symbolIcon(QStringLiteral("mic")));
+    m_deviceMenu = new QMenu(m_inputDevice);
+    connect(m_inputDevice, &QToolButton::clicked, this, [this] {
+        // Only the unlock form has a click of its own; the menu form pops up.
+        if (m_model && !m_model->isContentAuthorized() && !m_model->inputDevices().empty())
+            requestRecording(AudioSourceKind::inputDevice);
+    });
+    toolbar->addWidget(m_inputDevice);
+
+    m_stop = toolButton(toolbar, QStringLiteral("toolbar.stop-recording"));
+    m_stop->setAutoRaise(false);
+    connect(m_stop, &QToolButton::clicked, this, &EditorWindowView::stopOrCancelRecording);
+    toolbar->addWidget(m_stop);
+}
+
+void EditorWindowView::buildPages()
+{
+    auto* central = new QWidget(this);
+    central->setMinimumSize(760, 540);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(central);
+    centralLayout->addWidget(m_pages);
+    setCentralWidget(central);
+
+    m_welcome = placeholderPanel(QStringLiteral("welcome"), m_pages);
+    m_pages->addWidget(m_welcome);
+
+    m_editorPage = new QWidget(m_pages);
+    auto* page = new QVBoxLayout(m_editorPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    m_header = placeholderPanel(QStringLiteral("editor.header"), m_editorPage);
+    page->addWidget(m_header);
+    page->addWidget(line(QFrame::HLine, m_editorPage));
+    m_bodies = new QStackedWidget(m_editorPage);
+    page->addWidget(m_bodies, 1);
+    m_pages->addWidget(m_editorPage);
+    m_editorPage->installEventFilter(this);
+
+    m_waveform = new WaveformEditorView(m_model, m_editorPage);
+    m_waveform->setBottomRow(new WaveformBottomRow(m_model, m_waveform, m_waveform));
+    m_timeline = placeholderPanel(QStringLiteral("selection.inspector"), m_editorPage);
+    m_transport = placeholderPanel(QStringLiteral("transport"), m_editorPage);
+    m_exportBar = placeholderPanel(QStringLiteral("export"), m_editorPage);
+
+    buildRegularBody();
+    buildCompactBody();
+    placePanels();
+}
+
+void EditorWindowView::buildRegularBody()
+{
+    m_regularBody = new QWidget(m_bodies);
+    auto* row = new QHBoxLayout(m_regularBody);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* column = new QWidget(m_regularBody);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    m_regularSlots.waveform = panelSlot(columnLayout, column, 1);
+    m_regularSlots.transport = panelSlot(columnLayout, column);
+    row->addWidget(column, 1);
+    row->addWidget(line(QFrame::VLine, m_regularBody));
+
+    auto* inspector = new QScrollArea(m_regularBody);
+    inspector->setObjectName(QStringLiteral("editor.inspector"));
+    inspector->setAccessibleName(QStringLiteral("Klingelton-Inspektor"));
+    inspector->setFixedWidth(320);
+    inspector->setFrameShape(QFrame::NoFrame);
+    inspector->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    inspector->setWidgetResizable(true);
+    inspector->setBackgroundRole(QPalette::Window);
+    auto* content = new QWidget(inspector);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(16, 16, 16, 16);
+    contentLayout->setSpacing(14);
+
+    auto* heading = new QWidget(content);
+    auto* headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->setSpacing(6);
+    auto* headingSymbol = new QLabel(heading);
+    headingSymbol->setPixmap(symbolIcon(QStringLiteral("waveform.badge.plus"), theme::accent(palette())).pixmap(20, 20));
+    auto* headingText = new QLabel(QStringLiteral("Klingelton"), heading);
+    applyTextStyle(headingText, TextStyle::title3);
+    headingRow->addWidget(headingSymbol);
+    headingRow->addWidget(headingText);
+    headingRow->addStretch();
+    contentLayout->addWidget(heading);
+
+    m_regularSlots.timeline = panelSlot(contentLayout, content);
+    contentLayout->addWidget(line(QFrame::HLine, content));
+    m_regularSlots.exportBar = panelSlot(contentLayout, content);
+    contentLayout->addStretch();
+    inspector->setWidget(content);
+    row->addWidget(inspector);
+    m_bodies->addWidget(m_regularBody);
+}
+
+void EditorWindowView::buildCompactBody()
+{
+    m_compactBody = new QWidget(m_bodies);
+    auto* column = new QVBoxLayout(m_compactBody);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_compactSlots.waveform = panelSlot(column, m_compactBody, 1);
+    m_compactSlots.timeline = panelSlot(column, m_compactBody);
+    m_compactSlots.transport = panelSlot(column, m_compactBody);
+    column->addWidget(line(QFrame::HLine, m_compactBody));
+    m_compactSlots.exportBar = panelSlot(column, m_compactBody);
+    m_bodies->addWidget(m_compactBody);
+}
+
+// The insets and detail heights of the two layouts, compact height first.
+void EditorWindowView::placePanels()
+{
+    const bool c = m_compactHeight;
+    const Slots& target = m_regular ? m_regularSlots : m_compactSlots;
+    target.waveform->addWidget(m_waveform);
+    target.timeline->addWidget(m_timeline);
+    target.transport->addWidget(m_transport);
+    target.exportBar->addWidget(m_exportBar);
+    if (m_regular)
+        m_waveform->setDetailHeights(c ? 130 : 180, c ? 190 : 290);
+    else
+        m_waveform->setDetailHeights(c ? 118 : 180, c ? 145 : 290);
+    if (m_regular) {
+        target.waveform->setContentsMargins(20, c ? 10 : 16, 20, 0);
+        target.transport->setContentsMargins(20, c ? 8 : 12, 20, c ? 8 : 12);
+        target.timeline->setContentsMargins(0, 0, 0, 0);
+        target.exportBar->setContentsMargins(0, 0, 0, 0);
+    } else {
+        const int side = c ? 14 : 20;
+        target.waveform->setContentsMargins(side, c ? 9 : 16, side, 0);
+        target.timeline->setContentsMargins(side, c ? 7 : 11, side, c ? 7 : 11);
+        target.transport->setContentsMargins(side, 0, side, c ? 8 : 12);
+        target.exportBar->setContentsMargins(side, c ? 8 : 11, side, c ? 8 : 11);
+    }
+    m_bodies->setCurrentWidget(m_regular ? m_regularBody : m_compactBody);
+}
+
+bool EditorWindowView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editorPage && event->type() == QEvent::Resize)
+        chooseLayout(static_cast<QResizeEvent*>(event)->size());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void EditorWindowView::chooseLayout(QSize offered)
+{
+    const bool regular = offered.width() >= regularWidthThreshold;
+    const bool compactHeight = offered.height() < compactHeightThreshold;
+    if (m_layoutChosen && regular == m_regular && compactHeight == m_compactHeight)
+        return;
+    m_layoutChosen = true;
+    m_regular = regular;
+    m_compactHeight = compactHeight;
+    // Moving a focused field commits it; never while its own event is on the stack.
+    QTimer::singleShot(0, this, [this] {
+        placePanels();
+        emit layoutChanged(m_regular, m_compactHeight);
+    });
+}
+
+void EditorWindowView::connectModel()
+{
+    EditorViewModel* model = m_model;
+    const auto content = [this] { refreshContent(); };
+    const auto toolbar = [this] { refreshToolbar(); };
+    connect(model, &EditorViewModel::documentChanged, this, content);
+    connect(model, &EditorViewModel::recordingStateChanged, this, content);
+    connect(model, &EditorViewModel::recordingStateChanged, this, toolbar);
+    connect(model, &EditorViewModel::availabilityChanged, this, toolbar);
+    connect(model, &EditorViewModel::isContentAuthorizedChanged, this, toolbar);
+    connect(model, &EditorViewModel::inputDevicesChanged, this, toolbar);
+}
+
+bool EditorWindowView::showsWelcome() const
+{
+    return !m_model->document() && !m_model->recordingState().isActive();
+}
+
+void EditorWindowView::refreshContent()
+{
+    const bool welcome = showsWelcome();
+    m_pages->setCurrentWidget(welcome ? m_welcome : m_editorPage);
+    centralWidget()->setAccessibleName(welcome ? QStringLiteral("Audioquelle wählen") : QStringLiteral("Ringtone-Editor"));
+}
+
+bool EditorWindowView::recordingAllowed() const
+{
+    const ProjectOperationAvailability availability = m_model->availability(ProjectOperation::startRecording);
+    return availability.isAvailable() || availability.blocker() == ProjectOperationBlocker::unexportedChanges;
+}
+
+void EditorWindowView::refreshToolbar()
+{
+    const EditorViewModel& model = *m_model;
+    m_openFile->setEnabled(model.availability(ProjectOperation::importFile).isAvailable());
+
+    const RecordingState& state = model.recordingState();
+    const bool active = state.isActive();
+    m_systemAudio->setVisible(!active);
+    m_inputDevice->setVisible(!active);
+    m_stop->setVisible(active);
+    if (active) {
+        const bool recording = state.is<RecordingState::Recording>();
+        m_stop->setObjectName(recording ? QStringLiteral("toolbar.stop-recording") : QStringLiteral("toolbar.cancel-preparation"));
+        m_stop->setText(recording ? QStringLiteral("Aufnahme stoppen") : QStringLiteral("Vorbereitung abbrechen"));
+        m_stop->setIcon(symbolIcon(recording ? QStringLiteral("stop.fill") : QStringLiteral("xmark.circle"), theme::recordRed()));
+        QPalette tint = m_stop->palette();
+        tint.setColor(QPalette::ButtonText, theme::recordRed());
+        m_stop->setPalette(tint);
+        return;
+    }
+
+    const bool allowed = recordingAllowed();
+    const bool authorized = model.isContentAuthorized();
+    m_systemAudio->setEnabled(allowed);
+    m_systemAudio->setToolTip(authorized ? QStringLiteral("Systemaudio aufnehmen (Strg+Alt+R)")
+                                         : QStringLiteral("Einmal bestätigen und anschließend Systemaudio aufnehmen"));
+
+    const bool hasDevices = !model.inputDevices().empty();
+    if (!hasDevices) {
+        m_inputDevice->setMenu(nullptr);
+        m_inputDevice->setText(QStringLiteral("Audioeingang"));
+        m_inputDevice->setToolTip(QStringLiteral("Kein Audioeingang verfügbar"));
+        m_inputDevice->setAccessibleName(QStringLiteral("Mikrofon-Eingang, kein Audioeingang verfügbar"));
+        m_inputDevice->setEnabled(false);
+        return;
+    }
+    m_inputDevice->setEnabled(allowed);
+    if (!authorized) {
+        m_inputDevice->setMenu(nullptr);
+        m_inputDevice->setText(QStringLiteral("Audioeingang freischalten"));
+        m_inputDevice->setToolTip(QStringLiteral("Einmal bestätigen und anschließend den Audioeingang aufnehmen"));
+        m_inputDevice->setAccessibleName(
+            QStringLiteral("Mikrofon-Eingang, Aufnahmefreigabe erforderlich. Anklicken zum Freischalten"));
+        return;
+    }
+    m_inputDevice->setText(QStringLiteral("Audioeingang"));
+    m_inputDevice->setToolTip(QString());
+    m_inputDevice->setAccessibleName(QStringLiteral("Mikrofon-Eingang"));
+    rebuildInputDeviceMenu();
+    m_inputDevice->setMenu(m_deviceMenu);
+    m_inputDevice->setPopupMode(QToolButton::InstantPopup);
+}
+
+void EditorWindowView::rebuildInputDeviceMenu()
+{
+    m_deviceMenu->clear();
+    for (const AudioInputDevice& device : m_model->inputDevices()) {
+        const QString symbol = device.isDefault ? QStringLiteral("checkmark.circle") : QStringLiteral("mic");
+        QAction* item = m_deviceMenu->addAction(symbolIcon(symbol), escapedMnemonic(device.name));
+        const std::uint32_t id = device.id;
+        connect(item, &QAction::triggered, this, [this, id] {
+            if (!m_model)
+                return;
+            m_model->selectInputDevice(id);
+            m_model->requestInputDeviceRecording();
+        });
+    }
+}
+
+void EditorWindowView::stopOrCancelRecording()
+{
+    if (!m_model)
+        return;
+    if (m_model->recordingState().is<RecordingState::Recording>()) {
+        runDetached(m_model, [](EditorViewModel& model) { return model.stopRecording(); });
+        return;
+    }
+    runDetached(m_model, [](EditorViewModel& model) { return model.cancelRecording(); });
+}
+
+void EditorWindowView::requestRecording(AudioSourceKind kind)
+{
+    if (!m_model || !recordingAllowed())
+        return;
+    if (!m_model->isContentAuthorized()) {
+        presentAuthorizationSheet(kind);
+        return;
+    }
+    requestConfirmedRecording(kind);
+}
+
+void EditorWindowView::confirmRecordingAuthorization(AudioSourceKind kind)
+{
+    if (!m_model)
+        return;
+    m_model->setContentAuthorized(true);
+    requestConfirmedRecording(kind);
+}
+
+void EditorWindowView::requestConfirmedRecording(AudioSourceKind kind)
+{
+    if (kind == AudioSourceKind::inputDevice) {
+        m_model->requestInputDeviceRecording();
+        return;
+    }
+    m_model->requestRecording(AudioSource::systemAudio());
+}
+
+void EditorWindowView::presentAuthorizationSheet(AudioSourceKind kind)
+{
+    m_pendingAuthorization = kind;
+}
+
+} // namespace belvane

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "BelvaneCore/domain/AudioSource.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <optional>
+
+class QStackedWidget;
+class QToolButton;
+class QUndoStack;
+class QVBoxLayout;
+class QAction;
+class QMenu;
+
+namespace belvane {
+
+class EditorViewModel;
+class WaveformEditorView;
+
+// The program's one window: the welcome screen while no document is open and
+// no recording runs, else the editor in its regular layout (editor column and
+// a 320-point inspector, from 1000 points of width) or its compact one (one
+// column), with the compact sizes below 620 points of height. One set of
+// panels moves between the two layouts, so a panel keeps its state when the
+// window is resized across a threshold. The toolbar holds the open-file
+// button and the recording controls; a recording is asked for through the
+// one-time consent sheet. The window owns the undo stack it hands to the view
+// model.
+class EditorWindowView : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit EditorWindowView(EditorViewModel* model, QWidget* parent = nullptr);
+    ~EditorWindowView() override;
+
+    EditorViewModel* model() const { return m_model; }
+    QUndoStack* undoStack() const { return m_undoStack; }
+
+    bool showsWelcome() const;
+    bool usesRegularLayout() const { return m_regular; }
+    bool usesCompactHeight() const { return m_compactHeight; }
+
+    // A recording of the kind (system audio or the input device), asking for
+    // the consent first when this run has none; nothing while recording is
+    // not allowed.
+    void requestRecording(AudioSourceKind kind);
+    // The consent was given for the kind: stored in the view model, then the recording is requested.
+    void confirmRecordingAuthorization(AudioSourceKind kind);
+    // The toolbar's red button: stops a recording, cancels any other active state.
+    void stopOrCancelRecording();
+
+    // The kind that waits for the consent sheet, while it shows.
+    std::optional<AudioSourceKind> pendingRecordingAuthorization() const { return m_pendingAuthorization; }
+
+    static constexpr int regularWidthThreshold = 1000;
+    static constexpr int compactHeightThreshold = 620;
+
+signals:
+    void layoutChanged(bool regular, bool compactHeight);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildPages();
+    void buildRegularBody();
+    void buildCompactBody();
+    void connectModel();
+    void refreshContent();
+    void refreshToolbar();
+    void rebuildInputDeviceMenu();
+    void chooseLayout(QSize offered);
+    void placePanels();
+    void presentAuthorizationSheet(AudioSourceKind kind);
+    void requestConfirmedRecording(AudioSourceKind kind);
+    bool recordingAllowed() const;
+
+    QPointer<EditorViewModel> m_model;
+    QUndoStack* m_undoStack = nullptr;
+
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_welcome = nullptr;
+    QWidget* m_editorPage = nullptr;
+    QStackedWidget* m_bodies = nullptr;
+    QWidget* m_regularBody = nullptr;
+    QWidget* m_compactBody = nullptr;
+
+    // The panels, one of each, moved between the layouts' slots.
+    QWidget* m_header = nullptr;
+    WaveformEditorView* m_waveform = nullptr;
+    QWidget* m_timeline = nullptr;
+    QWidget* m_transport = nullptr;
+    QWidget* m_exportBar = nullptr;
+
+    struct Slots {
+        QVBoxLayout* waveform = nullptr;
+        QVBoxLayout* timeline = nullptr;
+        QVBoxLayout* transport = nullptr;
+        QVBoxLayout* exportBar = nullptr;
+    };
+    Slots m_regularSlots;
+    Slots m_compactSlots;
+
+    QToolButton* m_openFile = nullptr;
+    QToolButton* m_systemAudio = nullptr;
+    QToolButton* m_inputDevice = nullptr;
+    QToolButton* m_stop = nullptr;
+    QMenu* m_deviceMenu = nullptr;
+
+    bool m_regular = true;
+    bool m_compactHeight = false;
+    bool m_layoutChosen = false;
+    std::optional<AudioSourceKind> m_pendingAuthorization;
+};
+
+} // namespace belvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace belvane::test {
+
+// Views look the same on every machine in tests: the Fusion style, its own
+// light palette and the DejaVu fonts at 10 pt. Call once per test before any
+// widget is made (ViewTest does it).
+void useFixedViewLook();
+
+// Saves what `widget` shows as a PNG under the build tree's "screenshots"
+// folder and returns the path, for a person to look at.
+QString saveScreenshot(QWidget* widget, const QString& name);
+
+} // namespace belvane::test

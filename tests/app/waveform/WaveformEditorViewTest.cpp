@@ -1,0 +1,391 @@
+// The waveform panel on a view model: the opening zoom, the zoom operations
+// and their anchor, following the playhead, the arrow keys, drags that become
+// one undoable edit, auto-scroll, the placeholder, recording and the
+// accessibility of the handles and the playhead.
+#include "BelvaneApp/waveform/WaveformEditorView.h"
+
+#include "BelvaneApp/waveform/WaveformAccessibility.h"
+#include "BelvaneApp/waveform/WaveformContentView.h"
+#include "BelvaneApp/waveform/WaveformDetailArea.h"
+#include "BelvaneApp/waveform/WaveformPlaceholder.h"
+#include "tests/app/support/EditorViewModelFixture.h"
+#include "tests/app/support/ViewTestEnvironment.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace belvane::test {
+namespace {
+
+class WaveformEditorViewTest : public EditorViewModelFixture {
+protected:
+    WaveformEditorViewTest()
+    {
+        useFixedViewLook();
+        vm().setUndoStack(&undoStack);
+        view = std::make_unique<WaveformEditorView>(&vm());
+        view->resize(824, 300);
+    }
+    ~WaveformEditorViewTest() override { view.reset(); }
+
+    void showView()
+    {
+        view->show();
+        finishScrolling();
+    }
+    // Lets queued requests run and the scroll animation reach its end.
+    void finishScrolling()
+    {
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+            for (auto* animation : view->findChildren<QPropertyAnimation*>()) {
+                if (animation->state() == QAbstractAnimation::Running)
+                    animation->setCurrentTime(animation->duration());
+            }
+        }
+    }
+    void open(double duration, double start, double end)
+    {
+        Access::setDocument(vm(), document(duration));
+        Access::setSelection(vm(), TimeSelection(start, end, duration));
+        finishScrolling();
+    }
+    WaveformDetailArea* detail() const { return view->detailArea(); }
+    QWidget* viewport() const { return detail()->viewport(); }
+    int scrollValue() const { return detail()->horizontalScrollBar()->value(); }
+    double visibleCentre() const { return (view->visibleStart() + view->visibleEnd()) / 2; }
+    // Viewport x of a time at the current zoom and scroll.
+    int xAt(double time) const
+    {
+        return static_cast<int>(detail()->contentWidth() * time / view->displayedDuration() - view->scrollOffset());
+    }
+    QAccessibleInterface* element(const char* name) const
+    {
+        auto* object = view->findChild<QObject*>(QString::fromUtf8(name));
+        return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+    }
+
+    std::unique_ptr<WaveformEditorView> view;
+};
+
+TEST_F(WaveformEditorViewTest, aShortFileOpensWholeAndALongOneFittedToItsSelection)
+{
+    showView();
+    ASSERT_EQ(view->viewportWidth(), 824);
+    open(90, 0, 30);
+    EXPECT_DOUBLE_EQ(view->zoom(), 1);
+    EXPECT_EQ(scrollValue(), 0);
+
+    open(90.5, 0, 30);
+    EXPECT_NEAR(view->zoom(), 0.88 * 90.5 / 30, 1e-9);
+
+    open(600, 270, 300);
+    EXPECT_NEAR(view->zoom(), 17.6, 1e-9);
+    EXPECT_DOUBLE_EQ(view->maxZoom(), 40);
+    EXPECT_NEAR(visibleCentre(), 285, 0.05);
+
+    // A new selection alone keeps the zoom; only a new document resets it.
+    view->setZoom(3);
+    Access::setSelection(vm(), TimeSelection(0, 10, 600));
+    finishScrolling();
+    EXPECT_DOUBLE_EQ(view->zoom(), 3);
+}
+
+TEST_F(WaveformEditorViewTest, theDocumentRuleWaitsForTheFirstRealWidth)
+{
+    open(600, 0, 30);
+    EXPECT_DOUBLE_EQ(view->zoom(), 1);
+    showView();
+    EXPECT_NEAR(view->zoom(), 17.6, 1e-9);
+    EXPECT_DOUBLE_EQ(view->visibleStart(), 0);
+}
+
+TEST_F(WaveformEditorViewTest, zoomStepsStayWithinTheLimitsAndKeepTheAnchorCentred)
+{
+    showView();
+    open(60, 20, 30);
+    EXPECT_DOUBLE_EQ(view->maxZoom(), 12);
+    for (const double expected : {1.5, 2.25, 3.375}) {
+        view->setZoom(view->zoom() * 1.5);
+        EXPECT_DOUBLE_EQ(view->zoom(), expected);
+    }
+    finishScrolling();
+    // Nothing plays and the start is active: the start stays centred.
+    EXPECT_NEAR(visibleCentre(), 20, 0.05);
+    vm().setActiveBoundary(SelectionBoundary::end);
+    view->setZoom(8);
+    finishScrolling();
+    EXPECT_NEAR(visibleCentre(), 30, 0.05);
+    view->setZoom(50);
+    EXPECT_DOUBLE_EQ(view->zoom(), 12);
+    Access::setPlaybackPaused(vm(), true);
+    Access::setPlayhead(vm(), 25);
+    view->setZoom(6);
+    finishScrolling();
+    EXPECT_NEAR(visibleCentre(), 25, 0.05);
+    Access::setPlaybackPaused(vm(), false);
+    view->setZoom(1.2);
+    view->setZoom(1.2 / 1.5);
+    EXPECT_DOUBLE_EQ(view->zoom(), 1);
+}
+
+TEST_F(WaveformEditorViewTest, withoutASelectionZoomKeepsTheViewportCentre)
+{
+    showView();
+    Access::setDocument(vm(), document(60));
+    finishScrolling();
+    view->setZoom(4);
+    finishScrolling();
+    EXPECT_NEAR(visibleCentre(), 30, 0.05);
+    view->showEntireFile();
+    finishScrolling();
+    EXPECT_DOUBLE_EQ(view->zoom(), 1);
+    EXPECT_EQ(scrollValue(), 0);
+}
+
+TEST_F(WaveformEditorViewTest, followsThePlayheadOnlyWhilePlaying)
+{
+    showView();
+    open(60, 0, 30);
+    view->setZoom(6);
+    view->showEntireFile();
+    view->setZoom(6);
+    finishScrolling();
+    const int before = scrollValue();
+    Access::setPlaybackPaused(vm(), true);
+    Access::setPlayhead(vm(), 28);
+    finishScrolling();
+    EXPECT_EQ(scrollValue(), before);
+    Access::setPlaybackPaused(vm(), false);
+    Access::setPlaying(vm(), true);
+    Access::setPlayhead(vm(), 29);
+    finishScrolling();
+    EXPECT_NEAR(visibleCentre(), 29, 0.05);
+}
+
+TEST_F(WaveformEditorViewTest, arrowKeysNudgeTheActiveBoundaryWhileEditingIsPossible)
+{
+    showView();
+    open(60, 10, 20);
+    detail()->setFocus();
+    QTest::keyClick(detail(), Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(vm().selection()->start(), 9.99, 1e-9);
+    QTest::keyClick(detail(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(vm().selection()->start(), 10.99, 1e-9);
+    QTest::keyClick(detail(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_NEAR(vm().selection()->start(), 11.09, 1e-9);
+    EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahl verschieben"));
+
+    view->setZoom(6);
+    finishScrolling();
+    const int before = scrollValue();
+    QWheelEvent wheel(QPointF(100, 50), detail()->mapToGlobal(QPointF(100, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport(), &wheel);
+    EXPECT_EQ(scrollValue(), before + 60);
+    Access::setExporting(vm(), true);
+    QTest::keyClick(detail(), Qt::Key_Left);
+    QTest::keyClick(detail(), Qt::Key_PageDown);
+    EXPECT_NEAR(vm().selection()->start(), 11.09, 1e-9);
+    EXPECT_EQ(scrollValue(), before + 60);
+}
+
+TEST_F(WaveformEditorViewTest, aBackgroundDragIsOneUndoableEdit)
+{
+    showView();
+    open(60, 0, 5);
+    const int y = viewport()->height() / 2;
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(xAt(10), y));
+    for (const double time : {12.0, 20.0, 35.0})
+        QTest::mouseMove(viewport(), QPoint(xAt(time), y));
+    EXPECT_DOUBLE_EQ(vm().selection()->end(), 5);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(xAt(35), y));
+    ASSERT_TRUE(vm().selection());
+    EXPECT_NEAR(vm().selection()->start(), 10, 0.1);
+    EXPECT_NEAR(vm().selection()->end(), 35, 0.1);
+    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::end);
+    EXPECT_EQ(undoStack.count(), 1);
+    EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahl festlegen"));
+    EXPECT_TRUE(detail()->hasFocus());
+
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, QPoint(xAt(20), y));
+    EXPECT_NEAR(vm().playhead(), 20, 0.1);
+    EXPECT_EQ(undoStack.count(), 1);
+}
+
+TEST_F(WaveformEditorViewTest, dragsNearTheEdgeScrollWhenZoomedIn)
+{
+    showView();
+    open(60, 10, 20);
+    view->setZoom(4);
+    finishScrolling();
+    const double startBefore = view->visibleStart();
+    const int y = viewport()->height() / 2;
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(xAt(20), y));
+    QTest::mouseMove(viewport(), QPoint(viewport()->width() - 4, y));
+    finishScrolling();
+    EXPECT_GT(view->visibleStart(), startBefore);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(viewport()->width() - 4, y));
+
+    view->showEntireFile();
+    finishScrolling();
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(xAt(vm().selection()->end()), y));
+    QTest::mouseMove(viewport(), QPoint(viewport()->width() - 2, y));
+    finishScrolling();
+    EXPECT_EQ(scrollValue(), 0);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(viewport()->width() - 2, y));
+}
+
+TEST_F(WaveformEditorViewTest, placeholderTellsWhyThereIsNoWaveformAndOffersARetry)
+{
+    showView();
+    auto* placeholder = view->findChild<WaveformPlaceholder*>();
+    auto* retry = view->findChild<QPushButton*>(QStringLiteral("analysis.retry-inline"));
+    ASSERT_TRUE(placeholder && retry);
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Für diese Datei ist noch keine Wellenform verfügbar."));
+    EXPECT_DOUBLE_EQ(view->displayedDuration(), 1);
+    EXPECT_FALSE(retry->isVisible());
+
+    open(60, 0, 30);
+    vm().startAnalysis();
+    settle();
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Wellenform wird analysiert …"));
+    analyzer->progressiveStream(0).finish(std::make_exception_ptr(std::runtime_error("<b>Datei</b> beschädigt.")));
+    settle();
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Wellenform konnte nicht erstellt werden. <b>Datei</b> beschädigt."));
+    EXPECT_EQ(placeholder->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(retry->isVisible());
+    EXPECT_EQ(retry->text(), QStringLiteral("Erneut analysieren"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(analyzer->progressiveCalls().size(), 2U);
+    EXPECT_FALSE(retry->isVisible());
+
+    Access::setEnvelope(vm(), FakeWaveformAnalyzer::envelopeFor(60, 100));
+    EXPECT_FALSE(placeholder->isVisible());
+}
+
+TEST_F(WaveformEditorViewTest, recordingShowsTheLiveWaveformWithoutSelectionOrFocus)
+{
+    showView();
+    open(600, 0, 30);
+    detail()->setFocus();
+    Access::setRecordingState(vm(), recordingState());
+    finishScrolling();
+    auto* placeholder = view->findChild<WaveformPlaceholder*>();
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Wellenform wird während der Aufnahme aufgebaut …"));
+    EXPECT_DOUBLE_EQ(view->zoom(), 1);
+    EXPECT_EQ(detail()->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(detail()->hasFocus());
+    EXPECT_FALSE(detail()->content()->logic().displayedSelection());
+    EXPECT_DOUBLE_EQ(view->displayedDuration(), 1);
+    Access::setLiveSamples(vm(), {{0.5F, 0.3F}, {0.6F, 0.4F}});
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_EQ(view->displayedSamples().size(), 2U);
+}
+
+TEST_F(WaveformEditorViewTest, handlesAreAdjustableSlidersWithGermanValues)
+{
+    showView();
+    open(70, 40, 60);
+    QAccessibleInterface* start = element("selection.start-handle");
+    QAccessibleInterface* end = element("selection.end-handle");
+    ASSERT_TRUE(start && end);
+    EXPECT_EQ(start->role(), QAccessible::Slider);
+    EXPECT_EQ(start->text(QAccessible::Name), QStringLiteral("Startpunkt"));
+    EXPECT_EQ(end->text(QAccessible::Name), QStringLiteral("Endpunkt"));
+    EXPECT_EQ(start->text(QAccessible::Value), QStringLiteral("0 Minuten, 40 Sekunden"));
+    EXPECT_TRUE(start->text(QAccessible::Description).startsWith(QStringLiteral("Standardmäßig in Schritten")));
+    EXPECT_DOUBLE_EQ(end->valueInterface()->maximumValue().toDouble(), 70);
+
+    start->valueInterface()->setCurrentValue(0.0);
+    EXPECT_DOUBLE_EQ(vm().selection()->start(), 0);
+    EXPECT_DOUBLE_EQ(vm().selection()->end(), 30);
+    EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahlbeginn ändern"));
+
+    Access::setSelection(vm(), TimeSelection(10, 20, 70));
+    end->valueInterface()->setCurrentValue(100.0);
+    EXPECT_DOUBLE_EQ(vm().selection()->start(), 40);
+    EXPECT_DOUBLE_EQ(vm().selection()->end(), 70);
+    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::end);
+    EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahlende ändern"));
+
+    const QStringList actions = start->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QStringLiteral("Um 1 Sekunde verringern")));
+    start->actionInterface()->doAction(QStringLiteral("Um 1 Sekunde verringern"));
+    EXPECT_DOUBLE_EQ(vm().selection()->start(), 39);
+    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::start);
+    start->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(vm().selection()->start(), 39.01, 1e-9);
+}
+
+TEST_F(WaveformEditorViewTest, thePlayheadAndSelectionAreElementsOnlyWithASelection)
+{
+    showView();
+    Access::setDocument(vm(), document(60));
+    finishScrolling();
+    QAccessibleInterface* content = QAccessible::queryAccessibleInterface(detail()->content());
+    ASSERT_TRUE(content);
+    const int withoutSelection = content->childCount();
+    QAccessibleInterface* playhead = element("editor.playhead");
+    ASSERT_TRUE(playhead);
+    EXPECT_TRUE(playhead->state().invisible);
+
+    Access::setSelection(vm(), TimeSelection(10, 15.5, 60));
+    Access::setPlayhead(vm(), 12);
+    EXPECT_EQ(content->childCount(), withoutSelection + 4);
+    EXPECT_FALSE(playhead->state().invisible);
+    EXPECT_EQ(playhead->text(QAccessible::Name), QStringLiteral("Abspielposition"));
+    EXPECT_EQ(playhead->text(QAccessible::Value), QStringLiteral("0 Minuten, 12 Sekunden"));
+    EXPECT_DOUBLE_EQ(playhead->valueInterface()->minimumValue().toDouble(), 10);
+    EXPECT_DOUBLE_EQ(playhead->valueInterface()->maximumValue().toDouble(), 15.5);
+    playhead->valueInterface()->setCurrentValue(14.0);
+    EXPECT_DOUBLE_EQ(vm().playhead(), 14);
+
+    bool foundBody = false;
+    for (int i = 0; i < content->childCount(); ++i) {
+        QAccessibleInterface* child = content->child(i);
+        if (child->text(QAccessible::Name) == QStringLiteral("Auswahl")) {
+            foundBody = true;
+            EXPECT_EQ(child->text(QAccessible::Value),
+                      QStringLiteral("0 Minuten, 10 Sekunden bis 0 Minuten, 15 Sekunden und 50 Hundertstel"));
+            EXPECT_EQ(content->indexOfChild(child), i);
+        }
+    }
+    EXPECT_TRUE(foundBody);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(detail())->text(QAccessible::Name),
+              QStringLiteral("Wellenform-Editor"));
+}
+
+TEST_F(WaveformEditorViewTest, bottomRowSitsBelowTheDetailAreaAndViewStateIsAnnounced)
+{
+    showView();
+    SignalCount announcements(view.get(), &WaveformEditorView::viewStateChanged);
+    open(600, 0, 30);
+    EXPECT_GT(announcements.value(), 0);
+    auto* row = new QWidget;
+    row->setFixedHeight(42);
+    view->setBottomRow(row);
+    view->setDetailHeights(130, 190);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->parentWidget(), view.get());
+    EXPECT_EQ(row->geometry().top(), detail()->geometry().bottom() + 1 + 10);
+    EXPECT_EQ(detail()->minimumSizeHint().height(), 130);
+    EXPECT_EQ(detail()->sizeHint().height(), 190);
+    const int before = announcements.value();
+    view->navigateFromOverview(300);
+    finishScrolling();
+    EXPECT_NEAR(visibleCentre(), 300, 0.5);
+    EXPECT_GT(announcements.value(), before);
+}
+
+} // namespace
+} // namespace belvane::test
