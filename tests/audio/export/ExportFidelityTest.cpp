@@ -63,6 +63,25 @@ std::span<const float> samples(const QByteArray& bytes)
     return {reinterpret_cast<const float*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) / sizeof(float)};
 }
 
+// The export of `length` seconds from kStart with both fades, as a ringtone
+// in a fresh folder; its path.
+QString exportFrom(const QString& source, double length, double fade)
+{
+    const QString folder = test::scratchDirectory(QStringLiteral("fidelity"));
+    QDir().mkpath(folder + QStringLiteral("/Exports"));
+    ExportJob job;
+    job.sourcePath = source;
+    job.destinationPath = folder + QStringLiteral("/ton.m4r");
+    job.start = kStart;
+    job.end = kStart + length;
+    job.requiredExtension = QStringLiteral("m4r");
+    job.settings = EncoderSettings{kRate, 2, 256000, fade, fade};
+    job.expectedSampleRate = kRate;
+    runExportJob(job, folder + QStringLiteral("/Exports/export-")
+                          + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".m4a"), {});
+    return job.destinationPath;
+}
+
 class ExportFidelityTest : public testing::TestWithParam<FidelityCase> {};
 
 TEST_P(ExportFidelityTest, MatchesTheSourceCutWindowByWindow)
@@ -71,22 +90,11 @@ TEST_P(ExportFidelityTest, MatchesTheSourceCutWindowByWindow)
     const QString source = test::lavfiFixture(QStringLiteral("fidelity.wav"), c.source,
         {QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:a"), QStringLiteral("pcm_f32le")});
     ASSERT_FALSE(source.isEmpty());
-    const QString folder = test::scratchDirectory(QStringLiteral("fidelity"));
-    QDir().mkpath(folder + QStringLiteral("/Exports"));
-    ExportJob job;
-    job.sourcePath = source;
-    job.destinationPath = folder + QStringLiteral("/ton.m4r");
-    job.start = kStart;
-    job.end = kStart + kLength;
-    job.requiredExtension = QStringLiteral("m4r");
-    job.settings = EncoderSettings{kRate, 2, 256000, c.fade, c.fade};
-    job.expectedSampleRate = kRate;
-    runExportJob(job, folder + QStringLiteral("/Exports/export-")
-                          + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".m4a"), {});
+    const QString exportPath = exportFrom(source, kLength, c.fade);
 
     const auto frames = static_cast<std::int64_t>(kLength * kRate);
     const QByteArray cutBytes = test::decodeWithFfmpeg(source, static_cast<std::int64_t>(kStart * kRate), frames);
-    const QByteArray exportBytes = test::decodeWithFfmpeg(job.destinationPath);
+    const QByteArray exportBytes = test::decodeWithFfmpeg(exportPath);
     ASSERT_EQ(cutBytes.size(), frames * 2 * static_cast<qsizetype>(sizeof(float)));
     // The ffmpeg program keeps the encoder's padding at the end: only the start is cut.
     ASSERT_GE(exportBytes.size(), cutBytes.size());
@@ -154,20 +162,10 @@ TEST_P(ExportAlignmentTest, KeepsAKnownClickOnItsFrame)
     spec.pulseAt = 1.5;
     const QString source = test::audioFixture(spec);
     ASSERT_FALSE(source.isEmpty());
-    const QString folder = test::scratchDirectory(QStringLiteral("alignment"));
-    QDir().mkpath(folder + QStringLiteral("/Exports"));
-    ExportJob job;
-    job.sourcePath = source;
-    job.destinationPath = folder + QStringLiteral("/ton.m4r");
-    job.start = kStart;
-    job.end = kStart + 1.5;
-    job.requiredExtension = QStringLiteral("m4r");
-    job.settings = EncoderSettings{kRate, 2, 256000, 0, 0};
-    job.expectedSampleRate = kRate;
-    runExportJob(job, folder + QStringLiteral("/Exports/export.m4a"), {});
+    const QString exported = exportFrom(source, 1.5, 0);
 
     const QByteArray sourceBytes = test::decodeWithFfmpeg(source);
-    const QByteArray exportBytes = test::decodeWithFfmpeg(job.destinationPath);
+    const QByteArray exportBytes = test::decodeWithFfmpeg(exported);
     const std::int64_t click = onset(samples(sourceBytes), 0.25F);
     ASSERT_GT(click, static_cast<std::int64_t>(kStart * kRate));
     EXPECT_NEAR(static_cast<double>(onset(samples(exportBytes), 0.25F)), static_cast<double>(click - kStart * kRate), 2);
