@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -174,10 +173,15 @@ void writePrivateFileAtomically(const QString& path, const QByteArray& bytes)
 
 bool isOwnTemporaryFileName(const QString& name)
 {
-    // ".<name>-<UUID>.tmp": a UUID is 36 characters.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\..+-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.tmp$"));
-    return pattern.match(name).hasMatch();
+    // ".<name>-<UUID>.tmp", the UUID in upper case as temporaryName() writes it.
+    constexpr qsizetype uuidLength = 36;
+    const QLatin1String suffix(temporaryFileSuffix);
+    const qsizetype uuidStart = name.size() - suffix.size() - uuidLength;
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix) || uuidStart < 3
+        || name.at(uuidStart - 1) != QLatin1Char('-'))
+        return false;
+    const QStringView uuid = QStringView(name).sliced(uuidStart, uuidLength);
+    return QUuid::fromString(uuid).toString(QUuid::WithoutBraces).toUpper() == uuid;
 }
 
 void replaceAtomically(const QString& destination, const QByteArray& bytes)

@@ -84,5 +84,25 @@ TEST(AtomicDestination, ourFilesAndFoldersArePrivateWhateverTheUmask)
               (QStringList{QStringLiteral("record.json"), QStringLiteral("settings.conf"), QStringLiteral("user.m4r")}));
 }
 
+TEST(AtomicDestination, knowsItsOwnTemporaryNames)
+{
+    const struct {
+        const char* name;
+        bool ours;
+    } rows[] = {
+        {".ton.m4r-8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6.tmp", true},
+        {".a-8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6.tmp", true},
+        {".ton.m4r-8f0c2a7e-1b3d-4c5e-9f60-a1b2c3d4e5f6.tmp", false},
+        {"ton.m4r-8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6.tmp", false},
+        {".-8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6.tmp", false},
+        {".ton.m4r-8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6.tmp~", false},
+        {".ton.m4r_8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6.tmp", false},
+        {".ton.m4r-NOT-A-UUID-AT-ALL-THOUGH-36-CHARS!!.tmp", false},
+        {".tmp", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(isOwnTemporaryFileName(QString::fromLatin1(row.name)), row.ours) << row.name;
+}
+
 } // namespace
 } // namespace belvane::audio
