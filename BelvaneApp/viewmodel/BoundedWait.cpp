@@ -11,13 +11,13 @@ constexpr std::chrono::milliseconds waitLimit = 30s;
 
 } // namespace
 
-QCoro::Task<BoundedWaitOutcome> waitWhileBusy(QPointer<QObject> owner, std::shared_ptr<Scheduler> scheduler,
+QCoro::Task<BoundedWaitOutcome> waitWhileBusy(std::shared_ptr<Scheduler> scheduler, std::function<bool()> current,
                                               std::function<bool()> busy)
 {
     const Scheduler::Clock::time_point deadline = scheduler->now() + waitLimit;
     for (;;) {
-        if (!owner)
-            co_return BoundedWaitOutcome::ownerGone;
+        if (!current())
+            co_return BoundedWaitOutcome::superseded;
         if (!busy())
             co_return BoundedWaitOutcome::settled;
         if (scheduler->now() >= deadline)

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace belvane {
+namespace belvane::audio {
 
 QString recordingDisplayName(const QString& prefix, const QDateTime& when, const QLocale& userLocale)
 {
@@ -16,4 +16,4 @@ QString recordingDisplayName(const QString& prefix, const QDateTime& when, const
         + locale.toString(when.time(), QLocale::ShortFormat);
 }
 
-} // namespace belvane
+} // namespace belvane::audio

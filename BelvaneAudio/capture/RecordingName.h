@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-namespace belvane {
+namespace belvane::audio {
 
 // The name of a recorded document: the prefix ("Aufnahme ", "Systemaudio ")
 // followed by the date, abbreviated, and the time, shortened, in the user's
@@ -13,4 +13,4 @@ namespace belvane {
 // as everywhere else in the program.
 QString recordingDisplayName(const QString& prefix, const QDateTime& when, const QLocale& locale = QLocale());
 
-} // namespace belvane
+} // namespace belvane::audio

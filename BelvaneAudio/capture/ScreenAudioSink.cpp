@@ -25,12 +25,10 @@
 #include <vector>
 
 
-namespace belvane {
+namespace belvane::audio {
 
 namespace {
 
-using audio::CafFileWriter;
-using audio::MonitorStreamFormat;
 
 constexpr std::size_t kQueueBuffers = 512;
 constexpr std::int64_t kBufferFrames = 1024;
@@ -274,7 +272,7 @@ AsyncStream<CaptureProgress> ScreenAudioSink::takeProgress()
     return stream;
 }
 
-void ScreenAudioSink::prepare(const audio::MonitorStreamFormat& format)
+void ScreenAudioSink::prepare(const MonitorStreamFormat& format)
 {
     if (m_impl->prepared.load())
         return;
@@ -344,4 +342,4 @@ QCoro::Task<> ScreenAudioSink::cancel()
     co_await ended;
 }
 
-} // namespace belvane
+} // namespace belvane::audio

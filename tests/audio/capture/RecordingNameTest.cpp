@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace belvane {
+namespace belvane::audio {
 namespace {
 
 TEST(RecordingName, followsTheLocaleAndIsGermanUnderCOrPosix)
@@ -31,4 +31,4 @@ TEST(RecordingName, anotherLanguageKeepsItsOwnForms)
 }
 
 } // namespace
-} // namespace belvane
+} // namespace belvane::audio

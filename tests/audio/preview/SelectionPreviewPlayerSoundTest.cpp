@@ -2,7 +2,7 @@
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneCore/domain/AudioDocumentError.h"
 
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

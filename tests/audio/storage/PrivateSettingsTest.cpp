@@ -1,4 +1,4 @@
-#include "BelvaneApp/shell/PrivateSettings.h"
+#include "BelvaneAudio/storage/PrivateSettings.h"
 
 #include <QFileInfo>
 
