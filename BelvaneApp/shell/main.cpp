@@ -4,7 +4,7 @@
 #include "BelvaneApp/shell/StartupFailureView.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/OutputChooserDialog.h"
+#include "BelvaneApp/shell/OutputChooserDialog.h"
 #include "BelvaneAudio/media/MediaLog.h"
 
 #include <QApplication>

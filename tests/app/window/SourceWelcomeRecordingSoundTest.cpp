@@ -4,7 +4,7 @@
 // output, which becomes the document with its analysis.
 #include "BelvaneApp/shell/AppContainer.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
-#include "BelvaneApp/window/OutputChooserDialog.h"
+#include "BelvaneApp/shell/OutputChooserDialog.h"
 #include "BelvaneApp/window/RecordingAuthorizationFlow.h"
 #include "BelvaneApp/window/RecordingAuthorizationSheet.h"
 #include "BelvaneApp/window/SourceWelcomeView.h"

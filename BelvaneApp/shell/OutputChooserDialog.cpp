@@ -1,4 +1,4 @@
-#include "BelvaneApp/window/OutputChooserDialog.h"
+#include "BelvaneApp/shell/OutputChooserDialog.h"
 
 #include "BelvaneApp/presentation/SecondaryColour.h"
 #include "BelvaneApp/presentation/TextStyle.h"

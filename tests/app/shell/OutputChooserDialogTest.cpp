@@ -1,7 +1,7 @@
 // The output chooser the system-audio picker asks: the outputs by their
 // descriptions with the default preselected, one answer for every way the
 // question ends, and a dismissal that closes it.
-#include "BelvaneApp/window/OutputChooserDialog.h"
+#include "BelvaneApp/shell/OutputChooserDialog.h"
 
 #include "tests/app/window/WindowViewFixture.h"
 
