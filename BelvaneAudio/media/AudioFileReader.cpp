@@ -36,9 +36,9 @@ struct DemuxCount {
     std::vector<SeekPoint> seekPoints;
 };
 
-DemuxCount demuxCount(const QString& path, const char* formats)
+DemuxCount demuxCount(const QString& path, const char* formats, std::stop_token stop)
 {
-    InputFormatContextPtr input = openMediaInput(path, formats);
+    InputFormatContextPtr input = openMediaInput(path, formats, std::move(stop));
     const int index = firstAudioStreamIndex(input.get());
     if (index < 0)
         return {};
@@ -56,7 +56,7 @@ DemuxCount demuxCount(const QString& path, const char* formats)
     std::int64_t leadingSkip = 0;
     std::int64_t packetNumber = 0;
     for (;;) {
-        const int rc = av_read_frame(input.get(), packet.get());
+        const int rc = readMediaPacket(input.get(), packet.get());
         if (rc == AVERROR_EOF)
             break;
         checkFfmpeg(rc, kReadFailed);
@@ -84,6 +84,7 @@ DemuxCount demuxCount(const QString& path, const char* formats)
 struct AudioFileReader::State {
     QString path;
     std::string formats;
+    std::stop_token stop;
     InputFormatContextPtr input;
     AVStream* stream = nullptr;
     int streamIndex = -1;
@@ -124,7 +125,7 @@ struct AudioFileReader::State {
 
 void AudioFileReader::State::open()
 {
-    input = openMediaInput(path, formats.c_str());
+    input = openMediaInput(path, formats.c_str(), stop);
     streamIndex = firstAudioStreamIndex(input.get());
     if (streamIndex < 0)
         throw PlatformError::fromFfmpeg(AVERROR_STREAM_NOT_FOUND, QString::fromUtf8(kNoAudio));
@@ -224,7 +225,7 @@ bool AudioFileReader::State::nextFrame()
             checkFfmpeg(rc, kReadFailed);
         if (sentFlush)
             return false;
-        rc = av_read_frame(input.get(), packet.get());
+        rc = readMediaPacket(input.get(), packet.get());
         if (rc == AVERROR_EOF) {
             sentFlush = true;
             checkFfmpeg(avcodec_send_packet(decoder.get(), nullptr), kReadFailed);
@@ -321,10 +322,11 @@ void AudioFileReader::State::seekByTimestamp(std::int64_t target)
     discardUntil(target);
 }
 
-AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelist)
+AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelist, std::stop_token stop)
     : m_state(std::make_unique<State>())
 {
     m_state->path = path;
+    m_state->stop = std::move(stop);
     m_state->formats = formatWhitelist ? formatWhitelist : kSourceFormats;
     m_state->open();
     State& s = *m_state;
@@ -333,7 +335,7 @@ AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelis
         return;
     }
     if (s.isMp3 || s.stream->duration == AV_NOPTS_VALUE) {
-        DemuxCount count = demuxCount(path, s.formats.c_str());
+        DemuxCount count = demuxCount(path, s.formats.c_str(), s.stop);
         s.length = std::max<std::int64_t>(0, count.frames);
         s.seekPoints = std::make_shared<std::vector<SeekPoint>>(std::move(count.seekPoints));
     } else {
@@ -419,9 +421,9 @@ void AudioFileReader::seekToFrame(std::int64_t frame)
         s.seekByTimestamp(target);
 }
 
-std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist)
+std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist, std::stop_token stop)
 {
-    return demuxCount(path, formatWhitelist ? formatWhitelist : kSourceFormats).frames;
+    return demuxCount(path, formatWhitelist ? formatWhitelist : kSourceFormats, std::move(stop)).frames;
 }
 
 } // namespace belvane::audio

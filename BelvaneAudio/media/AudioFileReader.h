@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 namespace belvane::audio {
 
@@ -21,9 +22,10 @@ namespace belvane::audio {
 class AudioFileReader {
 public:
     // Opens `path` through openMediaInput() with `formatWhitelist` (the source
-    // formats by default). Throws PlatformError when the file cannot be opened
-    // or holds no decodable audio stream.
-    explicit AudioFileReader(const QString& path, const char* formatWhitelist = nullptr);
+    // formats by default); `stop` interrupts the open and every later read
+    // (Cancelled). Throws PlatformError when the file cannot be opened or holds
+    // no decodable audio stream.
+    explicit AudioFileReader(const QString& path, const char* formatWhitelist = nullptr, std::stop_token stop = {});
     ~AudioFileReader();
     AudioFileReader(AudioFileReader&&) noexcept;
     AudioFileReader& operator=(AudioFileReader&&) noexcept;
@@ -61,6 +63,7 @@ private:
 // The exact length in frames of the first audio stream, counted by demuxing
 // every packet: packet durations less the skip-samples side data at the start
 // and end. -1 when the file has no audio stream. Throws PlatformError.
-std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist = nullptr);
+std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist = nullptr,
+                                   std::stop_token stop = {});
 
 } // namespace belvane::audio
