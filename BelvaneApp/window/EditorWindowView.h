@@ -17,7 +17,9 @@ class QMenu;
 namespace belvane {
 
 class EditorViewModel;
+class ExportBarView;
 class RecordingAuthorizationFlow;
+class TimelineControlsView;
 class WaveformEditorView;
 
 // The program's one window: the welcome screen while no document is open and
@@ -73,6 +75,7 @@ private:
     void rebuildInputDeviceMenu();
     void chooseLayout(QSize offered);
     void placePanels();
+    void buildLayoutPanels();
 
     QPointer<EditorViewModel> m_model;
     QUndoStack* m_undoStack = nullptr;
@@ -88,9 +91,12 @@ private:
     // The panels, one of each, moved between the layouts' slots.
     QWidget* m_header = nullptr;
     WaveformEditorView* m_waveform = nullptr;
-    QWidget* m_timeline = nullptr;
+    // The timeline and the export bar take the layout's arrangement when built,
+    // so they are built anew when the layout changes.
+    TimelineControlsView* m_timeline = nullptr;
     QWidget* m_transport = nullptr;
-    QWidget* m_exportBar = nullptr;
+    ExportBarView* m_exportBar = nullptr;
+    std::optional<bool> m_panelsBuiltForRegular;
 
     struct Slots {
         QVBoxLayout* waveform = nullptr;
