@@ -251,6 +251,9 @@ public:
     // The same for the export that a waiting action continues after; a
     // cancelled save panel drops the waiting action.
     QCoro::Task<bool> chooseDestinationForPendingAction(ExportFileType fileType);
+    // The save panel's answer alone, for an export someone else starts; empty
+    // without a save panel or when the user cancelled.
+    QCoro::Task<std::optional<QUrl>> chooseExportDestination(ExportFileType fileType, QString suggestedName);
     void setExportDestinationChooser(std::shared_ptr<ExportDestinationChooser> chooser);
     // Escape and "Export abbrechen": the export ends without an alert.
     void cancelExport();
@@ -277,6 +280,9 @@ public:
     // True when a document and a selection are ready for the export.
     QCoro::Task<bool> prepareLifecycleExport();
     QCoro::Task<bool> waitForRecordingToSettle();
+    // Before the program ends: the waiting action, an import, an analysis and
+    // the preview end; the project and its recovery snapshot stay.
+    QCoro::Task<> endWorkForQuit();
 
 signals:
     void documentChanged(const std::optional<belvane::AudioDocument>& document);

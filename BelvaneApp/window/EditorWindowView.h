@@ -17,6 +17,7 @@ class QMenu;
 namespace belvane {
 
 class EditorViewModel;
+class PresentationCoordinator;
 
 // The program's one window: the welcome screen while no document is open and
 // no recording runs, else the editor in its regular layout (editor column and
@@ -35,6 +36,8 @@ public:
 
     EditorViewModel* model() const { return m_model; }
     QUndoStack* undoStack() const { return m_undoStack; }
+    // The open dialog, drops, alerts, the unsaved-changes question and the recovery prompt.
+    PresentationCoordinator* presentations() const { return m_presentations; }
 
     bool showsWelcome() const;
     bool usesRegularLayout() const { return m_regular; }
@@ -78,6 +81,7 @@ private:
 
     QPointer<EditorViewModel> m_model;
     QUndoStack* m_undoStack = nullptr;
+    PresentationCoordinator* m_presentations = nullptr;
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_welcome = nullptr;
