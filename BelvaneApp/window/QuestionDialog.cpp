@@ -21,6 +21,7 @@ QuestionDialog::QuestionDialog(QWidget* parent)
     row->setSpacing(16);
 
     auto* symbol = new QLabel(this);
+    makePlainTextLabel(symbol);
     symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle")).pixmap(40, 40));
     symbol->setAlignment(Qt::AlignTop);
     row->addWidget(symbol, 0, Qt::AlignTop);
