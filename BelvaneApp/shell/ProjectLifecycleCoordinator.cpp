@@ -7,6 +7,7 @@
 #include "BelvaneCore/concurrency/Spawn.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 namespace belvane {
@@ -39,7 +40,11 @@ bool ProjectLifecycleCoordinator::terminationReply()
 
 QWidget* ProjectLifecycleCoordinator::presentingWindow()
 {
-    if (QWidget* active = QApplication::activeWindow())
+    QWidget* active = QApplication::activeWindow();
+    // A dialog is never the window the question belongs to: its owner is.
+    while (active && qobject_cast<QDialog*>(active) && active->parentWidget())
+        active = active->parentWidget()->window();
+    if (active && !qobject_cast<QDialog*>(active))
         return active;
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
