@@ -25,6 +25,7 @@
 #include "BelvaneCore/services/ProjectRecovering.h"
 #include "BelvaneCore/domain/ProjectRevisionToken.h"
 #include "BelvaneCore/domain/ProjectSnapshot.h"
+#include "BelvaneCore/domain/RecoveredTake.h"
 #include "BelvaneCore/domain/RecordingEvent.h"
 #include "BelvaneCore/domain/RecordingState.h"
 #include "BelvaneCore/domain/RecordingStateMachine.h"
@@ -116,6 +117,21 @@ public:
     bool showsImporter() const { return m_showsImporter; }
     bool showsRecoveryPrompt() const { return m_showsRecoveryPrompt; }
     const std::optional<ProjectSnapshot>& pendingRecovery() const { return m_pendingRecovery; }
+    // The recovery prompt offers one thing at a time: the snapshot of an
+    // earlier run (pendingRecovery) first, then, once that is restored or
+    // discarded, the newest recording a crash cut short (pendingRecoveredTake,
+    // present only while it is the one offered). restorePendingRecovery()
+    // ("Wiederherstellen") and discardPendingRecovery() ("Verwerfen") answer
+    // whichever is offered. Title and message change with
+    // pendingRecoveredTakeChanged.
+    const std::optional<RecoveredTake>& pendingRecoveredTake() const { return m_pendingRecoveredTake; }
+    // "Projekt wiederherstellen?", for a take "Aufnahme wiederherstellen?".
+    QString recoveryPromptTitle() const;
+    // The take's sentence with its start and length; absent while a snapshot
+    // is offered, whose message the window forms from pendingRecovery.
+    std::optional<QString> recoveryPromptMessage() const;
+    static QString recoveryRestoreButtonText();
+    static QString recoveryDiscardButtonText();
     bool isContentAuthorized() const { return m_isContentAuthorized; }
     const std::optional<PendingProjectAction>& pendingProjectAction() const { return m_pendingProjectAction; }
     bool showsPendingProjectDialog() const { return m_showsPendingProjectDialog; }
@@ -319,6 +335,7 @@ signals:
     void showsImporterChanged(bool shows);
     void showsRecoveryPromptChanged(bool shows);
     void pendingRecoveryChanged(const std::optional<belvane::ProjectSnapshot>& snapshot);
+    void pendingRecoveredTakeChanged(const std::optional<belvane::RecoveredTake>& take);
     void isContentAuthorizedChanged(bool authorized);
     void pendingProjectActionChanged(const std::optional<belvane::PendingProjectAction>& action);
     void showsPendingProjectDialogChanged(bool shows);
@@ -377,6 +394,21 @@ private:
     static QCoro::Task<> runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
                                             std::optional<ProjectSnapshot> snapshot, std::stop_token stop);
     void failRestore(const QUuid& id, std::exception_ptr error, ProjectSnapshot snapshot);
+    // True when the restore with this id is still current once the preview
+    // has stopped; otherwise the import has ended.
+    QCoro::Task<bool> stopPreviewBeforeRestore(QUuid id, std::optional<ProjectRevisionToken> token, std::stop_token stop);
+    static QCoro::Task<> runSnapshotRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot, std::stop_token stop);
+    // EditorViewModelRecoveredTakes.cpp. The waiting take is offered once the
+    // snapshot is decided; a take replaces unexported changes only after the
+    // unsaved-changes dialog (replacesChanges).
+    void offerRecoveredTake();
+    // False when the take was refused or parked behind the dialog.
+    bool admitRecoveredTake(const RecoveredTake& take, bool replacesChanges);
+    QCoro::Task<> restoreRecoveredTake(RecoveredTake take, bool replacesChanges, std::stop_token stop);
+    static QCoro::Task<> runTakeRestore(QPointer<EditorViewModel> self, RecoveredTake take, std::stop_token stop);
+    static QCoro::Task<> runTakeDiscard(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
+                                        RecoveredTake take);
+    void forgetRecoveredTake(const QString& fileName);
 
     bool isProjectBusy() const;
     bool editSelection(const TimeSelection& selection, const QString& actionName, bool registersUndo);
@@ -472,6 +504,12 @@ private:
     bool m_showsImporter = false;
     bool m_showsRecoveryPrompt = false;
     std::optional<ProjectSnapshot> m_pendingRecovery;
+    std::optional<RecoveredTake> m_pendingRecoveredTake;
+    // Every take found at start and not yet restored or discarded: kept by
+    // every clean-up of this run, offered one at a time at later starts.
+    std::vector<RecoveredTake> m_recoveredTakes;
+    // The newest take, until it is offered.
+    std::optional<RecoveredTake> m_takeToOffer;
     bool m_isContentAuthorized = false;
     std::optional<PendingProjectAction> m_pendingProjectAction;
     bool m_showsPendingProjectDialog = false;

@@ -30,6 +30,11 @@ QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurren
         co_await std::move(opening);
         co_return;
     }
+    if (const auto* restore = std::get_if<PendingProjectAction::RestoreTake>(&taken.action)) {
+        QCoro::Task<> restoring = restoreRecoveredTake(restore->take, true, std::move(stop));
+        co_await std::move(restoring);
+        co_return;
+    }
     if (std::holds_alternative<PendingProjectAction::ClearProject>(taken.action)) {
         QCoro::Task<bool> discarding = discardProject();
         co_await std::move(discarding);

@@ -78,14 +78,6 @@ bool isBareFileName(const QString& name)
         && !name.contains(QChar(0)) && QFileInfo(name).fileName() == name;
 }
 
-QCoro::Task<> runRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot, std::stop_token stop)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> restoring = self->restoreProject(std::move(snapshot), std::move(stop));
-    co_await std::move(restoring);
-}
-
 } // namespace
 
 QCoro::Task<> EditorViewModel::runDebouncedRecoverySave(QPointer<EditorViewModel> self, std::shared_ptr<Scheduler> scheduler,
@@ -183,6 +175,9 @@ QSet<QString> EditorViewModel::keptTemporaryFiles() const
         kept.insert(m_document->url().fileName());
     if (m_activeCapture && !m_activeCapture->recordingFileName().isEmpty())
         kept.insert(m_activeCapture->recordingFileName());
+    // Takes not yet decided wait for a later start.
+    for (const RecoveredTake& take : m_recoveredTakes)
+        kept.insert(take.fileName);
     return kept;
 }
 
@@ -205,30 +200,75 @@ QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
     QSet<QString> keeping = keptTemporaryFiles();
     if (snapshot && snapshot->temporaryRecordingRelativePath)
         keeping.insert(*snapshot->temporaryRecordingRelativePath);
+    // Recordings a crash cut short are looked for before anything is removed;
+    // when that fails, nothing is.
+    bool mayClean = true;
     try {
-        QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(std::move(keeping), stop);
-        co_await std::move(cleaning);
+        QCoro::Task<std::vector<RecoveredTake>> finding = recovery->findRecoveredTakes(keeping, stop);
+        m_recoveredTakes = co_await std::move(finding);
     } catch (...) {
+        mayClean = false;
         if (self)
             self->presentError(std::current_exception(), recoveryUnavailableTitle());
+    }
+    if (!self || stop.stop_requested())
+        co_return;
+    for (const RecoveredTake& take : m_recoveredTakes)
+        keeping.insert(take.fileName);
+    if (!m_recoveredTakes.empty())
+        m_takeToOffer = m_recoveredTakes.front();
+    if (mayClean) {
+        try {
+            QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(std::move(keeping), stop);
+            co_await std::move(cleaning);
+        } catch (...) {
+            // An entry the clean-up refused stays untouched; the work it did
+            // not reach is no reason to withhold the recovery, whose restore
+            // checks its own file.
+            if (self)
+                self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        }
+    }
+    if (!self || stop.stop_requested())
+        co_return;
+    if (!snapshot) {
+        offerRecoveredTake();
         co_return;
     }
-    if (!self || stop.stop_requested() || !snapshot)
-        co_return;
     assign(m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
     setShowsRecoveryPrompt(true);
 }
 
 void EditorViewModel::restorePendingRecovery()
 {
+    if (m_pendingRecoveredTake) {
+        const RecoveredTake take = *m_pendingRecoveredTake;
+        assign(m_pendingRecoveredTake, std::nullopt, &EditorViewModel::pendingRecoveredTakeChanged);
+        setShowsRecoveryPrompt(false);
+        spawn([self = QPointer<EditorViewModel>(this), take](std::stop_token stop) {
+            return runTakeRestore(self, take, std::move(stop));
+        });
+        return;
+    }
     if (!m_pendingRecovery)
         return;
     ProjectSnapshot snapshot = *m_pendingRecovery;
     assign(m_pendingRecovery, std::nullopt, &EditorViewModel::pendingRecoveryChanged);
     setShowsRecoveryPrompt(false);
     spawn([self = QPointer<EditorViewModel>(this), snapshot](std::stop_token stop) {
-        return runRestore(self, snapshot, std::move(stop));
+        return runSnapshotRestore(self, snapshot, std::move(stop));
     });
+}
+
+QCoro::Task<> EditorViewModel::runSnapshotRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot,
+                                                  std::stop_token stop)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<> restoring = self->restoreProject(std::move(snapshot), std::move(stop));
+    co_await std::move(restoring);
+    if (self)
+        self->offerRecoveredTake();
 }
 
 QUrl EditorViewModel::resolveSnapshotSource(const ProjectSnapshot& snapshot) const
@@ -290,19 +330,10 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         failRestore(id, failure, std::move(snapshot));
         co_return;
     }
-    if (m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
+    QCoro::Task<bool> stopping = stopPreviewBeforeRestore(id, token, stop);
+    const bool current = co_await std::move(stopping);
+    if (!self || !current)
         co_return;
-    }
-    // Nothing of an open document may play on or be undone into the restored one.
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!self)
-        co_return;
-    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
-        finishImport(id);
-        co_return;
-    }
     try {
         applySnapshot(snapshot, std::move(*imported), std::move(access));
     } catch (...) {
@@ -310,6 +341,26 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         co_return;
     }
     finishImport(id);
+}
+
+QCoro::Task<bool> EditorViewModel::stopPreviewBeforeRestore(QUuid id, std::optional<ProjectRevisionToken> token,
+                                                            std::stop_token stop)
+{
+    const QPointer<EditorViewModel> self(this);
+    if (m_activeImportID != id || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return false;
+    }
+    // Nothing of an open document may play on or be undone into the restored one.
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+    if (!self)
+        co_return false;
+    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
+        finishImport(id);
+        co_return false;
+    }
+    co_return true;
 }
 
 void EditorViewModel::applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported,
@@ -348,6 +399,15 @@ void EditorViewModel::failRestore(const QUuid& id, std::exception_ptr error, Pro
 
 void EditorViewModel::discardPendingRecovery()
 {
+    if (m_pendingRecoveredTake) {
+        const RecoveredTake take = *m_pendingRecoveredTake;
+        assign(m_pendingRecoveredTake, std::nullopt, &EditorViewModel::pendingRecoveredTakeChanged);
+        setShowsRecoveryPrompt(false);
+        spawn([self = QPointer<EditorViewModel>(this), recovery = m_recovery, take](std::stop_token) {
+            return runTakeDiscard(self, recovery, take);
+        });
+        return;
+    }
     setShowsRecoveryPrompt(false);
     spawn([self = QPointer<EditorViewModel>(this), recovery = m_recovery, snapshot = m_pendingRecovery](std::stop_token stop) {
         return runDiscardRecovery(self, recovery, snapshot, std::move(stop));
@@ -376,10 +436,10 @@ QCoro::Task<> EditorViewModel::runDiscardRecovery(QPointer<EditorViewModel> self
         if (!self->m_pendingRecovery)
             self->assign(self->m_pendingRecovery, snapshot, &EditorViewModel::pendingRecoveryChanged);
         self->presentError(failure, QStringLiteral("Wiederherstellung konnte nicht verworfen werden"));
-        co_return;
-    }
-    if (self->m_pendingRecovery == snapshot)
+    } else if (self->m_pendingRecovery == snapshot) {
         self->assign(self->m_pendingRecovery, std::nullopt, &EditorViewModel::pendingRecoveryChanged);
+    }
+    self->offerRecoveredTake();
 }
 
 } // namespace belvane

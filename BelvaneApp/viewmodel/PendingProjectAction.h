@@ -2,6 +2,7 @@
 
 #include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
 #include "BelvaneCore/domain/AudioSource.h"
+#include "BelvaneCore/domain/RecoveredTake.h"
 
 #include <QUrl>
 
@@ -24,8 +25,12 @@ struct PendingProjectAction {
     };
     struct ClearProject {
     };
+    // Make a recording that a crash cut short the document.
+    struct RestoreTake {
+        RecoveredTake take;
+    };
 
-    std::variant<ReplaceFile, StartRecording, ClearProject> action;
+    std::variant<ReplaceFile, StartRecording, ClearProject, RestoreTake> action;
 };
 
 } // namespace belvane

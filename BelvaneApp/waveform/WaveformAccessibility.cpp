@@ -285,6 +285,20 @@ bool WaveformAccessibleElement::isPresent() const
     return m_view->logic().displayedSelection().has_value();
 }
 
+void announceWaveformValues(WaveformContentView* view)
+{
+    if (!QAccessible::isActive())
+        return;
+    for (auto* element : view->findChildren<WaveformAccessibleElement*>(Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* accessible = element->isPresent() ? QAccessible::queryAccessibleInterface(element) : nullptr;
+        QAccessibleValueInterface* value = accessible ? accessible->valueInterface() : nullptr;
+        if (!value)
+            continue;
+        QAccessibleValueChangeEvent event(element, value->currentValue());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void installWaveformAccessibility()
 {
     // Qt keeps the factory for the process; it is registered once.

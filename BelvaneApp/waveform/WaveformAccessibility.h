@@ -32,5 +32,7 @@ private:
 
 // Makes Qt build the waveform's own interfaces; safe to call more than once.
 void installWaveformAccessibility();
+// Tells assistive technology the new values of the view's sliders.
+void announceWaveformValues(WaveformContentView* view);
 
 } // namespace belvane

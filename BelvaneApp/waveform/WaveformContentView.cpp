@@ -69,7 +69,10 @@ void WaveformContentView::setWaveform(const std::vector<WaveformSample>* samples
 
 void WaveformContentView::setTimeline(double duration, std::optional<TimeSelection> selection, double playhead)
 {
+    const bool valuesChanged = selection != m_logic.committedSelection() || playhead != m_logic.playhead();
     m_logic.setTimeline(duration, std::move(selection), playhead);
+    if (valuesChanged)
+        announceWaveformValues(this);
     update();
 }
 

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace belvane {
@@ -85,11 +86,19 @@ QSize WaveformDetailArea::minimumSizeHint() const
 
 void WaveformDetailArea::relayout()
 {
-    const int width = viewportWidth();
-    m_contentWidth = waveformNavigation::contentWidth(width, m_zoom);
     QScrollBar* bar = horizontalScrollBar();
+    const int width = viewportWidth();
+    const int contentWidth = waveformNavigation::contentWidth(width, m_zoom);
+    // A new width or zoom keeps the time in the middle of the view where it was.
+    const bool keepsCentre = m_laidOutWidth > 1 && m_contentWidth > 0
+                             && (contentWidth != m_contentWidth || width != m_laidOutWidth);
+    const double centre = (bar->value() + m_laidOutWidth / 2.0) / m_contentWidth;
+    m_contentWidth = contentWidth;
+    m_laidOutWidth = width;
     bar->setPageStep(width);
-    bar->setRange(0, std::max(0, m_contentWidth - width));
+    bar->setRange(0, std::max(0, contentWidth - width));
+    if (keepsCentre)
+        bar->setValue(static_cast<int>(std::lround(centre * contentWidth - width / 2.0)));
     m_content->setScrollGeometry(m_contentWidth, scrollOffset());
     m_border->setGeometry(rect());
     emit geometryChanged();

@@ -55,6 +55,8 @@ private:
     std::function<bool(int, Qt::KeyboardModifiers)> m_keyHandler;
     double m_zoom = 1;
     int m_contentWidth = 1;
+    // The viewport width the content was last laid out for.
+    int m_laidOutWidth = 1;
     int m_minimumHeight = 180;
     int m_idealHeight = 290;
 };

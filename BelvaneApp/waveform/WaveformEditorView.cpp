@@ -112,6 +112,8 @@ void WaveformEditorView::connectModel()
             recordingDidChange(recording);
         }
     });
+    // The content reads the samples in place; they go with the view model.
+    connect(model, &QObject::destroyed, this, [this] { m_detail->content()->setWaveform(nullptr, 0, 0); });
     connect(model, &EditorViewModel::isAnalyzingChanged, this, [this] { refreshPlaceholder(); });
     connect(model, &EditorViewModel::analysisErrorMessageChanged, this, [this] { refreshPlaceholder(); });
 }
@@ -198,6 +200,11 @@ void WaveformEditorView::setBottomRow(QWidget* row)
 void WaveformEditorView::setDetailHeights(int minimum, int ideal)
 {
     m_detail->setDetailHeights(minimum, ideal);
+}
+
+void WaveformEditorView::setAccessibilitySettings(AccessibilitySettings settings)
+{
+    m_detail->focusBorder()->setAccessibilitySettings(settings);
 }
 
 void WaveformEditorView::refreshContent()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BelvaneApp/presentation/AccessibilitySettings.h"
 #include "BelvaneApp/waveform/WaveformNavigation.h"
 #include "BelvaneCore/domain/TimeSelection.h"
 #include "BelvaneCore/domain/WaveformEnvelope.h"
@@ -28,6 +29,7 @@ class WaveformEditorView final : public QWidget {
     Q_OBJECT
 
 public:
+    // The view model must outlive the panel's use of it.
     explicit WaveformEditorView(EditorViewModel* model, QWidget* parent = nullptr);
     ~WaveformEditorView() override;
 
@@ -61,6 +63,8 @@ public:
     void setBottomRow(QWidget* row);
     // Pixel heights of the detail area for the window's current layout.
     void setDetailHeights(int minimum, int ideal);
+    // Increased contrast draws the unfocused border stronger.
+    void setAccessibilitySettings(AccessibilitySettings settings);
 
     WaveformDetailArea* detailArea() const { return m_detail; }
 

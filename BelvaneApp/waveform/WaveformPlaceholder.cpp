@@ -23,6 +23,8 @@ WaveformPlaceholder::WaveformPlaceholder(QWidget* parent)
     makePlainTextLabel(m_label);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
+    // Clicks and drags on the text belong to the waveform below it.
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyTextStyle(m_label, TextStyle::callout);
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, theme::secondary(palette));

@@ -15,10 +15,21 @@ const QPixmap* WaveformTileCache::find(const WaveformTileKey& key)
 
 const QPixmap& WaveformTileCache::store(const WaveformTileKey& key, QPixmap pixmap)
 {
-    m_entries.push_front({key, std::move(pixmap)});
-    while (m_entries.size() > std::max<std::size_t>(m_capacity, 1))
+    const auto bytes = static_cast<std::size_t>(std::max(0, pixmap.width())) * static_cast<std::size_t>(std::max(0, pixmap.height()))
+                       * static_cast<std::size_t>(std::max(1, pixmap.depth() / 8));
+    m_entries.push_front({key, std::move(pixmap), bytes});
+    m_bytes += bytes;
+    while (m_entries.size() > 1 && (m_entries.size() > m_capacity || m_bytes > m_byteLimit)) {
+        m_bytes -= m_entries.back().bytes;
         m_entries.pop_back();
+    }
     return m_entries.front().pixmap;
+}
+
+void WaveformTileCache::clear()
+{
+    m_entries.clear();
+    m_bytes = 0;
 }
 
 } // namespace belvane

@@ -27,24 +27,34 @@ struct WaveformTileKey {
     bool operator==(const WaveformTileKey&) const = default;
 };
 
-// The most recently used tile images, at most `capacity` of them.
+// The most recently used tile images: at most `capacity` of them and, beyond
+// the newest, at most `byteLimit` bytes of pixels (a high pixel ratio makes
+// tiles four times as large).
 class WaveformTileCache {
 public:
-    explicit WaveformTileCache(std::size_t capacity = 48) : m_capacity(capacity) {}
+    explicit WaveformTileCache(std::size_t capacity = 48, std::size_t byteLimit = 64 * 1024 * 1024)
+        : m_capacity(capacity)
+        , m_byteLimit(byteLimit)
+    {
+    }
 
     // The cached image, made the most recent; null when there is none.
     const QPixmap* find(const WaveformTileKey& key);
     const QPixmap& store(const WaveformTileKey& key, QPixmap pixmap);
-    void clear() { m_entries.clear(); }
+    void clear();
     std::size_t size() const { return m_entries.size(); }
+    std::size_t bytes() const { return m_bytes; }
 
 private:
     struct Entry {
         WaveformTileKey key;
         QPixmap pixmap;
+        std::size_t bytes = 0;
     };
 
     std::size_t m_capacity;
+    std::size_t m_byteLimit;
+    std::size_t m_bytes = 0;
     std::list<Entry> m_entries;
 };
 

@@ -7,6 +7,8 @@
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/PresentationCoordinator.h"
+#include "BelvaneApp/waveform/WaveformBottomRow.h"
+#include "BelvaneApp/waveform/WaveformEditorView.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -159,7 +161,8 @@ void EditorWindowView::buildPages()
     m_pages->addWidget(m_editorPage);
     m_editorPage->installEventFilter(this);
 
-    m_waveform = placeholderPanel(QStringLiteral("editor.waveform-panel"), m_editorPage);
+    m_waveform = new WaveformEditorView(m_model, m_editorPage);
+    m_waveform->setBottomRow(new WaveformBottomRow(m_model, m_waveform, m_waveform));
     m_timeline = placeholderPanel(QStringLiteral("selection.inspector"), m_editorPage);
     m_transport = placeholderPanel(QStringLiteral("transport"), m_editorPage);
     m_exportBar = placeholderPanel(QStringLiteral("export"), m_editorPage);
@@ -243,6 +246,10 @@ void EditorWindowView::placePanels()
     target.timeline->addWidget(m_timeline);
     target.transport->addWidget(m_transport);
     target.exportBar->addWidget(m_exportBar);
+    if (m_regular)
+        m_waveform->setDetailHeights(c ? 130 : 180, c ? 190 : 290);
+    else
+        m_waveform->setDetailHeights(c ? 118 : 180, c ? 145 : 290);
     if (m_regular) {
         target.waveform->setContentsMargins(20, c ? 10 : 16, 20, 0);
         target.transport->setContentsMargins(20, c ? 8 : 12, 20, c ? 8 : 12);

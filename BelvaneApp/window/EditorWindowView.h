@@ -18,6 +18,7 @@ namespace belvane {
 
 class EditorViewModel;
 class PresentationCoordinator;
+class WaveformEditorView;
 
 // The program's one window: the welcome screen while no document is open and
 // no recording runs, else the editor in its regular layout (editor column and
@@ -92,7 +93,7 @@ private:
 
     // The panels, one of each, moved between the layouts' slots.
     QWidget* m_header = nullptr;
-    QWidget* m_waveform = nullptr;
+    WaveformEditorView* m_waveform = nullptr;
     QWidget* m_timeline = nullptr;
     QWidget* m_transport = nullptr;
     QWidget* m_exportBar = nullptr;

@@ -3,6 +3,7 @@
 #include "BelvaneAudio/storage/AppDirectoryError.h"
 #include "BelvaneAudio/storage/AtomicDestination.h"
 #include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneAudio/storage/RecoveredTakes.h"
 #include "BelvaneAudio/storage/SafePath.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/json/Json.h"
@@ -174,6 +175,31 @@ QCoro::Task<> ProjectRecoveryStore::cleanOrphanedTemporaryFiles(QSet<QString> ke
     auto work = [directories = m_directories, keeping = std::move(keeping), stop] {
         cleanRecordings(directories, keeping, stop);
         cleanExports(directories);
+    };
+    co_await m_executor.run(std::move(work));
+}
+
+QCoro::Task<std::vector<RecoveredTake>> ProjectRecoveryStore::findRecoveredTakes(QSet<QString> keeping,
+                                                                                std::stop_token stop)
+{
+    auto work = [directories = m_directories, keeping = std::move(keeping), stop] {
+        return belvane::findRecoveredTakes(directories, keeping, stop);
+    };
+    co_return co_await m_executor.run(std::move(work));
+}
+
+QCoro::Task<> ProjectRecoveryStore::finishRecoveredTake(QString fileName)
+{
+    auto work = [directories = m_directories, fileName = std::move(fileName)] {
+        belvane::finishRecoveredTake(directories, fileName);
+    };
+    co_await m_executor.run(std::move(work));
+}
+
+QCoro::Task<> ProjectRecoveryStore::removeRecoveredTake(QString fileName)
+{
+    auto work = [directories = m_directories, fileName = std::move(fileName)] {
+        belvane::removeRecoveredTake(directories, fileName);
     };
     co_await m_executor.run(std::move(work));
 }

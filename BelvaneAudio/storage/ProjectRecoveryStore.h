@@ -24,6 +24,10 @@ public:
     // and every visible entry of "Exports"; stops at the first entry that
     // leads outside its folder (AppDirectoryError) or cannot be removed.
     QCoro::Task<> cleanOrphanedTemporaryFiles(QSet<QString> keeping, std::stop_token stop) override;
+    // See RecoveredTakes.h for what counts as a take.
+    QCoro::Task<std::vector<RecoveredTake>> findRecoveredTakes(QSet<QString> keeping, std::stop_token stop) override;
+    QCoro::Task<> finishRecoveredTake(QString fileName) override;
+    QCoro::Task<> removeRecoveredTake(QString fileName) override;
 
 private:
     AppDirectories m_directories;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -60,8 +61,10 @@ struct SpawnActions {
     SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
-// Reads both pipes until both ends close or the deadline passes.
-bool collect(Pipe& out, Pipe& err, ChildProcessResult& result, std::chrono::steady_clock::time_point deadline)
+// Reads both pipes until both ends close or the deadline passes; onOutput
+// sees the standard output after every read of it.
+bool collect(Pipe& out, Pipe& err, ChildProcessResult& result, std::chrono::steady_clock::time_point deadline,
+             const std::function<void(const QByteArray&)>& onOutput)
 {
     std::array<char, 4096> chunk{};
     while (out.read >= 0 || err.read >= 0) {
@@ -76,9 +79,13 @@ bool collect(Pipe& out, Pipe& err, ChildProcessResult& result, std::chrono::stea
                 continue;
             Pipe& pipe = i == 0 ? out : err;
             const ssize_t n = ::read(pipe.read, chunk.data(), chunk.size());
-            if (n > 0)
-                (i == 0 ? result.standardOutput : result.standardError).append(chunk.data(), n);
-            else if (n == 0 || errno != EINTR)
+            if (n > 0 && i == 0) {
+                result.standardOutput.append(chunk.data(), n);
+                onOutput(result.standardOutput);
+            } else if (n > 0) {
+                result.standardError.append(chunk.data(), n);
+            }
+            if (n == 0 || (n < 0 && errno != EINTR))
                 pipe.closeRead();
         }
     }
@@ -89,6 +96,13 @@ bool collect(Pipe& out, Pipe& err, ChildProcessResult& result, std::chrono::stea
 
 ChildProcessResult runChildProcess(const QString& program, const QStringList& arguments,
                                    std::chrono::milliseconds timeout)
+{
+    return runChildProcessUntil(program, arguments, {}, timeout);
+}
+
+ChildProcessResult runChildProcessUntil(const QString& program, const QStringList& arguments,
+                                        const std::function<bool(const QByteArray&)>& killWhen,
+                                        std::chrono::milliseconds timeout)
 {
     std::vector<std::string> texts{program.toStdString()};
     for (const QString& argument : arguments)
@@ -110,8 +124,15 @@ ChildProcessResult runChildProcess(const QString& program, const QStringList& ar
     err.closeWrite();
 
     ChildProcessResult result;
-    result.finished = collect(out, err, result, std::chrono::steady_clock::now() + timeout);
-    if (!result.finished)
+    bool killed = false;
+    const auto onOutput = [&](const QByteArray& output) {
+        if (!killed && killWhen && killWhen(output)) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+    };
+    result.finished = collect(out, err, result, std::chrono::steady_clock::now() + timeout, onOutput) && !killed;
+    if (!result.finished && !killed)
         kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -5,11 +5,12 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 namespace belvane::test {
 
 struct ChildProcessResult {
-    bool finished = false; // false: it ran out of time and was killed
+    bool finished = false; // false: it was killed
     int exitCode = -1;     // -1 unless it exited normally
     QByteArray standardOutput;
     QByteArray standardError;
@@ -21,5 +22,11 @@ struct ChildProcessResult {
 // main thread unchecked, so every later lock of that thread goes unseen.
 ChildProcessResult runChildProcess(const QString& program, const QStringList& arguments,
                                    std::chrono::milliseconds timeout);
+
+// The same, killing the child with SIGKILL as soon as killWhen answers true
+// for its standard output so far; what it wrote before it died is collected.
+ChildProcessResult runChildProcessUntil(const QString& program, const QStringList& arguments,
+                                        const std::function<bool(const QByteArray&)>& killWhen,
+                                        std::chrono::milliseconds timeout);
 
 } // namespace belvane::test

@@ -4,6 +4,7 @@
 #include "tests/app/support/EditorViewModelFixture.h"
 
 #include "BelvaneApp/viewmodel/FileBookmark.h"
+#include "BelvaneAudio/storage/AppDirectoryError.h"
 #include "BelvaneCore/domain/AudioDocumentError.h"
 
 #include <QFile>
@@ -85,20 +86,29 @@ TEST_F(EditorViewModelRestoreTest, StartUpWithoutASnapshotCleansEverything)
     EXPECT_TRUE(recovery->cleanCalls()[0].isEmpty());
 }
 
-TEST_F(EditorViewModelRestoreTest, FailedLoadOrCleanUpOffersNothing)
+TEST_F(EditorViewModelRestoreTest, FailedLoadOffersNothingAndRemovesNothing)
 {
     recovery->loadResults().pushError(StoreBroken());
     run(vm().loadPendingRecovery());
+    EXPECT_TRUE(recovery->findCalls().empty());
     EXPECT_TRUE(recovery->cleanCalls().empty()) << "nothing is removed when the snapshot is unreadable";
+    EXPECT_FALSE(vm().showsRecoveryPrompt());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung nicht möglich"));
+}
 
+// An entry the clean-up refuses (a link out of Recordings) must not cost the
+// snapshot: the next autosave would overwrite it.
+TEST_F(EditorViewModelRestoreTest, FailedCleanUpIsReportedAndTheSnapshotStillOffered)
+{
     recovery->setStored(recordingSnapshot());
-    recovery->cleanResults().pushError(StoreBroken());
+    recovery->cleanResults().pushError(AppDirectoryError());
     run(vm().loadPendingRecovery());
-    EXPECT_FALSE(vm().pendingRecovery());
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
-    EXPECT_EQ(vm().alert()->message, QStringLiteral("Der Speicher ist nicht erreichbar."));
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung nicht möglich"));
+    EXPECT_EQ(vm().alert()->message, QStringLiteral("Ein temporärer Pfad liegt außerhalb des App-Containers."));
+    EXPECT_EQ(vm().pendingRecovery(), recordingSnapshot());
+    EXPECT_TRUE(vm().showsRecoveryPrompt());
 }
 
 TEST_F(EditorViewModelRestoreTest, RecordingIsRestoredUnderTheSnapshotsNameAsAnUnsavedProject)

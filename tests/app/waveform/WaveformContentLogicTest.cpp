@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -200,6 +201,21 @@ TEST_F(WaveformContentLogicTest, playheadDragsSeekUnclampedAndCommitNothing)
     logic.release(-50);
     EXPECT_EQ(seeks, (std::vector<double>{25, 35, -5, -5}));
     EXPECT_TRUE(commits.empty());
+    EXPECT_EQ(dragEnds, 1);
+}
+
+TEST_F(WaveformContentLogicTest, aContentWithoutWidthStillGivesFiniteTimes)
+{
+    logic.setContentWidth(0);
+    select(10, 20, 59);
+    logic.press(0);
+    logic.move(30);
+    logic.release(30);
+    for (const auto& [start, end] : commits) {
+        EXPECT_TRUE(std::isfinite(start) && std::isfinite(end));
+    }
+    for (const double time : positions)
+        EXPECT_TRUE(std::isfinite(time));
     EXPECT_EQ(dragEnds, 1);
 }
 

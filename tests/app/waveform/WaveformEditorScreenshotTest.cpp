@@ -5,6 +5,7 @@
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
+#include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneAudio/waveform/WaveformAnalyzer.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -24,16 +25,32 @@ const QString kMix = QStringLiteral(
     "aevalsrc='min(1,t/8)*(1-0.85*between(t,100,112))*(0.28*sin(2*PI*220*t)*(0.6+0.4*sin(2*PI*0.2*t))"
     "+0.3*sin(2*PI*55*t)*exp(-7*mod(t,0.5))+0.18*(random(0)*2-1)*exp(-25*mod(t+0.25,0.5)))':s=44100:d=180");
 
-class WaveformEditorScreenshotTest : public EditorViewModelFixture {};
+class WaveformEditorScreenshotTest : public EditorViewModelFixture {
+protected:
+    // The mix as the real analyzer sees it.
+    static WaveformEnvelope analysedMix()
+    {
+        const QString path = lavfiFixture(QStringLiteral("waveform-mix.wav"), kMix);
+        if (path.isEmpty())
+            return WaveformEnvelope::empty();
+        QTemporaryDir cache;
+        WaveformAnalyzer analyzer(65536, cache.path());
+        return analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000);
+    }
+    static void settleScrolling(QWidget* root)
+    {
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            for (auto* animation : root->findChildren<QPropertyAnimation*>())
+                animation->setCurrentTime(animation->duration());
+        }
+    }
+};
 
 TEST_F(WaveformEditorScreenshotTest, showsARealAnalysedFileAtBothWindowSizes)
 {
     useFixedViewLook();
-    const QString path = lavfiFixture(QStringLiteral("waveform-mix.wav"), kMix);
-    ASSERT_FALSE(path.isEmpty());
-    QTemporaryDir cache;
-    WaveformAnalyzer analyzer(65536, cache.path());
-    const WaveformEnvelope envelope = analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000);
+    const WaveformEnvelope envelope = analysedMix();
     ASSERT_NEAR(envelope.duration(), 180, 0.1);
 
     WaveformEditorView view(&vm());
@@ -46,11 +63,7 @@ TEST_F(WaveformEditorScreenshotTest, showsARealAnalysedFileAtBothWindowSizes)
         Access::setSelection(vm(), TimeSelection(42.5, 64, envelope.duration()));
         Access::setEnvelope(vm(), envelope);
         Access::setPlayhead(vm(), 50);
-        for (int turn = 0; turn < 3; ++turn) {
-            QCoreApplication::processEvents();
-            for (auto* animation : view.findChildren<QPropertyAnimation*>())
-                animation->setCurrentTime(animation->duration());
-        }
+        settleScrolling(&view);
         view.detailArea()->setFocus();
         QCoreApplication::processEvents();
         EXPECT_FALSE(saveScreenshot(&view, QString::fromUtf8(size.name)).isEmpty());
@@ -63,6 +76,27 @@ TEST_F(WaveformEditorScreenshotTest, showsARealAnalysedFileAtBothWindowSizes)
         const int middle = view.detailArea()->viewport()->height() / 2;
         EXPECT_NE(whole.pixelColor(whole.width() * 170 / 180 + 3, middle), QColor(Qt::white)) << size.name;
         Access::setDocument(vm(), std::nullopt);
+    }
+}
+
+TEST_F(WaveformEditorScreenshotTest, theEditorWindowShowsTheWaveformAtItsSmallestAndALargeSize)
+{
+    useFixedViewLook();
+    const WaveformEnvelope envelope = analysedMix();
+    ASSERT_NEAR(envelope.duration(), 180, 0.1);
+    EditorWindowView window(&vm());
+    Access::setDocument(vm(), document(envelope.duration()));
+    Access::setSelection(vm(), TimeSelection(42.5, 64, envelope.duration()));
+    Access::setEnvelope(vm(), envelope);
+    struct Size { const char* name; int width; int height; };
+    for (const Size size : {Size{"editor-window-minimum", 760, 540}, Size{"editor-window-large", 1600, 1000}}) {
+        window.resize(size.width, size.height);
+        window.show();
+        settleScrolling(&window);
+        auto* editor = window.findChild<WaveformEditorView*>();
+        ASSERT_TRUE(editor);
+        EXPECT_GT(editor->detailArea()->viewport()->height(), 80) << size.name;
+        EXPECT_FALSE(saveScreenshot(&window, QString::fromUtf8(size.name)).isEmpty());
     }
 }
 

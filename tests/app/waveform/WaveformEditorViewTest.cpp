@@ -151,6 +151,18 @@ TEST_F(WaveformEditorViewTest, withoutASelectionZoomKeepsTheViewportCentre)
     EXPECT_EQ(scrollValue(), 0);
 }
 
+TEST_F(WaveformEditorViewTest, aWiderViewKeepsTheTimeInItsMiddle)
+{
+    showView();
+    open(600, 270, 300);
+    const double centre = visibleCentre();
+    EXPECT_NEAR(centre, 285, 0.05);
+    view->resize(1400, 300);
+    finishScrolling();
+    EXPECT_NEAR(visibleCentre(), centre, 0.05);
+    EXPECT_NEAR(view->zoom(), 17.6, 1e-9);
+}
+
 TEST_F(WaveformEditorViewTest, followsThePlayheadOnlyWhilePlaying)
 {
     showView();
@@ -219,6 +231,40 @@ TEST_F(WaveformEditorViewTest, aBackgroundDragIsOneUndoableEdit)
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, QPoint(xAt(20), y));
     EXPECT_NEAR(vm().playhead(), 20, 0.1);
     EXPECT_EQ(undoStack.count(), 1);
+}
+
+TEST_F(WaveformEditorViewTest, theCursorTellsWhatADragWouldDo)
+{
+    showView();
+    open(60, 10, 30);
+    Access::setPlayhead(vm(), 20);
+    const int y = viewport()->height() / 2;
+    struct Spot { double time; Qt::CursorShape shape; };
+    for (const Spot spot : {Spot{10, Qt::SizeHorCursor}, Spot{30, Qt::SizeHorCursor}, Spot{20, Qt::SizeHorCursor},
+                            Spot{25, Qt::OpenHandCursor}, Spot{45, Qt::CrossCursor}}) {
+        const QPointF at(xAt(spot.time), y);
+        QMouseEvent hover(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport(), &hover);
+        EXPECT_EQ(viewport()->cursor().shape(), spot.shape) << spot.time;
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(viewport(), &leave);
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WaveformEditorViewTest, aClickOnThePlaceholderTextStillSeeks)
+{
+    showView();
+    open(60, 10, 30);
+    auto* label = view->findChild<WaveformPlaceholder*>()->findChild<QLabel*>();
+    ASSERT_TRUE(label->isVisible());
+    const QPoint at = viewport()->mapFromGlobal(label->mapToGlobal(label->rect().center())) - QPoint(100, 0);
+    // Where Qt sends a press at that point.
+    QWidget* receiver = viewport()->childAt(at);
+    ASSERT_TRUE(receiver);
+    EXPECT_NE(receiver, label);
+    QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFrom(viewport(), at));
+    EXPECT_NEAR(vm().playhead(), 60.0 * at.x() / detail()->contentWidth(), 0.1);
 }
 
 TEST_F(WaveformEditorViewTest, dragsNearTheEdgeScrollWhenZoomedIn)
@@ -363,6 +409,25 @@ TEST_F(WaveformEditorViewTest, thePlayheadAndSelectionAreElementsOnlyWithASelect
     EXPECT_TRUE(foundBody);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(detail())->text(QAccessible::Name),
               QStringLiteral("Wellenform-Editor"));
+}
+
+TEST_F(WaveformEditorViewTest, theBorderShowsFocusAndIncreasedContrast)
+{
+    showView();
+    open(60, 0, 30);
+    const auto topEdge = [this] {
+        const QImage shot = detail()->grab().toImage();
+        return QColor(shot.pixel(shot.width() / 2, 0));
+    };
+    const QPalette palette = detail()->palette();
+    const QColor separator(palette.color(QPalette::Mid).rgb());
+    detail()->clearFocus();
+    EXPECT_EQ(topEdge(), separator);
+    view->setAccessibilitySettings({false, true});
+    EXPECT_NE(topEdge(), separator);
+    EXPECT_LT(topEdge().lightness(), separator.lightness());
+    detail()->setFocus();
+    EXPECT_EQ(topEdge(), QColor(palette.color(QPalette::Highlight).rgb()));
 }
 
 TEST_F(WaveformEditorViewTest, bottomRowSitsBelowTheDetailAreaAndViewStateIsAnnounced)

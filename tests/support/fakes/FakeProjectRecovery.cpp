@@ -2,6 +2,8 @@
 
 #include "BelvaneCore/concurrency/Cancelled.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace belvane::test {
@@ -38,6 +40,36 @@ QCoro::Task<> FakeProjectRecovery::cleanOrphanedTemporaryFiles(QSet<QString> kee
     co_await m_cleanGate.pass(stop);
     throwIfCancelled(stop);
     m_cleanResults.next();
+    // As on disk: a take that is not kept goes with the other orphans.
+    std::erase_if(m_takes, [&](const RecoveredTake& take) { return !m_cleanCalls.back().contains(take.fileName); });
+}
+
+QCoro::Task<std::vector<RecoveredTake>> FakeProjectRecovery::findRecoveredTakes(QSet<QString> keeping,
+                                                                               std::stop_token stop)
+{
+    m_findCalls.push_back(keeping);
+    throwIfCancelled(stop);
+    m_findResults.next();
+    std::vector<RecoveredTake> found;
+    std::copy_if(m_takes.begin(), m_takes.end(), std::back_inserter(found),
+                 [&](const RecoveredTake& take) { return !keeping.contains(take.fileName); });
+    co_return found;
+}
+
+QCoro::Task<> FakeProjectRecovery::finishRecoveredTake(QString fileName)
+{
+    m_finishCalls.push_back(fileName);
+    m_finishResults.next();
+    std::erase_if(m_takes, [&](const RecoveredTake& take) { return take.fileName == fileName; });
+    co_return;
+}
+
+QCoro::Task<> FakeProjectRecovery::removeRecoveredTake(QString fileName)
+{
+    m_removeCalls.push_back(fileName);
+    m_removeResults.next();
+    std::erase_if(m_takes, [&](const RecoveredTake& take) { return take.fileName == fileName; });
+    co_return;
 }
 
 } // namespace belvane::test
