@@ -1,6 +1,7 @@
 #include "BelvaneApp/window/EditorQuestions.h"
 
 #include "BelvaneApp/presentation/TimeText.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/QuestionDialog.h"
 
 #include <QLabel>
@@ -21,15 +22,15 @@ QuestionDialog* makeUnsavedChangesQuestion(QWidget* parent)
     return dialog;
 }
 
-QuestionDialog* makeRecoveryPrompt(QWidget* parent, const QString& message)
+QuestionDialog* makeRecoveryPrompt(QWidget* parent, const QString& title, const QString& message)
 {
     auto* dialog = new QuestionDialog(parent);
     dialog->setObjectName(QStringLiteral("recovery"));
-    dialog->setHeadline(QStringLiteral("Projekt wiederherstellen?"));
+    dialog->setHeadline(title);
     dialog->setMessage(message);
     dialog->messageLabel()->setObjectName(QStringLiteral("recovery.message"));
-    dialog->addChoice(QStringLiteral("Wiederherstellen"), static_cast<int>(RecoveryChoice::restore), true);
-    dialog->addChoice(QStringLiteral("Verwerfen"), static_cast<int>(RecoveryChoice::discard));
+    dialog->addChoice(EditorViewModel::recoveryRestoreButtonText(), static_cast<int>(RecoveryChoice::restore), true);
+    dialog->addChoice(EditorViewModel::recoveryDiscardButtonText(), static_cast<int>(RecoveryChoice::discard));
     dialog->setDismissible(false);
     return dialog;
 }

@@ -23,9 +23,9 @@ QuestionDialog* makeUnsavedChangesQuestion(QWidget* parent);
 // The answers to the recovery prompt.
 enum class RecoveryChoice { restore, discard };
 
-// "Projekt wiederherstellen?": it insists on an answer, since either one
-// decides what becomes of the saved snapshot.
-QuestionDialog* makeRecoveryPrompt(QWidget* parent, const QString& message);
+// "Projekt wiederherstellen?" (or its form for a recording cut short): it
+// insists on an answer, since either one decides what becomes of the saved work.
+QuestionDialog* makeRecoveryPrompt(QWidget* parent, const QString& title, const QString& message);
 
 // The snapshot's name, selection and save time; the fixed sentence without one.
 QString recoveryMessage(const std::optional<ProjectSnapshot>& snapshot);

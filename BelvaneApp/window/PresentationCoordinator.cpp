@@ -59,10 +59,9 @@ PresentationCoordinator::PresentationCoordinator(EditorViewModel* model, QWidget
             closeQuestion(Kind::recovery);
         schedule();
     });
-    connect(model, &EditorViewModel::pendingRecoveryChanged, this, [this](const std::optional<ProjectSnapshot>& snapshot) {
-        if (m_question && m_questionKind == Kind::recovery)
-            m_question->setMessage(recoveryMessage(snapshot));
-    });
+    connect(model, &EditorViewModel::pendingRecoveryChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
+    // After the snapshot the prompt may offer a recording a crash cut short.
+    connect(model, &EditorViewModel::pendingRecoveredTakeChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
     connect(model, &EditorViewModel::showsPendingProjectDialogChanged, this, [this](bool shows) {
         if (!shows)
             closeQuestion(Kind::pendingQuestion);
@@ -219,9 +218,26 @@ void PresentationCoordinator::presentAlert(const EditorAlert& alert)
     await(makeAlert(m_window, alert), Kind::alert);
 }
 
+namespace {
+
+QString promptMessage(const EditorViewModel& model)
+{
+    return model.recoveryPromptMessage().value_or(recoveryMessage(model.pendingRecovery()));
+}
+
+} // namespace
+
 void PresentationCoordinator::presentRecoveryPrompt()
 {
-    await(makeRecoveryPrompt(m_window, recoveryMessage(m_model->pendingRecovery())), Kind::recovery);
+    await(makeRecoveryPrompt(m_window, m_model->recoveryPromptTitle(), promptMessage(*m_model)), Kind::recovery);
+}
+
+void PresentationCoordinator::refreshRecoveryPrompt()
+{
+    if (!m_model || !m_question || m_questionKind != Kind::recovery)
+        return;
+    m_question->setHeadline(m_model->recoveryPromptTitle());
+    m_question->setMessage(promptMessage(*m_model));
 }
 
 void PresentationCoordinator::presentPendingQuestion()

@@ -68,6 +68,7 @@ private:
     void presentNext();
     void presentAlert(const EditorAlert& alert);
     void presentRecoveryPrompt();
+    void refreshRecoveryPrompt();
     void presentPendingQuestion();
     void await(QuestionDialog* dialog, Kind kind);
     void answer(Kind kind, std::optional<int> choice, bool gone);

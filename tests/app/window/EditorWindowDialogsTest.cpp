@@ -422,6 +422,25 @@ TEST_F(RecoveryPromptTest, RestoreAndDiscardAnswerThePrompt)
     EXPECT_EQ(shown(), nullptr);
 }
 
+TEST_F(RecoveryPromptTest, ARecordingCutShortIsOfferedAfterTheSnapshot)
+{
+    const RecoveredTake take{QStringLiteral("input-2.caf"), QDateTime(QDate(2026, 12, 26), QTime(12, 33), Qt::LocalTime),
+                             252.0, QStringLiteral("Aufnahme 26. Dez. 2026, 12:33")};
+    recovery->setTakes({take});
+    offer();
+    EXPECT_TRUE(texts(shown()).contains(QStringLiteral("Projekt wiederherstellen?")));
+    click(QStringLiteral("Verwerfen"));
+    QuestionDialog* prompt = shown();
+    ASSERT_NE(prompt, nullptr) << "the take comes next";
+    EXPECT_TRUE(texts(prompt).contains(QStringLiteral("Aufnahme wiederherstellen?")));
+    auto* message = prompt->findChild<QLabel*>(QStringLiteral("recovery.message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), vm().recoveryPromptMessage().value_or(QString()));
+    click(QStringLiteral("Wiederherstellen"));
+    EXPECT_EQ(recovery->finishCalls(), std::vector<QString>{take.fileName});
+    EXPECT_EQ(shown(), nullptr);
+}
+
 TEST_F(EditorWindowDialogsTest, AnOpenDialogEndsWithItsWindow)
 {
     seedProject(document(60.0), 20.0);
