@@ -17,6 +17,8 @@ QuestionDialog::QuestionDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Belvane"));
     setMinimumWidth(380);
     auto* row = new QHBoxLayout(this);
+    // A question keeps the size of its texts.
+    row->setSizeConstraint(QLayout::SetFixedSize);
     row->setContentsMargins(20, 20, 20, 16);
     row->setSpacing(16);
 
