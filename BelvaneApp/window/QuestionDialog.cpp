@@ -15,7 +15,6 @@ QuestionDialog::QuestionDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Belvane"));
-    setMinimumWidth(380);
     auto* row = new QHBoxLayout(this);
     // A question keeps the size of its texts.
     row->setSizeConstraint(QLayout::SetFixedSize);
@@ -37,7 +36,10 @@ QuestionDialog::QuestionDialog(QWidget* parent)
     m_message = new QLabel(this);
     makePlainTextLabel(m_message);
     m_message->setWordWrap(true);
+    // Wrapped texts would otherwise ask for the width of their longest word.
+    m_message->setMinimumWidth(340);
     m_message->setMaximumWidth(420);
+    m_headline->setMinimumWidth(340);
     column->addWidget(m_headline);
     column->addWidget(m_message);
     column->addSpacing(8);

@@ -225,6 +225,7 @@ TEST_F(EditorWindowDialogsTest, TheAlertShowsItsTextsVerbatimAndOkEndsIt)
     for (QLabel* label : alert->findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(texts(alert).contains(QStringLiteral("<img src=\"/x.png\">")));
+    saveScreenshot(alert, QStringLiteral("alert"));
 
     // A newer alert takes over the box on screen.
     vm().setAlert(EditorAlert::make(QStringLiteral("Zweiter"), QStringLiteral("Text")));
@@ -395,6 +396,7 @@ TEST_F(RecoveryPromptTest, TheMessageNamesTheSnapshot)
     EXPECT_TRUE(message->text().endsWith(QLatin1Char('.')));
     EXPECT_EQ(message->accessibleName(), message->text());
     EXPECT_TRUE(texts(shown()).contains(QStringLiteral("Projekt wiederherstellen?")));
+    saveScreenshot(shown(), QStringLiteral("recovery-prompt"));
     EXPECT_EQ(recoveryMessage(std::nullopt), QStringLiteral("Belvane hat eine automatisch gesicherte Bearbeitung gefunden."));
 }
 
