@@ -68,7 +68,8 @@ QCoro::Task<DialogOutcome> dialogFinished(QDialog* dialog)
     QObject* context = QCoreApplication::instance();
     QObject::connect(dialog, &QDialog::finished, context, [pending](int result) { pending->deliver({result, false}); });
     QObject::connect(dialog, &QObject::destroyed, context, [pending] { pending->deliver({QDialog::Rejected, true}); });
-    const DialogOutcome outcome = co_await OutcomeAwaiter{pending};
+    OutcomeAwaiter awaiter{pending};
+    const DialogOutcome outcome = co_await awaiter;
     co_return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include "BelvaneApp/window/QuestionDialog.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/app/support/EditorViewModelFixture.h"
+#include "tests/app/support/ParkedAction.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 
 #include <QApplication>
@@ -240,20 +241,6 @@ TEST_F(EditorWindowDialogsTest, TheAlertShowsItsTextsVerbatimAndOkEndsIt)
     EXPECT_FALSE(vm().alert()) << "Escape dismisses it too";
 }
 
-enum class Parked { replaceFile, startRecording, clearProject };
-
-std::string parkedName(Parked action)
-{
-    switch (action) {
-    case Parked::replaceFile:
-        return "replaceFile";
-    case Parked::startRecording:
-        return "startRecording";
-    case Parked::clearProject:
-        return "clearProject";
-    }
-    return {};
-}
 
 class PendingQuestionTest : public EditorWindowDialogsTest, public testing::WithParamInterface<Parked> {
 protected:
@@ -262,17 +249,7 @@ protected:
         permissions->setState(PermissionKind::microphone, PermissionState::granted);
         seedProject(document(60.0), 20.0);
         markChanged();
-        switch (GetParam()) {
-        case Parked::replaceFile:
-            vm().requestReplacement(other);
-            break;
-        case Parked::startRecording:
-            vm().requestRecording(AudioSource::systemAudio());
-            break;
-        case Parked::clearProject:
-            vm().requestClearProject();
-            break;
-        }
+        requestParked(vm(), GetParam(), other);
         QuestionDialog* question = shown();
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->objectName(), QStringLiteral("unsaved-changes"));
