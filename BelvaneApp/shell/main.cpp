@@ -101,7 +101,9 @@ int main(int argc, char** argv)
         tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
         return 1;
     }
+    // No display name: Qt would append it to the window's title ("Belvane* — Belvane").
     QApplication::setApplicationName(QStringLiteral("Belvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("belvane"));
     QApplication application(argc, argv);
     QTranslator qtTexts;
     installGermanQtTexts(application, qtTexts);

@@ -50,8 +50,11 @@ PresentationCoordinator::PresentationCoordinator(EditorViewModel* model, QWidget
     , m_window(window)
     , m_openFileChooser(&PresentationCoordinator::chooseFileToOpen)
 {
-    dropTarget->setAcceptDrops(true);
-    dropTarget->installEventFilter(this);
+    // The toolbar takes files too; the content part is where they usually land.
+    for (QWidget* target : {window, dropTarget}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 
     connect(model, &EditorViewModel::alertChanged, this, &PresentationCoordinator::followAlert);
     connect(model, &EditorViewModel::showsRecoveryPromptChanged, this, [this](bool shows) {
