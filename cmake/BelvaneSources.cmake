@@ -4,9 +4,14 @@
 # top level refuses a source that no target took.
 set_property(GLOBAL PROPERTY BELVANE_CLAIMED_SOURCES "")
 
-# Collects the sources under `dir`, recursively.
+# Collects the sources under `dir`, recursively, leaving out the subfolders
+# named after EXCLUDE (another target takes those).
 function(belvane_sources out dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  foreach(_sub IN LISTS ARG_EXCLUDE)
+    list(FILTER _found EXCLUDE REGEX "^${dir}/${_sub}/")
+  endforeach()
   list(SORT _found)
   belvane_claim_sources(${_found})
   set(${out} ${_found} PARENT_SCOPE)

@@ -59,6 +59,23 @@ void writeAll(int descriptor, const QByteArray& bytes)
     }
 }
 
+// Asks whichever chooser is installed when the question comes; the dismissal
+// goes to the one that asked.
+ScreenCapturePickerService::Chooser forwardingChooser(std::shared_ptr<ScreenCapturePickerService::Chooser> installed)
+{
+    auto asking = std::make_shared<ScreenCapturePickerService::Chooser>();
+    ScreenCapturePickerService::Chooser forwarding;
+    forwarding.present = [installed, asking](std::vector<SystemAudioTarget> outputs, ScreenCapturePickerService::Answer answer) {
+        *asking = *installed;
+        asking->present(std::move(outputs), std::move(answer));
+    };
+    forwarding.dismiss = [asking] {
+        if (asking->dismiss)
+            asking->dismiss();
+    };
+    return forwarding;
+}
+
 } // namespace
 
 AppLaunch AppLaunch::current()
@@ -100,6 +117,11 @@ AppContainer::AppContainer(AppLaunch launch)
 
 AppContainer::~AppContainer() = default;
 
+void AppContainer::setOutputChooser(ScreenCapturePickerService::Chooser chooser)
+{
+    *m_outputChooser = chooser.present ? std::move(chooser) : ScreenCapturePickerService::defaultOutputChooser();
+}
+
 void AppContainer::build(const AppDirectories& directories)
 {
     m_defaults = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Belvane"),
@@ -112,8 +134,7 @@ void AppContainer::build(const AppDirectories& directories)
     auto previewPlayer = std::make_shared<SelectionPreviewPlayer>();
     auto recovery = std::make_shared<ProjectRecoveryStore>(directories);
     auto exporter = std::make_shared<PreciseAACExporter>(directories);
-    // The window's own output chooser replaces this once the window exists.
-    auto picker = std::make_shared<ScreenCapturePickerService>(ScreenCapturePickerService::defaultOutputChooser());
+    auto picker = std::make_shared<ScreenCapturePickerService>(forwardingChooser(m_outputChooser));
     auto captureFactory = std::make_shared<AudioCaptureSessionFactory>(directories, picker);
 
     auto model = std::make_unique<EditorViewModel>(importer, analyzer, deviceProvider, permissions, captureFactory,

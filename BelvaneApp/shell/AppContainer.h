@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
 #include "BelvaneAudio/storage/AppDirectories.h"
 
 #include <QByteArray>
@@ -47,6 +48,13 @@ public:
     // The German reason start-up stopped; absent on success.
     const std::optional<QString>& startupError() const { return m_startupError; }
 
+    // Who asks the user which output a system-audio recording takes: the
+    // window hands in its dialog (OutputChooserDialog::chooser) once it exists.
+    // Until then, and in runs without a window (the release smoke test),
+    // the default output is taken without asking. A question already open
+    // stays with the chooser that asked it.
+    void setOutputChooser(ScreenCapturePickerService::Chooser chooser);
+
     // Whole arguments, case-sensitive, first rule wins: "--ui-testing" works in
     // <temporary>/BelvaneUITests-<processIdentifier>, "--release-smoke-test" in
     // <temporary>/BelvaneReleaseSmoke, anything else in the user's data folder
@@ -67,6 +75,9 @@ private:
     // Declared before the model, so both outlive it.
     std::unique_ptr<QSettings> m_defaults;
     std::unique_ptr<InstanceLock> m_lock;
+    // The chooser the picker asks now; shared with the picker's forwarding chooser.
+    std::shared_ptr<ScreenCapturePickerService::Chooser> m_outputChooser =
+        std::make_shared<ScreenCapturePickerService::Chooser>(ScreenCapturePickerService::defaultOutputChooser());
     std::unique_ptr<EditorViewModel> m_model;
     std::optional<QString> m_startupError;
 };

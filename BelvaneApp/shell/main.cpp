@@ -7,6 +7,7 @@
 #include "BelvaneApp/shell/WindowDirtyStateBridge.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/EditorWindowView.h"
+#include "BelvaneApp/shell/OutputChooserDialog.h"
 #include "BelvaneAudio/media/MediaLog.h"
 
 #include <QApplication>
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
 {
     belvane::AppDelegate::blockSessionSignals();
     qInstallMessageHandler(dropMessage);
-    belvane::audio::silenceMediaLog();
+    belvane::silenceMediaLog();
     if (!hasGraphicalSession()) {
         tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
         return 1;
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
     installGermanQtTexts(application, qtTexts);
 
     belvane::AppDelegate delegate;
-    const belvane::AppContainer container;
+    belvane::AppContainer container;
     const bool smokeTest = QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument());
     if (smokeTest) {
         if (!container.model()) {
@@ -125,6 +126,8 @@ int main(int argc, char** argv)
     std::unique_ptr<belvane::ProjectLifecycleCoordinator> lifecycle;
     if (belvane::EditorViewModel* model = container.model()) {
         auto editor = std::make_unique<belvane::EditorWindowView>(model);
+        // System audio is recorded from the output the user picks in the window.
+        container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
         new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);
         delegate.setModel(model);
 

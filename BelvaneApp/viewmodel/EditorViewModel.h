@@ -6,6 +6,7 @@
 #include "BelvaneApp/viewmodel/PendingProjectAction.h"
 #include "BelvaneApp/viewmodel/Scheduler.h"
 #include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
+#include "BelvaneApp/viewmodel/TaskCurrency.h"
 #include "BelvaneCore/services/AudioCaptureSession.h"
 #include "BelvaneCore/services/AudioCaptureSessionCreating.h"
 #include "BelvaneCore/services/AudioDeviceProviding.h"
@@ -62,13 +63,14 @@ using InputDeviceList = std::vector<AudioInputDevice>;
 using WaveformSamples = std::vector<WaveformSample>;
 
 // The one editing session of the editor window, confined to the main thread.
-// Views read its state through the getters and redraw on the matching change
-// signal, which carries the new value and fires only when the value changed
-// (stateMachine, pendingProjectAction and activeCapture announce every write;
+// The header reads in three parts for the views: the observable values with
+// their change signals, the user operations, then the seams the window fills
+// in; everything else is the view model's own. A change signal carries the new
+// value and fires only when the value changed (stateMachine,
+// pendingProjectAction and activeCapture announce every write;
 // waveformRevision announces every growth). Every task it keeps a handle to
-// starts through spawn() and, after each wait, checks that the view model
-// still exists, its stop token, its operation identifier and, where it must,
-// the revision token, before it writes anything. The features live in one
+// starts through spawn() and, after each wait, asks its TaskCurrency whether
+// it is still current before it writes anything. The features live in one
 // file each: EditorViewModelAvailability, -Analysis, -Recovery, -Files,
 // -Selection, -Playback, -Recording, -Devices, -Export, -PendingActions and
 // -Lifecycle.
@@ -83,6 +85,7 @@ public:
                     EditorEnvironment environment = {});
     ~EditorViewModel() override;
 
+    // ---- Observable values; each has its change signal below. ----
     const std::optional<AudioDocument>& document() const { return m_document; }
     const WaveformEnvelope& envelope() const { return m_envelope; }
     const std::optional<TimeSelection>& selection() const { return m_selection; }
@@ -140,165 +143,20 @@ public:
     const RecordingStateMachine& stateMachine() const { return m_stateMachine; }
     const std::shared_ptr<AudioCaptureSession>& activeCapture() const { return m_activeCapture; }
 
-    // The values the window binds both ways.
-    void setAlert(std::optional<EditorAlert> alert);
-    void setShowsImporter(bool shows);
-    void setShowsRecoveryPrompt(bool shows);
-    void setShowsPendingProjectDialog(bool shows);
-    void setShowsPendingProjectExportPanel(bool shows);
-    // Zoom factor of the waveform editor; 1.0 at first.
-    void setZoom(double zoom);
-    void setActiveBoundary(SelectionBoundary boundary);
-    // The recording consent of this run of the program; never stored.
-    void setContentAuthorized(bool authorized);
-    // The window's undo stack; edits apply without undo while none is attached.
-    void setUndoStack(QUndoStack* stack);
-    QUndoStack* undoStack() const { return m_undoStack; }
-
-    std::optional<ProjectRevisionToken> currentRevisionToken() const;
-    bool isLastExportCurrent() const;
-    bool hasActiveRecordingWork() const;
-
-    // Shows a failure as an alert with the error's German description; a
-    // cancellation shows nothing.
-    void presentError(std::exception_ptr error, const QString& title);
-    // The text an undo command carries: an absent name is the empty text.
-    static QString undoActionText(const std::optional<QString>& name);
-
-    // EditorViewModelAvailability.cpp
+    // Derived answers; those with a signal announce only when they flip.
     ProjectOperationAvailability availability(ProjectOperation operation) const;
-    bool ensureOperationAvailable(ProjectOperation operation, bool allowingUnexportedChanges);
     bool canEditSelection() const;
     bool canPreview() const;
     bool isRecordingInTransition() const;
-    static QString refusalTitle();
-    static QString refusalMessage(ProjectOperationBlocker blocker);
-
-    // EditorViewModelAnalysis.cpp
-    void startAnalysis();
-    void startAnalysisOfCurrentDocument();
-    void cancelAnalysis();
-    void retryAnalysis();
-
-    // EditorViewModelRecovery.cpp. True when the store holds the current state;
-    // `stop` is the stop token of the task the save runs in.
-    void scheduleRecoverySave();
-    QCoro::Task<bool> saveRecoveryNow(std::stop_token stop = {});
-    QCoro::Task<bool> persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop = {});
-    // The snapshot an earlier run left, offered through the recovery prompt.
-    QCoro::Task<> loadPendingRecovery(std::stop_token stop = {});
-    void restorePendingRecovery();
-    QCoro::Task<> restoreProject(ProjectSnapshot snapshot, std::stop_token stop = {});
-    void discardPendingRecovery();
-
-    // EditorViewModelFiles.cpp
-    void requestOpenFile();
-    // A chosen or dropped file; only local files are accepted.
-    void requestReplacement(QUrl url);
-    // True when the file became the document.
-    QCoro::Task<bool> openFile(QUrl url, std::shared_ptr<SecurityScopedFileAccess> access, std::stop_token stop = {});
-    void finishImport(const QUuid& id);
-    void abandonImport();
-    void resetProject(AudioDocument document, TimeSelection selection);
-    void adoptRecording(AudioDocument document);
-    void requestClearProject();
-    // True when the project was emptied.
-    QCoro::Task<bool> discardProject();
-
-    // EditorViewModelSelection.cpp. Edits are ignored while the project is
-    // busy; registersUndo puts the reverse edit on the undo stack under the
-    // action name.
-    void applySelection(TimeSelection selection, const QString& actionName, bool registersUndo);
-    // Seconds, kept within 1 to 30.
-    void setSelectionDuration(double duration);
-    void nudgeSelection(int count, KeyboardStep step);
-    // Seconds; false when there is no document or the selection rules refuse it.
-    bool setSelection(double start, double end);
-    void setExportConfiguration(ExportConfiguration configuration, const QString& actionName, bool registersUndo);
-
-    // EditorViewModelPlayback.cpp
-    QCoro::Task<> togglePreview();
-    QCoro::Task<> startPreview();
-    QCoro::Task<> pausePreview();
-    QCoro::Task<> resumePreview();
-    // Never fails; the playhead goes back to the selection's start.
-    QCoro::Task<> stopPreview();
-    // Seconds; moves the player too while a preview plays or is paused.
-    void seek(double time);
-    void startPlaybackMonitor(TimeSelection selection);
-    void setLoopEnabled(bool enabled, bool registersUndo);
-
-    // EditorViewModelRecording.cpp
-    void requestRecording(AudioSource source);
-    void startRecording(AudioSource source);
-    // Both return once the recording has settled; a cancel never interrupts a stop.
-    QCoro::Task<> stopRecording();
-    QCoro::Task<> cancelRecording();
-    // While recording: stops, keeps the material and saves the snapshot at once.
-    // The handle tells the caller when that has finished; empty when nothing started.
-    std::shared_ptr<SpawnedTask> stopRecordingForSystemEvent(QString message);
-    QCoro::Task<> handleInputDeviceDisconnected();
-    void startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token);
-
-    // EditorViewModelDevices.cpp. startBackgroundTasks is called once, right after
-    // construction.
-    void startBackgroundTasks();
-    // Returns once that start-up work has finished (the device list's first
-    // answer waited for at most 5 s); for a run that ends right after start-up.
-    QCoro::Task<> joinBackgroundTasks();
-    void requestInputDeviceRecording();
-    void refreshInputDevices();
-    void applyInputDevices(InputDeviceList devices);
-    // Ignored for a device that is not listed.
-    void selectInputDevice(std::uint32_t id);
-    QCoro::Task<> refreshPermissionStates();
-    void openPermissionSettings(PermissionKind kind);
-
-    // EditorViewModelExport.cpp. One export runs at a time; its result becomes
-    // the last export only while the project is still the one it was started on.
+    std::optional<ProjectRevisionToken> currentRevisionToken() const;
+    bool isLastExportCurrent() const;
+    bool hasActiveRecordingWork() const;
     QString suggestedExportName() const;
     bool continuesPendingActionAfterExport() const { return m_continuesPendingActionAfterExport; }
-    // True when the export task was started.
-    bool startExport(QUrl url, ExportFileType fileType);
-    bool exportPendingProjectThenContinue(QUrl url, ExportFileType fileType);
-    // Asks the save panel for the destination, then starts the export; false
-    // when the user cancelled or the export did not start.
-    QCoro::Task<bool> chooseDestinationAndExport(ExportFileType fileType);
-    // The same for the export that a waiting action continues after; a
-    // cancelled save panel drops the waiting action.
-    QCoro::Task<bool> chooseDestinationForPendingAction(ExportFileType fileType);
-    // The save panel's answer alone, for an export someone else starts; empty
-    // without a save panel or when the user cancelled.
-    QCoro::Task<std::optional<QUrl>> chooseExportDestination(ExportFileType fileType, QString suggestedName);
-    void setExportDestinationChooser(std::shared_ptr<ExportDestinationChooser> chooser);
-    // Escape and "Export abbrechen": the export ends without an alert.
-    void cancelExport();
-    // The waits poll every 0.02 s for at most 30 s and are not cut short by
-    // a cancellation of the waiting task.
-    QCoro::Task<bool> waitForExportToFinish();
-    QCoro::Task<bool> awaitRunningExport();
-    QCoro::Task<bool> exportForLifecycle(QUrl url, ExportFileType fileType);
-    QCoro::Task<bool> cancelExportAndWait();
-    void revealLastExportInFinder();
-
-    // EditorViewModelPendingActions.cpp: the unsaved-changes dialog's choices.
-    QCoro::Task<> performPendingProjectAction(bool discardingCurrent, std::stop_token stop = {});
-    void discardChangesForPendingAction();
-    void exportBeforePendingAction();
-    void clearPendingProjectAction();
-
-    // EditorViewModelLifecycle.cpp: quitting and closing the window.
     bool hasUnsavedWork() const;
     bool needsTerminationReview() const;
     bool needsCloseReview() const;
-    // True when the project is closed and the window may close.
-    QCoro::Task<bool> closeProjectForLifecycle();
-    // True when a document and a selection are ready for the export.
-    QCoro::Task<bool> prepareLifecycleExport();
-    QCoro::Task<bool> waitForRecordingToSettle();
-    // Before the program ends: the waiting action, an import, an analysis and
-    // the preview end; the project and its recovery snapshot stay.
-    QCoro::Task<> endWorkForQuit();
+    QUndoStack* undoStack() const { return m_undoStack; }
 
 signals:
     void documentChanged(const std::optional<belvane::AudioDocument>& document);
@@ -343,15 +201,137 @@ signals:
     void dirtyStateChanged(const belvane::DirtyState& state);
     void stateMachineChanged(const belvane::RecordingStateMachine& machine);
     void activeCaptureChanged(const std::shared_ptr<belvane::AudioCaptureSession>& capture);
-
-    // Derived answers, announced only when they flip.
     void canEditSelectionChanged(bool can);
     void canPreviewChanged(bool can);
     void isRecordingInTransitionChanged(bool inTransition);
     void availabilityChanged(belvane::ProjectOperation operation, const belvane::ProjectOperationAvailability& availability);
 
+public:
+    // ---- User operations. ----
+    // The values the window binds both ways.
+    void setAlert(std::optional<EditorAlert> alert);
+    void setShowsImporter(bool shows);
+    void setShowsRecoveryPrompt(bool shows);
+    void setShowsPendingProjectDialog(bool shows);
+    void setShowsPendingProjectExportPanel(bool shows);
+    // Zoom factor of the waveform editor; 1.0 at first.
+    void setZoom(double zoom);
+    void setActiveBoundary(SelectionBoundary boundary);
+    // The recording consent of this run of the program; never stored.
+    void setContentAuthorized(bool authorized);
+
+    // Shows a failure as an alert with the error's German description; a
+    // cancellation shows nothing.
+    void presentError(std::exception_ptr error, const QString& title);
+    // "Aktion gerade nicht möglich" with the blocker's message, for a refusal
+    // the window makes itself (a drop).
+    static EditorAlert refusalAlert(ProjectOperationBlocker blocker);
+    // The text an undo command carries: an absent name is the empty text.
+    static QString undoActionText(const std::optional<QString>& name);
+
+    // Analysis.
+    void cancelAnalysis();
+    void retryAnalysis();
+
+    // The snapshot an earlier run left, offered through the recovery prompt.
+    void restorePendingRecovery();
+    void discardPendingRecovery();
+
+    // Files.
+    void requestOpenFile();
+    // A chosen or dropped file; only local files are accepted.
+    void requestReplacement(QUrl url);
+    void abandonImport();
+    void requestClearProject();
+
+    // Selection. Edits are ignored while the project is busy; registersUndo
+    // puts the reverse edit on the undo stack under the action name.
+    void applySelection(TimeSelection selection, const QString& actionName, bool registersUndo);
+    // Seconds, kept within 1 to 30.
+    void setSelectionDuration(double duration);
+    void nudgeSelection(int count, KeyboardStep step);
+    // Seconds; false when there is no document or the selection rules refuse it.
+    bool setSelection(double start, double end);
+    void setExportConfiguration(ExportConfiguration configuration, const QString& actionName, bool registersUndo);
+
+    // Preview.
+    QCoro::Task<> togglePreview();
+    QCoro::Task<> startPreview();
+    QCoro::Task<> pausePreview();
+    QCoro::Task<> resumePreview();
+    // Never fails; the playhead goes back to the selection's start.
+    QCoro::Task<> stopPreview();
+    // Seconds; moves the player too while a preview plays or is paused.
+    void seek(double time);
+    void setLoopEnabled(bool enabled, bool registersUndo);
+
+    // Recording and devices.
+    void requestRecording(AudioSource source);
+    void startRecording(AudioSource source);
+    // Both return once the recording has settled; a cancel never interrupts a stop.
+    QCoro::Task<> stopRecording();
+    QCoro::Task<> cancelRecording();
+    // While recording: stops, keeps the material and saves the snapshot at once.
+    // The handle tells the caller when that has finished; empty when nothing started.
+    std::shared_ptr<SpawnedTask> stopRecordingForSystemEvent(QString message);
+    void requestInputDeviceRecording();
+    void refreshInputDevices();
+    // Ignored for a device that is not listed.
+    void selectInputDevice(std::uint32_t id);
+    void openPermissionSettings(PermissionKind kind);
+
+    // Export. One export runs at a time; its result becomes the last export
+    // only while the project is still the one it was started on. True when
+    // the export task was started.
+    bool startExport(QUrl url, ExportFileType fileType);
+    bool exportPendingProjectThenContinue(QUrl url, ExportFileType fileType);
+    // Asks the save panel for the destination, then starts the export; false
+    // when the user cancelled or the export did not start.
+    QCoro::Task<bool> chooseDestinationAndExport(ExportFileType fileType);
+    // The same for the export that a waiting action continues after; a
+    // cancelled save panel drops the waiting action.
+    QCoro::Task<bool> chooseDestinationForPendingAction(ExportFileType fileType);
+    // The save panel's answer alone, for an export someone else starts; empty
+    // without a save panel or when the user cancelled.
+    QCoro::Task<std::optional<QUrl>> chooseExportDestination(ExportFileType fileType, QString suggestedName);
+    // Escape and "Export abbrechen": the export ends without an alert.
+    void cancelExport();
+    // Polls every 0.02 s for at most 30 s; not cut short by a cancellation of
+    // the waiting task.
+    QCoro::Task<bool> awaitRunningExport();
+    QCoro::Task<bool> exportForLifecycle(QUrl url, ExportFileType fileType);
+    // Shows the last export selected in the desktop's file manager.
+    void revealLastExportInFinder();
+
+    // The unsaved-changes dialog's choices.
+    void discardChangesForPendingAction();
+    void exportBeforePendingAction();
+    void clearPendingProjectAction();
+
+    // Quitting and closing the window. True when the project is closed and
+    // the window may close.
+    QCoro::Task<bool> closeProjectForLifecycle();
+    // True when a document and a selection are ready for the export.
+    QCoro::Task<bool> prepareLifecycleExport();
+    // Before the program ends: the waiting action, an import, an analysis and
+    // the preview end; the project and its recovery snapshot stay.
+    QCoro::Task<> endWorkForQuit();
+    // Called once, right after construction.
+    void startBackgroundTasks();
+    // Returns once that start-up work has finished (the device list's first
+    // answer waited for at most 5 s); for a run that ends right after start-up.
+    QCoro::Task<> joinBackgroundTasks();
+
+    // ---- Seams the window fills in after construction. ----
+    // The window's undo stack; edits apply without undo while none is attached.
+    void setUndoStack(QUndoStack* stack);
+    // The save panel; without one, an export that must ask for its destination
+    // does not start.
+    void setExportDestinationChooser(std::shared_ptr<ExportDestinationChooser> chooser);
+
 private:
     friend struct EditorViewModelTestAccess;
+    using Currency = TaskCurrency<EditorViewModel>;
     template <typename T>
     using Signal = void (EditorViewModel::*)(const T&);
 
@@ -362,6 +342,11 @@ private:
     // Writes of the values that have no equality: always announced.
     template <typename T>
     void assignAlways(T& slot, std::type_identity_t<T> value, Signal<T> signal);
+    // One of the view model's own coroutines as a spawned task's body, run
+    // only if the view model still exists when the task starts.
+    template <typename Result, typename... Params, typename... Args>
+    static QCoro::Task<> runStep(QPointer<EditorViewModel> self, QCoro::Task<Result> (EditorViewModel::*step)(Params...),
+                                 Args... args);
 
     void setEnvelope(WaveformEnvelope envelope);
     void setLiveSamples(WaveformSamples samples);
@@ -373,9 +358,16 @@ private:
     void applyDirtyState(DirtyState state);
     void refreshDerived();
 
+    // EditorViewModelAvailability.cpp
+    bool ensureOperationAvailable(ProjectOperation operation, bool allowingUnexportedChanges);
+    static QString refusalTitle();
+    static QString refusalMessage(ProjectOperationBlocker blocker);
     void presentRefusal(ProjectOperationBlocker blocker);
     bool isRecordingActive() const;
 
+    // EditorViewModelAnalysis.cpp
+    void startAnalysis();
+    void startAnalysisOfCurrentDocument();
     void beginAnalysis(bool measuresDuration);
     static QCoro::Task<> runAnalysis(QPointer<EditorViewModel> self, std::shared_ptr<WaveformAnalyzing> analyzer,
                                      AudioDocument document, QUuid id, std::optional<Scheduler::Clock::time_point> startedAt,
@@ -384,6 +376,14 @@ private:
                              std::optional<Scheduler::Clock::time_point> startedAt);
     void endAnalysisStream(const QUuid& id);
     void failAnalysis(const QUuid& id, std::exception_ptr error);
+
+    // EditorViewModelRecovery.cpp. True when the store holds the current state;
+    // `stop` is the stop token of the task the save runs in.
+    void scheduleRecoverySave();
+    QCoro::Task<bool> saveRecoveryNow(std::stop_token stop = {});
+    QCoro::Task<bool> persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop = {});
+    QCoro::Task<> loadPendingRecovery(std::stop_token stop = {});
+    QCoro::Task<> restoreProject(ProjectSnapshot snapshot, std::stop_token stop = {});
     static QCoro::Task<> runDebouncedRecoverySave(QPointer<EditorViewModel> self, std::shared_ptr<Scheduler> scheduler,
                                                   std::optional<ProjectRevisionToken> token, std::stop_token stop);
     QByteArray makeBookmark(const QUrl& url) const;
@@ -410,19 +410,29 @@ private:
                                         RecoveredTake take);
     void forgetRecoveredTake(const QString& fileName);
 
+    // EditorViewModelFiles.cpp. openFile is true when the file became the
+    // document, discardProject when the project was emptied.
+    QCoro::Task<bool> openFile(QUrl url, std::shared_ptr<SecurityScopedFileAccess> access, std::stop_token stop = {});
+    void finishImport(const QUuid& id);
+    void resetProject(AudioDocument document, TimeSelection selection);
+    void adoptRecording(AudioDocument document);
+    QCoro::Task<bool> discardProject();
+    void emptyProject();
+
+    // EditorViewModelSelection.cpp
     bool isProjectBusy() const;
     bool editSelection(const TimeSelection& selection, const QString& actionName, bool registersUndo);
     bool editExportConfiguration(const ExportConfiguration& configuration, const QString& actionName, bool registersUndo);
     bool editLoop(bool enabled, bool registersUndo);
-    void emptyProject();
 
-    // A preview operation whose generation is no longer the newest was overtaken.
+    // EditorViewModelPlayback.cpp. A preview operation whose generation is no
+    // longer the newest was overtaken.
     bool isPreviewCurrent(std::uint64_t generation) const { return m_previewGeneration == generation; }
     // True when a newer preview operation owns the state; the player is then
     // stopped again unless a newer start owns it.
     QCoro::Task<bool> previewOvertaken(std::uint64_t generation);
     void endPreview(std::exception_ptr error);
-    static QCoro::Task<> runStopPreview(QPointer<EditorViewModel> self);
+    void startPlaybackMonitor(TimeSelection selection);
     static QCoro::Task<> runRestartPreview(QPointer<EditorViewModel> self);
     static QCoro::Task<> runSeek(QPointer<EditorViewModel> self, std::shared_ptr<AudioPreviewing> player, double target,
                                  bool wasPlaying, TimeSelection selection, std::uint64_t generation,
@@ -450,6 +460,8 @@ private:
     // anything else as a failure with its alert.
     void endRecordingAfter(std::exception_ptr failure, const QString& suggestion, const QString& title);
     bool isStopCurrent(const QUuid& recordingToken, const QUuid& stopToken) const;
+    QCoro::Task<> handleInputDeviceDisconnected();
+    void startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token);
     static QCoro::Task<> monitorRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
                                           QUuid token, std::stop_token stop);
     void showProgress(const CaptureProgress& progress);
@@ -457,7 +469,17 @@ private:
     static QCoro::Task<bool> recheckMicrophone(QPointer<EditorViewModel> self, QUuid token, double elapsed,
                                                std::stop_token stop);
     static QCoro::Task<> runSystemEventStop(QPointer<EditorViewModel> self, QString message, std::stop_token stop);
-    // EditorViewModelExport.cpp
+
+    // EditorViewModelDevices.cpp
+    void applyInputDevices(InputDeviceList devices);
+    QCoro::Task<> refreshPermissionStates();
+    static QCoro::Task<> observeInputDevices(QPointer<EditorViewModel> self, std::shared_ptr<AudioDeviceProviding> provider,
+                                             QUuid id, std::stop_token stop);
+
+    // EditorViewModelExport.cpp. The waits poll every 0.02 s for at most 30 s
+    // and are not cut short by a cancellation of the waiting task.
+    QCoro::Task<bool> waitForExportToFinish();
+    QCoro::Task<bool> cancelExportAndWait();
     void finishExport(const QUuid& id);
     void endPendingContinuation(bool continues);
     static QCoro::Task<> runExport(QPointer<EditorViewModel> self, AudioDocument document, QUrl destination,
@@ -466,9 +488,12 @@ private:
     static QCoro::Task<> completeExport(QPointer<EditorViewModel> self, ExportVerification verification,
                                         ExportConfiguration configuration, QUuid id, ProjectRevisionToken token,
                                         bool continues, std::stop_token stop);
-    // EditorViewModelDevices.cpp
-    static QCoro::Task<> observeInputDevices(QPointer<EditorViewModel> self, std::shared_ptr<AudioDeviceProviding> provider,
-                                             QUuid id, std::stop_token stop);
+
+    // EditorViewModelPendingActions.cpp
+    QCoro::Task<> performPendingProjectAction(bool discardingCurrent, std::stop_token stop = {});
+
+    // EditorViewModelLifecycle.cpp
+    QCoro::Task<bool> waitForRecordingToSettle();
 
     std::optional<AudioDocument> m_document;
     WaveformEnvelope m_envelope = WaveformEnvelope::empty();
@@ -562,6 +587,7 @@ private:
     std::uint64_t m_previewStartGeneration = 0;
 
     EditorEnvironment m_environment;
+    std::shared_ptr<ExportDestinationChooser> m_destinationChooser;
     // The derived answers as last announced.
     bool m_announcedCanEditSelection = false;
     bool m_announcedCanPreview = false;
@@ -586,6 +612,17 @@ void EditorViewModel::assignAlways(T& slot, std::type_identity_t<T> value, Signa
     slot = std::move(value);
     emit(this->*signal)(slot);
     refreshDerived();
+}
+
+template <typename Result, typename... Params, typename... Args>
+QCoro::Task<> EditorViewModel::runStep(QPointer<EditorViewModel> self,
+                                       QCoro::Task<Result> (EditorViewModel::*step)(Params...), Args... args)
+{
+    const Currency current(self);
+    if (!current())
+        co_return;
+    QCoro::Task<Result> running = (self->*step)(std::move(args)...);
+    co_await std::move(running);
 }
 
 template <typename F>

@@ -19,7 +19,8 @@ QCoro::Task<> EditorViewModel::runAnalysis(QPointer<EditorViewModel> self, std::
                                            AudioDocument document, QUuid id,
                                            std::optional<Scheduler::Clock::time_point> startedAt, std::stop_token stop)
 {
-    if (!self || stop.stop_requested())
+    const Currency current(self, stop);
+    if (!current())
         co_return;
     // Leaving this frame releases the stream, and that stops the analyzer's work.
     auto stream = analyzer->analyzeProgressively(document.url(), finalSampleCount, coarseSampleCount);
@@ -27,7 +28,7 @@ QCoro::Task<> EditorViewModel::runAnalysis(QPointer<EditorViewModel> self, std::
     try {
         while (true) {
             std::optional<WaveformAnalysisUpdate> update = co_await stream.next(stop);
-            if (!self || stop.stop_requested())
+            if (!current())
                 co_return;
             if (!update) {
                 self->endAnalysisStream(id);
@@ -39,7 +40,7 @@ QCoro::Task<> EditorViewModel::runAnalysis(QPointer<EditorViewModel> self, std::
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && !stop.stop_requested())
+    if (current())
         self->failAnalysis(id, failure);
 }
 

@@ -17,30 +17,6 @@ const AudioInputDevice* findDevice(const InputDeviceList& devices, std::uint32_t
     return found == devices.end() ? nullptr : &*found;
 }
 
-QCoro::Task<> runDisconnect(QPointer<EditorViewModel> self)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> handling = self->handleInputDeviceDisconnected();
-    co_await std::move(handling);
-}
-
-QCoro::Task<> runPermissionRefresh(QPointer<EditorViewModel> self)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> refreshing = self->refreshPermissionStates();
-    co_await std::move(refreshing);
-}
-
-QCoro::Task<> runRecoveryLoad(QPointer<EditorViewModel> self, std::stop_token stop)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> loading = self->loadPendingRecovery(std::move(stop));
-    co_await std::move(loading);
-}
-
 QCoro::Task<> runOpenSettings(std::shared_ptr<PermissionProviding> permissions, PermissionKind kind)
 {
     QCoro::Task<> opening = permissions->openSystemSettings(kind);
@@ -65,19 +41,22 @@ void EditorViewModel::startBackgroundTasks()
     refreshInputDevices();
     // Kept only so that a run that ends right after start-up can let them
     // finish; nothing cancels them.
-    m_startupTasks.push_back(spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runPermissionRefresh(self); }));
-    m_startupTasks.push_back(
-        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) { return runRecoveryLoad(self, std::move(stop)); }));
+    m_startupTasks.push_back(spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) {
+        return runStep(self, &EditorViewModel::refreshPermissionStates);
+    }));
+    m_startupTasks.push_back(spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) {
+        return runStep(self, &EditorViewModel::loadPendingRecovery, std::move(stop));
+    }));
 }
 
 QCoro::Task<> EditorViewModel::joinBackgroundTasks()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::vector<std::shared_ptr<SpawnedTask>> tasks = m_startupTasks;
     for (const std::shared_ptr<SpawnedTask>& task : tasks) {
         QCoro::Task<> joining = task->join();
         co_await std::move(joining);
-        if (!self)
+        if (!current())
             co_return;
     }
     // The device list keeps listening; only its first answer is waited for, and not for ever.
@@ -86,7 +65,7 @@ QCoro::Task<> EditorViewModel::joinBackgroundTasks()
     while (m_isLoadingInputDevices && scheduler->now() < deadline) {
         QCoro::Task<> pausing = scheduler->sleep(std::chrono::milliseconds(20));
         co_await std::move(pausing);
-        if (!self)
+        if (!current())
             co_return;
     }
 }
@@ -107,7 +86,9 @@ void EditorViewModel::refreshInputDevices()
 QCoro::Task<> EditorViewModel::observeInputDevices(QPointer<EditorViewModel> self, std::shared_ptr<AudioDeviceProviding> provider,
                                                    QUuid id, std::stop_token stop)
 {
-    if (!self)
+    const Currency alive(self);
+    const Currency current = Currency(self, stop).whileStored(&EditorViewModel::m_activeDeviceObservationID, id);
+    if (!alive())
         co_return;
     std::optional<InputDeviceList> devices;
     std::exception_ptr failure;
@@ -117,7 +98,7 @@ QCoro::Task<> EditorViewModel::observeInputDevices(QPointer<EditorViewModel> sel
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || stop.stop_requested() || self->m_activeDeviceObservationID != id || isCancellation(failure))
+    if (!current() || isCancellation(failure))
         co_return;
     if (failure) {
         self->assign(self->m_isLoadingInputDevices, false, &EditorViewModel::isLoadingInputDevicesChanged);
@@ -132,10 +113,10 @@ QCoro::Task<> EditorViewModel::observeInputDevices(QPointer<EditorViewModel> sel
     QCoro::Task<AsyncStream<InputDeviceList>> subscribing = provider->deviceUpdates();
     AsyncStream<InputDeviceList> updates = co_await std::move(subscribing);
     while (true) {
-        if (!self || stop.stop_requested() || self->m_activeDeviceObservationID != id)
+        if (!current())
             co_return;
         std::optional<InputDeviceList> list = co_await updates.next(stop);
-        if (!self || !list || stop.stop_requested() || self->m_activeDeviceObservationID != id)
+        if (!current() || !list)
             co_return;
         self->assign(self->m_inputDeviceErrorMessage, std::nullopt, &EditorViewModel::inputDeviceErrorMessageChanged);
         self->assign(self->m_isLoadingInputDevices, false, &EditorViewModel::isLoadingInputDevicesChanged);
@@ -162,7 +143,9 @@ void EditorViewModel::applyInputDevices(InputDeviceList devices)
     if (listed && listed->isAlive)
         return;
     // One task per such list; the first one that finds the recording running ends it.
-    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runDisconnect(self); });
+    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) {
+        return runStep(self, &EditorViewModel::handleInputDeviceDisconnected);
+    });
 }
 
 void EditorViewModel::selectInputDevice(std::uint32_t id)
@@ -173,12 +156,12 @@ void EditorViewModel::selectInputDevice(std::uint32_t id)
 
 QCoro::Task<> EditorViewModel::refreshPermissionStates()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::shared_ptr<PermissionProviding> permissions = m_permissions;
     for (const PermissionKind kind : allCases<PermissionKind>()) {
         QCoro::Task<PermissionState> reading = permissions->status(kind);
         const PermissionState state = co_await std::move(reading);
-        if (!self)
+        if (!current())
             co_return;
         PermissionStates states = m_permissionStates;
         states.insert_or_assign(kind, state);

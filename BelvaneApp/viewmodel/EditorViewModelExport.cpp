@@ -66,7 +66,10 @@ QCoro::Task<> EditorViewModel::runExport(QPointer<EditorViewModel> self, AudioDo
                                          TimeSelection selection, ExportConfiguration configuration, QUuid id,
                                          ProjectRevisionToken token, bool continues, std::stop_token stop)
 {
-    if (!self)
+    const Currency alive(self);
+    // Whatever ends after the wait ends only the export that still owns the state.
+    const Currency current = Currency(self).whileStored(&EditorViewModel::m_activeExportID, id);
+    if (!alive())
         co_return;
     const std::shared_ptr<AudioExporting> exporter = self->m_exporter;
     std::optional<ExportVerification> verification;
@@ -81,10 +84,7 @@ QCoro::Task<> EditorViewModel::runExport(QPointer<EditorViewModel> self, AudioDo
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    // Whatever ends here ends only the export that still owns the state.
-    if (self->m_activeExportID != id)
+    if (!current())
         co_return;
     if (failure) {
         self->finishExport(id);
@@ -107,6 +107,7 @@ QCoro::Task<> EditorViewModel::completeExport(QPointer<EditorViewModel> self, Ex
                                               ExportConfiguration configuration, QUuid id, ProjectRevisionToken token,
                                               bool continues, std::stop_token stop)
 {
+    const Currency current = Currency(self).whileStored(&EditorViewModel::m_activeExportID, id);
     // Adopting the exported file type is no edit: no undo entry, no revision.
     self->assign(self->m_exportConfiguration, configuration, &EditorViewModel::exportConfigurationChanged);
     self->assign(self->m_lastExport, verification, &EditorViewModel::lastExportChanged);
@@ -121,7 +122,7 @@ QCoro::Task<> EditorViewModel::completeExport(QPointer<EditorViewModel> self, Ex
     std::exception_ptr failure;
     QCoro::Task<> clearing = attempt(recovery->clear(), failure);
     co_await std::move(clearing);
-    if (!self || self->m_activeExportID != id)
+    if (!current())
         co_return;
     // The snapshot is gone either way, so a project that stays changed needs a new one.
     const bool changed = self->currentRevisionToken() != token;
@@ -187,33 +188,33 @@ bool EditorViewModel::exportPendingProjectThenContinue(QUrl url, ExportFileType 
 
 void EditorViewModel::setExportDestinationChooser(std::shared_ptr<ExportDestinationChooser> chooser)
 {
-    m_environment.destinationChooser = std::move(chooser);
+    m_destinationChooser = std::move(chooser);
 }
 
 QCoro::Task<bool> EditorViewModel::chooseDestinationAndExport(ExportFileType fileType)
 {
-    const QPointer<EditorViewModel> self(this);
-    const std::shared_ptr<ExportDestinationChooser> chooser = m_environment.destinationChooser;
+    const Currency current(this);
+    const std::shared_ptr<ExportDestinationChooser> chooser = m_destinationChooser;
     if (!chooser)
         co_return false;
     QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseExportDestination(suggestedExportName(), fileType);
     const std::optional<QUrl> destination = co_await std::move(choosing);
-    if (!self || !destination)
+    if (!current() || !destination)
         co_return false;
     co_return startExport(*destination, fileType);
 }
 
 QCoro::Task<bool> EditorViewModel::chooseDestinationForPendingAction(ExportFileType fileType)
 {
-    const QPointer<EditorViewModel> self(this);
-    const std::shared_ptr<ExportDestinationChooser> chooser = m_environment.destinationChooser;
+    const Currency current(this);
+    const std::shared_ptr<ExportDestinationChooser> chooser = m_destinationChooser;
     if (!chooser) {
         clearPendingProjectAction();
         co_return false;
     }
     QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseExportDestination(suggestedExportName(), fileType);
     const std::optional<QUrl> destination = co_await std::move(choosing);
-    if (!self)
+    if (!current())
         co_return false;
     if (!destination) {
         clearPendingProjectAction();
@@ -224,7 +225,7 @@ QCoro::Task<bool> EditorViewModel::chooseDestinationForPendingAction(ExportFileT
 
 QCoro::Task<std::optional<QUrl>> EditorViewModel::chooseExportDestination(ExportFileType fileType, QString suggestedName)
 {
-    const std::shared_ptr<ExportDestinationChooser> chooser = m_environment.destinationChooser;
+    const std::shared_ptr<ExportDestinationChooser> chooser = m_destinationChooser;
     if (!chooser)
         co_return std::nullopt;
     QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseExportDestination(std::move(suggestedName), fileType);
@@ -240,7 +241,7 @@ void EditorViewModel::cancelExport()
 
 QCoro::Task<bool> EditorViewModel::waitForExportToFinish()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::shared_ptr<Scheduler> scheduler = m_environment.scheduler;
     const Scheduler::Clock::time_point deadline = scheduler->now() + exportWaitLimit;
     while (m_isExporting) {
@@ -253,7 +254,7 @@ QCoro::Task<bool> EditorViewModel::waitForExportToFinish()
         // No stop token: the pause holds even when the waiting task is cancelled.
         QCoro::Task<> pausing = scheduler->sleep(exportPollInterval);
         co_await std::move(pausing);
-        if (!self)
+        if (!current())
             co_return false;
     }
     co_return true;
@@ -261,11 +262,11 @@ QCoro::Task<bool> EditorViewModel::waitForExportToFinish()
 
 QCoro::Task<bool> EditorViewModel::awaitRunningExport()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     if (m_isExporting) {
         QCoro::Task<bool> waiting = waitForExportToFinish();
         const bool finished = co_await std::move(waiting);
-        if (!self || !finished || m_isExporting)
+        if (!current() || !finished || m_isExporting)
             co_return false;
     }
     co_return isLastExportCurrent() && !m_dirtyState.isDirty();
@@ -273,13 +274,13 @@ QCoro::Task<bool> EditorViewModel::awaitRunningExport()
 
 QCoro::Task<bool> EditorViewModel::exportForLifecycle(QUrl url, ExportFileType fileType)
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::optional<ProjectRevisionToken> tokenBefore = currentRevisionToken();
     if (!startExport(std::move(url), fileType))
         co_return false;
     QCoro::Task<bool> waiting = waitForExportToFinish();
     const bool finished = co_await std::move(waiting);
-    if (!self)
+    if (!current())
         co_return false;
     if (!finished) {
         if (m_isExporting)

@@ -23,23 +23,6 @@ EditorAlert openAbortedAlert()
                                             "wurde nicht übernommen."));
 }
 
-QCoro::Task<> runOpen(QPointer<EditorViewModel> self, QUrl url, std::shared_ptr<SecurityScopedFileAccess> access,
-                      std::stop_token stop)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<bool> opening = self->openFile(std::move(url), std::move(access), std::move(stop));
-    co_await std::move(opening);
-}
-
-QCoro::Task<> runDiscard(QPointer<EditorViewModel> self)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<bool> discarding = self->discardProject();
-    co_await std::move(discarding);
-}
-
 } // namespace
 
 void EditorViewModel::requestOpenFile()
@@ -67,7 +50,7 @@ void EditorViewModel::requestReplacement(QUrl url)
     if (!m_dirtyState.isDirty()) {
         // Not kept: nobody cancels an open the user asked for.
         spawn([self = QPointer<EditorViewModel>(this), url, access](std::stop_token stop) {
-            return runOpen(self, url, access, std::move(stop));
+            return runStep(self, &EditorViewModel::openFile, url, access, std::move(stop));
         });
         return;
     }
@@ -85,17 +68,20 @@ QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecuritySc
         presentRefusal(*blocker);
         co_return false;
     }
-    const QPointer<EditorViewModel> self(this);
     const std::shared_ptr<AudioImporting> importer = m_importer;
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     const QUuid importID = QUuid::createUuid();
     const std::optional<ProjectRevisionToken> tokenBefore = currentRevisionToken();
     m_activeImportID = importID;
+    // A failure still ends the import after a newer one took over; only the
+    // current import writes the project.
+    const Currency alive(this);
+    const Currency current = Currency(this).whileStored(&EditorViewModel::m_activeImportID, importID);
     assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
 
     QCoro::Task<> stopping = stopPreview();
     co_await std::move(stopping);
-    if (!self || m_activeImportID != importID)
+    if (!current())
         co_return false;
     cancelAnalysis();
 
@@ -110,16 +96,16 @@ QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecuritySc
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive())
         co_return false;
     if (failure) {
-        if (!isCancellation(failure) && m_activeImportID == importID)
+        if (!isCancellation(failure) && current())
             presentError(failure, openFailedTitle());
         finishImport(importID);
         co_return false;
     }
     // Abandoned (the quit review) or superseded: the result is dropped.
-    if (m_activeImportID != importID)
+    if (!current())
         co_return false;
     if (currentRevisionToken() != tokenBefore) {
         setAlert(openAbortedAlert());
@@ -137,13 +123,13 @@ QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecuritySc
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive())
         co_return false;
     // The still-current project lost its snapshot whatever happens below.
-    const bool stays = failure || m_activeImportID != importID || currentRevisionToken() != tokenBefore;
+    const bool stays = failure || !current() || currentRevisionToken() != tokenBefore;
     if (stays && m_dirtyState.isDirty())
         scheduleRecoverySave();
-    if (m_activeImportID != importID)
+    if (!current())
         co_return false;
     if (failure) {
         presentError(failure, QStringLiteral("Projektwechsel konnte nicht vorbereitet werden"));
@@ -215,7 +201,9 @@ void EditorViewModel::requestClearProject()
         return;
     }
     if (!m_dirtyState.isDirty()) {
-        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runDiscard(self); });
+        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) {
+            return runStep(self, &EditorViewModel::discardProject);
+        });
         return;
     }
     assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ClearProject{}},
@@ -225,13 +213,13 @@ void EditorViewModel::requestClearProject()
 
 QCoro::Task<bool> EditorViewModel::discardProject()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     cancelAnalysis();
     abandonImport();
     QCoro::Task<> stopping = stopPreview();
     co_await std::move(stopping);
-    if (!self)
+    if (!current())
         co_return false;
     if (m_recoverySaveTask)
         m_recoverySaveTask->cancel();
@@ -240,7 +228,7 @@ QCoro::Task<bool> EditorViewModel::discardProject()
     std::exception_ptr failure;
     QCoro::Task<> clearing = attempt(recovery->clear(), failure);
     co_await std::move(clearing);
-    if (!self)
+    if (!current())
         co_return false;
     if (failure) {
         if (m_dirtyState.isDirty())

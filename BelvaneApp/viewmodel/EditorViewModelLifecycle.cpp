@@ -14,14 +14,6 @@ namespace {
 constexpr std::chrono::milliseconds settlePollInterval = 20ms;
 constexpr std::chrono::milliseconds settleWaitLimit = 30s;
 
-QCoro::Task<> runEndRecording(QPointer<EditorViewModel> self, bool keepsMaterial)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> ending = keepsMaterial ? self->stopRecording() : self->cancelRecording();
-    co_await std::move(ending);
-}
-
 } // namespace
 
 bool EditorViewModel::hasUnsavedWork() const
@@ -42,20 +34,22 @@ bool EditorViewModel::needsCloseReview() const
 
 QCoro::Task<bool> EditorViewModel::closeProjectForLifecycle()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     clearPendingProjectAction();
     if (isRecordingActive() || m_recordingTask || m_recordingStopTask) {
         // Not awaited: the wait below watches the state the cancel changes.
-        spawn([self](std::stop_token) { return runEndRecording(self, false); });
+        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) {
+            return runStep(self, &EditorViewModel::cancelRecording);
+        });
         QCoro::Task<bool> settling = waitForRecordingToSettle();
         const bool settled = co_await std::move(settling);
-        if (!self || !settled)
+        if (!current() || !settled)
             co_return false;
     }
     if (m_isExporting) {
         QCoro::Task<bool> cancelling = cancelExportAndWait();
         const bool ended = co_await std::move(cancelling);
-        if (!self || !ended)
+        if (!current() || !ended)
             co_return false;
     }
     QCoro::Task<bool> discarding = discardProject();
@@ -64,17 +58,18 @@ QCoro::Task<bool> EditorViewModel::closeProjectForLifecycle()
 
 QCoro::Task<bool> EditorViewModel::prepareLifecycleExport()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::optional<QUuid> idBefore = m_document ? std::optional<QUuid>(m_document->id()) : std::nullopt;
     const bool hadRecordingWork = hasActiveRecordingWork();
     if (isRecordingActive() || m_recordingTask || m_recordingStopTask) {
         // Decided now: material that is being recorded is kept, a start that
         // is still asking or preparing is given up.
         const bool keepsMaterial = m_recordingState.is<RecordingState::Recording>() || m_recordingStopTask;
-        spawn([self, keepsMaterial](std::stop_token) { return runEndRecording(self, keepsMaterial); });
+        const auto ending = keepsMaterial ? &EditorViewModel::stopRecording : &EditorViewModel::cancelRecording;
+        spawn([self = QPointer<EditorViewModel>(this), ending](std::stop_token) { return runStep(self, ending); });
         QCoro::Task<bool> settling = waitForRecordingToSettle();
         const bool settled = co_await std::move(settling);
-        if (!self || !settled)
+        if (!current() || !settled)
             co_return false;
     }
     const std::optional<QUuid> idAfter = m_document ? std::optional<QUuid>(m_document->id()) : std::nullopt;
@@ -89,7 +84,7 @@ QCoro::Task<bool> EditorViewModel::prepareLifecycleExport()
     assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
     QCoro::Task<> stopping = stopPreview();
     co_await std::move(stopping);
-    if (!self)
+    if (!current())
         co_return false;
     if (!m_document || !m_selection) {
         setAlert(EditorAlert::make(QStringLiteral("Nichts zu exportieren"),
@@ -112,7 +107,7 @@ QCoro::Task<> EditorViewModel::endWorkForQuit()
 
 QCoro::Task<bool> EditorViewModel::waitForRecordingToSettle()
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::shared_ptr<Scheduler> scheduler = m_environment.scheduler;
     const Scheduler::Clock::time_point deadline = scheduler->now() + settleWaitLimit;
     while (hasActiveRecordingWork()) {
@@ -125,7 +120,7 @@ QCoro::Task<bool> EditorViewModel::waitForRecordingToSettle()
         // No stop token: the pause holds even when the waiting task is cancelled.
         QCoro::Task<> pausing = scheduler->sleep(settlePollInterval);
         co_await std::move(pausing);
-        if (!self)
+        if (!current())
             co_return false;
     }
     co_return true;

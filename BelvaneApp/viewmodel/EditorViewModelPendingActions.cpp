@@ -5,18 +5,6 @@
 
 namespace belvane {
 
-namespace {
-
-QCoro::Task<> runPendingAction(QPointer<EditorViewModel> self, bool discardingCurrent, std::stop_token stop)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> performing = self->performPendingProjectAction(discardingCurrent, std::move(stop));
-    co_await std::move(performing);
-}
-
-} // namespace
-
 QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurrent, std::stop_token stop)
 {
     if (!m_pendingProjectAction)
@@ -24,7 +12,7 @@ QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurren
     // The taken action keeps its payload, a waiting file's access included.
     const PendingProjectAction taken = *m_pendingProjectAction;
     clearPendingProjectAction();
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this, stop);
     if (const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&taken.action)) {
         QCoro::Task<bool> opening = openFile(replace->url, replace->access, std::move(stop));
         co_await std::move(opening);
@@ -44,7 +32,7 @@ QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurren
     if (discardingCurrent) {
         QCoro::Task<bool> discarding = discardProject();
         const bool discarded = co_await std::move(discarding);
-        if (!self || !discarded || stop.stop_requested())
+        if (!current() || !discarded)
             co_return;
     }
     // The consent was given when the recording was asked for.
@@ -55,7 +43,9 @@ void EditorViewModel::discardChangesForPendingAction()
 {
     setShowsPendingProjectDialog(false);
     // Not kept: nobody cancels the user's choice.
-    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) { return runPendingAction(self, true, std::move(stop)); });
+    spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) {
+        return runStep(self, &EditorViewModel::performPendingProjectAction, true, std::move(stop));
+    });
 }
 
 void EditorViewModel::exportBeforePendingAction()
@@ -65,7 +55,7 @@ void EditorViewModel::exportBeforePendingAction()
     setShowsPendingProjectDialog(false);
     if (!m_dirtyState.isDirty()) {
         spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) {
-            return runPendingAction(self, false, std::move(stop));
+            return runStep(self, &EditorViewModel::performPendingProjectAction, false, std::move(stop));
         });
         return;
     }

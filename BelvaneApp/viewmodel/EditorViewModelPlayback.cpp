@@ -52,7 +52,7 @@ QCoro::Task<> EditorViewModel::startPreview()
     if (!m_document || !m_selection || m_recordingState.is<RecordingState::Recording>() || m_isExporting
         || m_isImporting)
         co_return;
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::shared_ptr<AudioPreviewing> player = m_previewPlayer;
     const std::uint64_t generation = ++m_previewGeneration;
     m_previewStartGeneration = generation;
@@ -65,7 +65,7 @@ QCoro::Task<> EditorViewModel::startPreview()
                                                  m_exportConfiguration.fadeOutDuration),
                                     failure);
     co_await std::move(playing);
-    if (!self)
+    if (!current())
         co_return;
     QCoro::Task<bool> checking = previewOvertaken(generation);
     if (co_await std::move(checking))
@@ -73,7 +73,7 @@ QCoro::Task<> EditorViewModel::startPreview()
     if (!failure && startPoint > selection.start()) {
         QCoro::Task<> seeking = attempt(player->seek(startPoint), failure);
         co_await std::move(seeking);
-        if (!self)
+        if (!current())
             co_return;
         QCoro::Task<bool> checking = previewOvertaken(generation);
         if (co_await std::move(checking))
@@ -93,7 +93,7 @@ QCoro::Task<> EditorViewModel::pausePreview()
 {
     if (!m_isPlaying)
         co_return;
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::shared_ptr<AudioPreviewing> player = m_previewPlayer;
     const std::uint64_t generation = ++m_previewGeneration;
     if (m_playbackEndTask)
@@ -103,14 +103,14 @@ QCoro::Task<> EditorViewModel::pausePreview()
     // The position read below still tells where the player stands.
     QCoro::Task<> pausing = attempt(player->pause());
     co_await std::move(pausing);
-    if (!self)
+    if (!current())
         co_return;
     QCoro::Task<bool> checking = previewOvertaken(generation);
     if (co_await std::move(checking))
         co_return;
     QCoro::Task<std::optional<double>> asking = positionOf(player);
     const std::optional<double> position = co_await std::move(asking);
-    if (!self)
+    if (!current())
         co_return;
     QCoro::Task<bool> checkingAgain = previewOvertaken(generation);
     if (co_await std::move(checkingAgain))
@@ -125,7 +125,7 @@ QCoro::Task<> EditorViewModel::resumePreview()
 {
     if (!m_selection || !m_isPlaybackPaused)
         co_return;
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     const std::shared_ptr<AudioPreviewing> player = m_previewPlayer;
     const std::uint64_t generation = ++m_previewGeneration;
     const TimeSelection selection = *m_selection;
@@ -133,7 +133,7 @@ QCoro::Task<> EditorViewModel::resumePreview()
     std::exception_ptr failure;
     QCoro::Task<> resuming = attempt(player->resume(), failure);
     co_await std::move(resuming);
-    if (!self)
+    if (!current())
         co_return;
     QCoro::Task<bool> checking = previewOvertaken(generation);
     if (co_await std::move(checking))
@@ -149,7 +149,6 @@ QCoro::Task<> EditorViewModel::resumePreview()
 
 QCoro::Task<> EditorViewModel::stopPreview()
 {
-    const QPointer<EditorViewModel> self(this);
     const std::shared_ptr<AudioPreviewing> player = m_previewPlayer;
     if (m_seekTask)
         m_seekTask->cancel();
@@ -158,12 +157,13 @@ QCoro::Task<> EditorViewModel::stopPreview()
         m_playbackEndTask->cancel();
     m_playbackEndTask.reset();
     const std::uint64_t generation = ++m_previewGeneration;
+    const Currency current = Currency(this).whileHolds(&EditorViewModel::isPreviewCurrent, generation);
 
     // A stop never fails for the session: the preview counts as ended.
     QCoro::Task<> stopping = attempt(player->stop());
     co_await std::move(stopping);
     // A preview started while the player stopped owns the state now.
-    if (!self || !isPreviewCurrent(generation))
+    if (!current())
         co_return;
     assign(m_isPlaying, false, &EditorViewModel::isPlayingChanged);
     assign(m_isPlaybackPaused, false, &EditorViewModel::isPlaybackPausedChanged);
@@ -214,13 +214,15 @@ QCoro::Task<> EditorViewModel::runSeek(QPointer<EditorViewModel> self, std::shar
                                        double target, bool wasPlaying, TimeSelection selection, std::uint64_t generation,
                                        std::stop_token stop)
 {
-    if (!self || stop.stop_requested())
+    const Currency running(self, stop);
+    // A stop, pause, resume or new start since the seek began owns the state.
+    const Currency current = Currency(self, stop).whileHolds(&EditorViewModel::isPreviewCurrent, generation);
+    if (!running())
         co_return;
     std::exception_ptr failure;
     QCoro::Task<> seeking = attempt(player->seek(target), failure);
     co_await std::move(seeking);
-    // A stop, pause, resume or new start since the seek began owns the state.
-    if (!self || stop.stop_requested() || !self->isPreviewCurrent(generation))
+    if (!current())
         co_return;
     if (failure) {
         self->presentError(failure, QStringLiteral("Abspielposition konnte nicht gesetzt werden"));
@@ -228,7 +230,7 @@ QCoro::Task<> EditorViewModel::runSeek(QPointer<EditorViewModel> self, std::shar
     }
     QCoro::Task<std::optional<double>> asking = positionOf(player);
     const std::optional<double> position = co_await std::move(asking);
-    if (!self || stop.stop_requested() || !self->isPreviewCurrent(generation))
+    if (!current())
         co_return;
     self->assign(self->m_playhead, position.value_or(target), &EditorViewModel::playheadChanged);
     if (wasPlaying)
@@ -249,7 +251,8 @@ QCoro::Task<> EditorViewModel::runPlaybackMonitor(QPointer<EditorViewModel> self
                                                   std::shared_ptr<Scheduler> scheduler, TimeSelection selection,
                                                   std::stop_token stop)
 {
-    while (self && !stop.stop_requested()) {
+    const Currency current(self, stop);
+    while (current()) {
         std::optional<double> position;
         try {
             QCoro::Task<std::optional<double>> asking = player->currentTime();
@@ -257,7 +260,7 @@ QCoro::Task<> EditorViewModel::runPlaybackMonitor(QPointer<EditorViewModel> self
         } catch (...) {
             co_return;
         }
-        if (!self || stop.stop_requested())
+        if (!current())
             co_return;
         if (position) {
             self->assign(self->m_playhead, clampInto(selection, *position), &EditorViewModel::playheadChanged);
@@ -298,21 +301,14 @@ bool EditorViewModel::editLoop(bool enabled, bool registersUndo)
     return true;
 }
 
-QCoro::Task<> EditorViewModel::runStopPreview(QPointer<EditorViewModel> self)
-{
-    if (!self)
-        co_return;
-    QCoro::Task<> stopping = self->stopPreview();
-    co_await std::move(stopping);
-}
-
 QCoro::Task<> EditorViewModel::runRestartPreview(QPointer<EditorViewModel> self)
 {
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     QCoro::Task<> stopping = self->stopPreview();
     co_await std::move(stopping);
-    if (!self)
+    if (!current())
         co_return;
     QCoro::Task<> starting = self->startPreview();
     co_await std::move(starting);

@@ -110,11 +110,12 @@ QCoro::Task<> EditorViewModel::prepareRecording(QPointer<EditorViewModel> self, 
             self->m_recordingStartID.reset();
         }
     });
-    if (!self || stop.stop_requested() || self->m_activeRecordingID != token)
+    const Currency current = Currency(self, stop).whileStored(&EditorViewModel::m_activeRecordingID, token);
+    if (!current())
         co_return;
     QCoro::Task<> stoppingPreview = self->stopPreview();
     co_await std::move(stoppingPreview);
-    if (!self || stop.stop_requested() || self->m_activeRecordingID != token)
+    if (!current())
         co_return;
     if (self->isRecordingActive())
         co_return;
@@ -133,24 +134,21 @@ QCoro::Task<> EditorViewModel::prepareRecording(QPointer<EditorViewModel> self, 
 QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, AudioSource source, QUuid token,
                                             std::stop_token stop)
 {
+    // A stop here is a failure of the start: it throws, and the start is abandoned.
+    const Currency alive(self, stop, Currency::OnStop::throwCancelled);
+    const Currency current = alive.whileStored(&EditorViewModel::m_activeRecordingID, token);
     const std::shared_ptr<PermissionProviding> permissions = self->m_permissions;
     const std::shared_ptr<AudioCaptureSessionCreating> factory = self->m_captureFactory;
     self->applyRecordingEvent(RecordingEvent::StartRequested{source});
     if (source.kind() == AudioSourceKind::inputDevice) {
         QCoro::Task<PermissionState> reading = permissions->status(PermissionKind::microphone);
         PermissionState status = co_await std::move(reading);
-        if (!self)
-            co_return;
-        throwIfCancelled(stop);
-        if (self->m_activeRecordingID != token)
+        if (!current())
             co_return;
         if (status == PermissionState::notDetermined) {
             QCoro::Task<PermissionState> asking = permissions->request(PermissionKind::microphone);
             status = co_await std::move(asking);
-            if (!self)
-                co_return;
-            throwIfCancelled(stop);
-            if (self->m_activeRecordingID != token)
+            if (!current())
                 co_return;
         }
         PermissionStates states = self->m_permissionStates;
@@ -163,8 +161,7 @@ QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, Audi
             co_return;
         }
     }
-    throwIfCancelled(stop);
-    if (self->m_activeRecordingID != token)
+    if (!current())
         co_return;
     self->applyRecordingEvent(RecordingEvent::PermissionGranted{});
 
@@ -172,10 +169,9 @@ QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, Audi
     std::shared_ptr<AudioCaptureSession> capture = co_await std::move(making);
     // Not yet accepted: a session that never started holds no recording and is
     // released without a cancel.
-    if (!self)
+    if (!alive())
         co_return;
-    throwIfCancelled(stop);
-    if (self->m_activeRecordingID != token) {
+    if (!current()) {
         QCoro::Task<> cancelling = capture->cancel();
         co_await std::move(cancelling);
         co_return;
@@ -184,10 +180,9 @@ QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, Audi
 
     QCoro::Task<> starting = capture->start(stop);
     co_await std::move(starting);
-    if (!self)
+    if (!alive())
         co_return;
-    throwIfCancelled(stop);
-    if (self->m_activeRecordingID != token) {
+    if (!current()) {
         QCoro::Task<> cancelling = capture->cancel();
         co_await std::move(cancelling);
         co_return;
@@ -201,7 +196,8 @@ QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, Audi
 
 QCoro::Task<> EditorViewModel::abandonStart(QPointer<EditorViewModel> self, QUuid token, std::exception_ptr failure)
 {
-    if (!self || self->m_activeRecordingID != token)
+    const Currency alive(self);
+    if (!alive.whileStored(&EditorViewModel::m_activeRecordingID, token)())
         co_return;
     const std::shared_ptr<AudioCaptureSession> taken = self->m_activeCapture;
     if (taken)
@@ -210,7 +206,7 @@ QCoro::Task<> EditorViewModel::abandonStart(QPointer<EditorViewModel> self, QUui
     if (taken) {
         QCoro::Task<> cancelling = taken->cancel();
         co_await std::move(cancelling);
-        if (!self)
+        if (!alive())
             co_return;
     }
     self->endRecordingAfter(failure, QStringLiteral("Prüfe die Quelle und die Datenschutzfreigaben."),
@@ -261,22 +257,22 @@ QCoro::Task<> EditorViewModel::finishRecording(QPointer<EditorViewModel> self, s
             self->m_activeStopID.reset();
         }
     });
+    const Currency alive(self);
+    // Superseded: the file stays for the next start's clean-up.
+    const Currency current = Currency(self, stop, Currency::OnStop::throwCancelled)
+                                 .whileHolds(&EditorViewModel::isStopCurrent, recordingToken, stopToken);
     std::optional<AudioDocument> document;
     std::exception_ptr failure;
     try {
         QCoro::Task<AudioDocument> stopping = capture->stop();
         document = co_await std::move(stopping);
-        if (!self)
-            co_return;
-        throwIfCancelled(stop);
-        // Superseded: the file stays for the next start's clean-up.
-        if (!self->isStopCurrent(recordingToken, stopToken))
+        if (!current())
             co_return;
         self->applyRecordingEvent(RecordingEvent::Finished{*document});
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive())
         co_return;
     if (failure) {
         QCoro::Task<> ending = endFailedStop(self, capture, recordingToken, stopToken, failure);
@@ -291,12 +287,13 @@ QCoro::Task<> EditorViewModel::finishRecording(QPointer<EditorViewModel> self, s
 QCoro::Task<> EditorViewModel::endFailedStop(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
                                              QUuid recordingToken, QUuid stopToken, std::exception_ptr failure)
 {
-    if (!self->isStopCurrent(recordingToken, stopToken))
+    const Currency alive(self);
+    if (!alive.whileHolds(&EditorViewModel::isStopCurrent, recordingToken, stopToken)())
         co_return;
     if (isCancellation(failure)) {
         QCoro::Task<> cancelling = capture->cancel();
         co_await std::move(cancelling);
-        if (!self)
+        if (!alive())
             co_return;
     }
     // Otherwise the session keeps or removes its file by its own rule.
@@ -324,7 +321,7 @@ QCoro::Task<> EditorViewModel::cancelRecording()
         co_await std::move(joining);
         co_return;
     }
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     // Kept here: the start task clears the field itself when it ends.
     const std::shared_ptr<SpawnedTask> start = m_recordingTask;
     if (start)
@@ -339,13 +336,13 @@ QCoro::Task<> EditorViewModel::cancelRecording()
     if (capture) {
         QCoro::Task<> cancelling = capture->cancel();
         co_await std::move(cancelling);
-        if (!self)
+        if (!current())
             co_return;
     }
     if (start) {
         QCoro::Task<> joining = start->join();
         co_await std::move(joining);
-        if (!self)
+        if (!current())
             co_return;
     }
     if (isRecordingActive())
@@ -364,18 +361,19 @@ std::shared_ptr<SpawnedTask> EditorViewModel::stopRecordingForSystemEvent(QStrin
 
 QCoro::Task<> EditorViewModel::runSystemEventStop(QPointer<EditorViewModel> self, QString message, std::stop_token stop)
 {
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     QCoro::Task<> stopping = self->stopRecording();
     co_await std::move(stopping);
-    if (!self)
+    if (!current())
         co_return;
     // Only a recording that became the document was kept; otherwise the stop's
     // or the adoption's own alert stays.
     const bool adopted = self->isRecordingAdopted();
     QCoro::Task<bool> saving = self->saveRecoveryNow(stop);
     const bool saved = co_await std::move(saving);
-    if (self && saved && adopted)
+    if (current() && saved && adopted)
         self->setAlert(EditorAlert::make(QStringLiteral("Aufnahme beendet"), message));
 }
 
@@ -383,10 +381,10 @@ QCoro::Task<> EditorViewModel::handleInputDeviceDisconnected()
 {
     if (!m_recordingState.is<RecordingState::Recording>())
         co_return;
-    const QPointer<EditorViewModel> self(this);
+    const Currency current(this);
     QCoro::Task<> stopping = stopRecording();
     co_await std::move(stopping);
-    if (!self)
+    if (!current())
         co_return;
     const bool adopted = isRecordingAdopted();
     applyRecordingEvent(RecordingEvent::Failed{QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."),
@@ -409,7 +407,9 @@ void EditorViewModel::startRecordingProgressTask(std::shared_ptr<AudioCaptureSes
 QCoro::Task<> EditorViewModel::monitorRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
                                                 QUuid token, std::stop_token stop)
 {
-    if (!self)
+    const Currency alive(self);
+    const Currency current = Currency(self, stop).whileStored(&EditorViewModel::m_activeRecordingID, token);
+    if (!alive())
         co_return;
     AsyncStream<CaptureProgress> updates = capture->progress();
     const bool fromInputDevice = capture->source().kind() == AudioSourceKind::inputDevice;
@@ -420,11 +420,11 @@ QCoro::Task<> EditorViewModel::monitorRecording(QPointer<EditorViewModel> self, 
         } catch (...) {
             // A capture that failed ends its stream; the stop below reports it.
         }
-        if (!self)
+        if (!alive())
             co_return;
         if (!progress)
             break;
-        if (stop.stop_requested() || self->m_activeRecordingID != token)
+        if (!current())
             co_return;
         self->showProgress(*progress);
         if (progress->elapsed >= stopThreshold) {
@@ -463,11 +463,13 @@ void EditorViewModel::showProgress(const CaptureProgress& progress)
 QCoro::Task<bool> EditorViewModel::recheckMicrophone(QPointer<EditorViewModel> self, QUuid token, double elapsed,
                                                      std::stop_token stop)
 {
+    const Currency alive(self);
+    const Currency current = Currency(self, stop).whileStored(&EditorViewModel::m_activeRecordingID, token);
     const std::shared_ptr<PermissionProviding> permissions = self->m_permissions;
     self->m_lastPermissionCheckElapsed = elapsed;
     QCoro::Task<PermissionState> reading = permissions->status(PermissionKind::microphone);
     const PermissionState status = co_await std::move(reading);
-    if (!self || stop.stop_requested() || self->m_activeRecordingID != token)
+    if (!current())
         co_return false;
     if (status == PermissionState::granted)
         co_return true;
@@ -476,7 +478,7 @@ QCoro::Task<bool> EditorViewModel::recheckMicrophone(QPointer<EditorViewModel> s
     self->assign(self->m_permissionStates, std::move(states), &EditorViewModel::permissionStatesChanged);
     QCoro::Task<> stopping = self->stopRecording();
     co_await std::move(stopping);
-    if (self)
+    if (alive())
         self->setAlert(EditorAlert::make(QStringLiteral("Freigabe entzogen"), microphoneAccessMessage()));
     co_return false;
 }

@@ -62,7 +62,8 @@ void EditorViewModel::forgetRecoveredTake(const QString& fileName)
 
 QCoro::Task<> EditorViewModel::runTakeRestore(QPointer<EditorViewModel> self, RecoveredTake take, std::stop_token stop)
 {
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     QCoro::Task<> restoring = self->restoreRecoveredTake(std::move(take), false, std::move(stop));
     co_await std::move(restoring);
@@ -88,7 +89,7 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
 {
     if (!admitRecoveredTake(take, replacesChanges))
         co_return;
-    const QPointer<EditorViewModel> self(this);
+    const Currency alive(this);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     const std::shared_ptr<AudioImporting> importer = m_importer;
     const QUuid id = QUuid::createUuid();
@@ -110,7 +111,7 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive())
         co_return;
     if (failure) {
         // A failed take stays in Recordings as well.
@@ -120,8 +121,8 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
         co_return;
     }
     QCoro::Task<bool> stopping = stopPreviewBeforeRestore(id, token, stop);
-    const bool current = co_await std::move(stopping);
-    if (!self || !current)
+    const bool stillCurrent = co_await std::move(stopping);
+    if (!alive() || !stillCurrent)
         co_return;
     // The document a stopped recording of that start would have become.
     AudioDocument document(imported->id(), imported->url(), take.displayName, imported->duration(), imported->sampleRate(),
@@ -142,7 +143,8 @@ QCoro::Task<> EditorViewModel::runTakeDiscard(QPointer<EditorViewModel> self, st
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     if (failure) {
         self->presentError(failure, QStringLiteral("Aufnahme konnte nicht verworfen werden"));

@@ -83,10 +83,9 @@ bool isBareFileName(const QString& name)
 QCoro::Task<> EditorViewModel::runDebouncedRecoverySave(QPointer<EditorViewModel> self, std::shared_ptr<Scheduler> scheduler,
                                                         std::optional<ProjectRevisionToken> token, std::stop_token stop)
 {
+    const Currency current(self, stop);
     co_await scheduler->sleep(recoverySaveDelay, stop);
-    if (!self || stop.stop_requested())
-        co_return;
-    if (self->currentRevisionToken() != token)
+    if (!current() || self->currentRevisionToken() != token)
         co_return;
     co_await self->persistRecoverySnapshot(token, stop);
 }
@@ -113,16 +112,16 @@ QCoro::Task<bool> EditorViewModel::saveRecoveryNow(std::stop_token stop)
 
 QCoro::Task<bool> EditorViewModel::persistRecoverySnapshot(std::optional<ProjectRevisionToken> expected, std::stop_token stop)
 {
-    // `this` is only touched while `self` says the view model still exists.
-    const QPointer<EditorViewModel> self(this);
+    // `this` is only touched after a wait while `current` says the view model still exists.
+    const Currency current(this);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
 
     if (!m_dirtyState.isDirty() || !m_document || !m_selection) {
         try {
             co_await recovery->clear();
         } catch (...) {
-            if (self)
-                self->presentError(std::current_exception(), recoveryClearFailedTitle());
+            if (current())
+                presentError(std::current_exception(), recoveryClearFailedTitle());
             co_return false;
         }
         co_return true;
@@ -151,8 +150,8 @@ QCoro::Task<bool> EditorViewModel::persistRecoverySnapshot(std::optional<Project
     try {
         co_await recovery->save(std::move(snapshot));
     } catch (...) {
-        if (self)
-            self->presentError(std::current_exception(), recoverySaveFailedTitle());
+        if (current())
+            presentError(std::current_exception(), recoverySaveFailedTitle());
         co_return false;
     }
     co_return true;
@@ -183,7 +182,8 @@ QSet<QString> EditorViewModel::keptTemporaryFiles() const
 
 QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency alive(this);
+    const Currency current(this, stop);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     std::optional<ProjectSnapshot> snapshot;
     try {
@@ -191,11 +191,11 @@ QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
         snapshot = co_await std::move(loading);
     } catch (...) {
         // Nothing is cleaned up: the files may belong to the snapshot that failed to load.
-        if (self)
-            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        if (alive())
+            presentError(std::current_exception(), recoveryUnavailableTitle());
         co_return;
     }
-    if (!self || stop.stop_requested())
+    if (!current())
         co_return;
     QSet<QString> keeping = keptTemporaryFiles();
     if (snapshot && snapshot->temporaryRecordingRelativePath)
@@ -208,10 +208,10 @@ QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
         m_recoveredTakes = co_await std::move(finding);
     } catch (...) {
         mayClean = false;
-        if (self)
-            self->presentError(std::current_exception(), recoveryUnavailableTitle());
+        if (alive())
+            presentError(std::current_exception(), recoveryUnavailableTitle());
     }
-    if (!self || stop.stop_requested())
+    if (!current())
         co_return;
     for (const RecoveredTake& take : m_recoveredTakes)
         keeping.insert(take.fileName);
@@ -225,11 +225,11 @@ QCoro::Task<> EditorViewModel::loadPendingRecovery(std::stop_token stop)
             // An entry the clean-up refused stays untouched; the work it did
             // not reach is no reason to withhold the recovery, whose restore
             // checks its own file.
-            if (self)
-                self->presentError(std::current_exception(), recoveryUnavailableTitle());
+            if (alive())
+                presentError(std::current_exception(), recoveryUnavailableTitle());
         }
     }
-    if (!self || stop.stop_requested())
+    if (!current())
         co_return;
     if (!snapshot) {
         offerRecoveredTake();
@@ -263,11 +263,12 @@ void EditorViewModel::restorePendingRecovery()
 QCoro::Task<> EditorViewModel::runSnapshotRestore(QPointer<EditorViewModel> self, ProjectSnapshot snapshot,
                                                   std::stop_token stop)
 {
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     QCoro::Task<> restoring = self->restoreProject(std::move(snapshot), std::move(stop));
     co_await std::move(restoring);
-    if (self)
+    if (current())
         self->offerRecoveredTake();
 }
 
@@ -301,7 +302,7 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         assign(m_pendingRecovery, snapshot, &EditorViewModel::pendingRecoveryChanged);
         co_return;
     }
-    const QPointer<EditorViewModel> self(this);
+    const Currency alive(this);
     const std::shared_ptr<AudioImporting> importer = m_importer;
     const QUuid id = QUuid::createUuid();
     const std::optional<ProjectRevisionToken> token = currentRevisionToken();
@@ -320,7 +321,7 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!alive())
         co_return;
     if (isCancellation(failure)) {
         finishImport(id);
@@ -331,8 +332,8 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
         co_return;
     }
     QCoro::Task<bool> stopping = stopPreviewBeforeRestore(id, token, stop);
-    const bool current = co_await std::move(stopping);
-    if (!self || !current)
+    const bool stillCurrent = co_await std::move(stopping);
+    if (!alive() || !stillCurrent)
         co_return;
     try {
         applySnapshot(snapshot, std::move(*imported), std::move(access));
@@ -346,7 +347,8 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
 QCoro::Task<bool> EditorViewModel::stopPreviewBeforeRestore(QUuid id, std::optional<ProjectRevisionToken> token,
                                                             std::stop_token stop)
 {
-    const QPointer<EditorViewModel> self(this);
+    const Currency alive(this);
+    const Currency current = Currency(this, stop).whileStored(&EditorViewModel::m_activeImportID, id);
     if (m_activeImportID != id || currentRevisionToken() != token) {
         finishImport(id);
         co_return false;
@@ -354,9 +356,9 @@ QCoro::Task<bool> EditorViewModel::stopPreviewBeforeRestore(QUuid id, std::optio
     // Nothing of an open document may play on or be undone into the restored one.
     QCoro::Task<> stopping = stopPreview();
     co_await std::move(stopping);
-    if (!self)
+    if (!alive())
         co_return false;
-    if (stop.stop_requested() || m_activeImportID != id || currentRevisionToken() != token) {
+    if (!current() || currentRevisionToken() != token) {
         finishImport(id);
         co_return false;
     }
@@ -417,20 +419,21 @@ void EditorViewModel::discardPendingRecovery()
 QCoro::Task<> EditorViewModel::runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
                                                   std::optional<ProjectSnapshot> snapshot, std::stop_token stop)
 {
-    if (!self)
+    const Currency current(self);
+    if (!current())
         co_return;
     std::exception_ptr failure;
     try {
         QCoro::Task<> clearing = recovery->clear();
         co_await std::move(clearing);
-        if (!self)
+        if (!current())
             co_return;
         QCoro::Task<> cleaning = recovery->cleanOrphanedTemporaryFiles(self->keptTemporaryFiles(), stop);
         co_await std::move(cleaning);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!current())
         co_return;
     if (failure) {
         if (!self->m_pendingRecovery)

@@ -54,7 +54,9 @@ bool EditorViewModel::editSelection(const TimeSelection& selection, const QStrin
            &EditorViewModel::playheadChanged);
     if (m_isPlaying || m_isPlaybackPaused) {
         // Not awaited: the stop puts the playhead on the new start.
-        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) { return runStopPreview(self); });
+        spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) {
+            return runStep(self, &EditorViewModel::stopPreview);
+        });
     }
     mutateDirty([](DirtyState& state) { state.markChanged(); });
     scheduleRecoverySave();

@@ -29,9 +29,9 @@ struct FileBookmarkResolution {
     bool operator==(const FileBookmarkResolution&) const = default;
 };
 
-// The persistent reference to a user's file that the recovery snapshot keeps,
-// in place of a security-scoped bookmark: the file's resolved absolute path
-// and its identity (device and inode numbers). Only local files qualify.
+// The persistent reference to a user's file that the recovery snapshot keeps:
+// the file's resolved absolute path and its identity (device and inode
+// numbers), so a moved or replaced file is noticed. Only local files qualify.
 QByteArray makeFileBookmark(const QUrl& url);
 // Reads a reference made by makeFileBookmark(); the data is outside input and
 // checked strictly.

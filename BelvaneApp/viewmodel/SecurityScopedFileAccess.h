@@ -6,9 +6,9 @@
 
 namespace belvane {
 
-// Starts and stops the access to a user-chosen file. A plain Linux desktop has
-// no sandbox, so the default scope grants nothing to end; a sandboxed build or a
-// test puts its own scope here.
+// Starts and stops the access to a user-chosen file. Without one the view
+// model starts nothing, since a local file the user chose is readable as it
+// is; tests put their own scope here to see every start paired with a stop.
 class SecurityScope {
 public:
     SecurityScope() = default;
@@ -21,8 +21,9 @@ public:
     virtual void stopAccessing(const QUrl& url) = 0;
 };
 
-// Keeps the access to one user-chosen file open for as long as anybody holds
-// the object (shared through std::shared_ptr); the last holder ends it.
+// The hold on one user-chosen file (the open document's source, or the file
+// waiting behind the unsaved-changes dialog): opens no file itself, it pairs
+// the scope's start with one stop when the last holder lets go.
 class SecurityScopedFileAccess final {
 public:
     explicit SecurityScopedFileAccess(QUrl url, std::shared_ptr<SecurityScope> scope = {});

@@ -9,6 +9,9 @@
 #include "BelvaneApp/window/PresentationCoordinator.h"
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
+#include "BelvaneApp/window/DocumentHeaderView.h"
+#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/window/SourceWelcomeView.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -72,6 +75,7 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
     : QMainWindow(parent)
     , m_model(model)
     , m_undoStack(new QUndoStack(this))
+    , m_authorization(new RecordingAuthorizationFlow(model, this))
 {
     setObjectName(QStringLiteral("editor"));
     setWindowTitle(QStringLiteral("Belvane[*]"));
@@ -117,7 +121,7 @@ void EditorWindowView::buildToolbar()
     m_systemAudio = toolButton(toolbar, QStringLiteral("toolbar.system-audio"));
     m_systemAudio->setText(QStringLiteral("Systemaudio"));
     m_systemAudio->setIcon(symbolIcon(QStringLiteral("macbook.and.iphone")));
-    connect(m_systemAudio, &QToolButton::clicked, this, [this] { requestRecording(AudioSourceKind::systemAudio); });
+    connect(m_systemAudio, &QToolButton::clicked, this, [this] { requestRecording(PendingRecordingAuthorization::systemAudio); });
     toolbar->addWidget(m_systemAudio);
 
     m_inputDevice = toolButton(toolbar, QStringLiteral("toolbar.input-device"));
@@ -126,7 +130,7 @@ void EditorWindowView::buildToolbar()
     connect(m_inputDevice, &QToolButton::clicked, this, [this] {
         // Only the unlock form has a click of its own; the menu form pops up.
         if (m_model && !m_model->isContentAuthorized() && !m_model->inputDevices().empty())
-            requestRecording(AudioSourceKind::inputDevice);
+            requestRecording(PendingRecordingAuthorization::inputDevice);
     });
     toolbar->addWidget(m_inputDevice);
 
@@ -146,14 +150,16 @@ void EditorWindowView::buildPages()
     centralLayout->addWidget(m_pages);
     setCentralWidget(central);
 
-    m_welcome = placeholderPanel(QStringLiteral("welcome"), m_pages);
+    m_welcome = new SourceWelcomeView(
+        m_model, [this] { requestRecording(PendingRecordingAuthorization::systemAudio); },
+        [this] { requestRecording(PendingRecordingAuthorization::inputDevice); }, {}, m_pages);
     m_pages->addWidget(m_welcome);
 
     m_editorPage = new QWidget(m_pages);
     auto* page = new QVBoxLayout(m_editorPage);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    m_header = placeholderPanel(QStringLiteral("editor.header"), m_editorPage);
+    m_header = new DocumentHeaderView(m_model, m_editorPage);
     page->addWidget(m_header);
     page->addWidget(line(QFrame::HLine, m_editorPage));
     m_bodies = new QStackedWidget(m_editorPage);
@@ -313,12 +319,6 @@ void EditorWindowView::refreshContent()
     centralWidget()->setAccessibleName(welcome ? QStringLiteral("Audioquelle wählen") : QStringLiteral("Ringtone-Editor"));
 }
 
-bool EditorWindowView::recordingAllowed() const
-{
-    const ProjectOperationAvailability availability = m_model->availability(ProjectOperation::startRecording);
-    return availability.isAvailable() || availability.blocker() == ProjectOperationBlocker::unexportedChanges;
-}
-
 void EditorWindowView::refreshToolbar()
 {
     const EditorViewModel& model = *m_model;
@@ -340,7 +340,7 @@ void EditorWindowView::refreshToolbar()
         return;
     }
 
-    const bool allowed = recordingAllowed();
+    const bool allowed = RecordingAuthorizationFlow::mayRequest(model);
     const bool authorized = model.isContentAuthorized();
     m_systemAudio->setEnabled(allowed);
     m_systemAudio->setToolTip(authorized ? QStringLiteral("Systemaudio aufnehmen (Strg+Alt+R)")
@@ -399,37 +399,14 @@ void EditorWindowView::stopOrCancelRecording()
     runDetached(m_model, [](EditorViewModel& model) { return model.cancelRecording(); });
 }
 
-void EditorWindowView::requestRecording(AudioSourceKind kind)
+void EditorWindowView::requestRecording(PendingRecordingAuthorization kind)
 {
-    if (!m_model || !recordingAllowed())
-        return;
-    if (!m_model->isContentAuthorized()) {
-        presentAuthorizationSheet(kind);
-        return;
-    }
-    requestConfirmedRecording(kind);
+    m_authorization->request(kind);
 }
 
-void EditorWindowView::confirmRecordingAuthorization(AudioSourceKind kind)
+std::optional<PendingRecordingAuthorization> EditorWindowView::pendingRecordingAuthorization() const
 {
-    if (!m_model)
-        return;
-    m_model->setContentAuthorized(true);
-    requestConfirmedRecording(kind);
-}
-
-void EditorWindowView::requestConfirmedRecording(AudioSourceKind kind)
-{
-    if (kind == AudioSourceKind::inputDevice) {
-        m_model->requestInputDeviceRecording();
-        return;
-    }
-    m_model->requestRecording(AudioSource::systemAudio());
-}
-
-void EditorWindowView::presentAuthorizationSheet(AudioSourceKind kind)
-{
-    m_pendingAuthorization = kind;
+    return m_authorization->pending();
 }
 
 } // namespace belvane

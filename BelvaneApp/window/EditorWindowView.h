@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneCore/domain/AudioSource.h"
+#include "BelvaneApp/window/PendingRecordingAuthorization.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,6 +18,7 @@ namespace belvane {
 
 class EditorViewModel;
 class PresentationCoordinator;
+class RecordingAuthorizationFlow;
 class WaveformEditorView;
 
 // The program's one window: the welcome screen while no document is open and
@@ -47,14 +48,13 @@ public:
     // A recording of the kind (system audio or the input device), asking for
     // the consent first when this run has none; nothing while recording is
     // not allowed.
-    void requestRecording(AudioSourceKind kind);
-    // The consent was given for the kind: stored in the view model, then the recording is requested.
-    void confirmRecordingAuthorization(AudioSourceKind kind);
+    void requestRecording(PendingRecordingAuthorization kind);
     // The toolbar's red button: stops a recording, cancels any other active state.
     void stopOrCancelRecording();
 
     // The kind that waits for the consent sheet, while it shows.
-    std::optional<AudioSourceKind> pendingRecordingAuthorization() const { return m_pendingAuthorization; }
+    std::optional<PendingRecordingAuthorization> pendingRecordingAuthorization() const;
+    RecordingAuthorizationFlow* authorizationFlow() const { return m_authorization; }
 
     static constexpr int regularWidthThreshold = 1000;
     static constexpr int compactHeightThreshold = 620;
@@ -76,13 +76,11 @@ private:
     void rebuildInputDeviceMenu();
     void chooseLayout(QSize offered);
     void placePanels();
-    void presentAuthorizationSheet(AudioSourceKind kind);
-    void requestConfirmedRecording(AudioSourceKind kind);
-    bool recordingAllowed() const;
 
     QPointer<EditorViewModel> m_model;
     QUndoStack* m_undoStack = nullptr;
     PresentationCoordinator* m_presentations = nullptr;
+    RecordingAuthorizationFlow* m_authorization = nullptr;
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_welcome = nullptr;
@@ -116,7 +114,6 @@ private:
     bool m_regular = true;
     bool m_compactHeight = false;
     bool m_layoutChosen = false;
-    std::optional<AudioSourceKind> m_pendingAuthorization;
 };
 
 } // namespace belvane

@@ -136,7 +136,7 @@ bool PresentationCoordinator::handleDrop(const QList<QUrl>& urls)
     const QUrl& first = urls.front();
     const ProjectOperationAvailability availability = m_model->availability(ProjectOperation::dropFile);
     if (const std::optional<ProjectOperationBlocker> blocker = availability.blocker()) {
-        m_model->setAlert(EditorAlert::make(EditorViewModel::refusalTitle(), EditorViewModel::refusalMessage(*blocker)));
+        m_model->setAlert(EditorViewModel::refusalAlert(*blocker));
         return true;
     }
     // A remote address would be fetched by the decoder: only files on this computer.

@@ -9,8 +9,8 @@
 namespace belvane::audio {
 
 // Writes a Core Audio Format file of 32-bit float little-endian PCM, the
-// format of the microphone recordings (the stand-in for an AVAudioFile opened
-// for writing). The data chunk's size is written as "unknown" first and set on
+// format of the microphone recordings, frame by frame from the recording's
+// writer thread. The data chunk's size is written as "unknown" first and set on
 // close(), so a recording cut short by a crash still reads up to its last
 // whole frame.
 //

@@ -15,8 +15,8 @@ class CaptureError : public BelvaneError {
 public:
     enum class Kind {
         audioWriteFailed,
-        coreAudio,
-        screenCapture,
+        coreAudio,     // the sound server refused; status holds libpulse's code
+        screenCapture, // system audio cannot be recorded: no output to choose, or its monitor failed
         alreadyRunning,
         notRunning,
         deviceUnavailable,

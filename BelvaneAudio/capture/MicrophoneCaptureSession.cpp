@@ -22,6 +22,7 @@ namespace belvane {
 namespace {
 
 using audio::MicrophoneRecording;
+using audio::recordingDisplayName;
 using ProgressStream = AsyncStream<CaptureProgress>;
 
 double limitedMaximum(double seconds)

@@ -38,9 +38,10 @@ public:
     virtual void stoppedWithError(int code) noexcept = 0;
 };
 
-// A libpulse record stream on the monitor source of an output device, the
-// stand-in for a ScreenCaptureKit audio stream. It runs on a connection of its
-// own (one main loop thread per recording), so nothing else ever delays it.
+// A libpulse record stream on the monitor source of an output device: the
+// sound of everything that device plays, for a system-audio recording. It runs
+// on a connection of its own (one main loop thread per recording), so nothing
+// else ever delays it.
 //
 // The stream asks for 32-bit float stereo at 48 kHz (the server converts from
 // the sink's own format), never follows a move to another device (a vanished

@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace belvane {
+namespace belvane::audio {
 
 QString recordingDisplayName(const QString& prefix, const QDateTime& when)
 {
@@ -16,4 +16,4 @@ QString recordingDisplayName(const QString& prefix, const QDateTime& when)
         + locale.toString(when.time(), QLocale::ShortFormat);
 }
 
-} // namespace belvane
+} // namespace belvane::audio

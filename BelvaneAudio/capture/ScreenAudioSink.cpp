@@ -25,12 +25,10 @@
 
 #include <pthread.h>
 
-namespace belvane {
+namespace belvane::audio {
 
 namespace {
 
-using audio::CafFileWriter;
-using audio::MonitorStreamFormat;
 
 constexpr std::size_t kQueueBuffers = 512;
 constexpr std::int64_t kBufferFrames = 1024;
@@ -346,7 +344,7 @@ AsyncStream<CaptureProgress> ScreenAudioSink::takeProgress()
     return stream;
 }
 
-void ScreenAudioSink::prepare(const audio::MonitorStreamFormat& format)
+void ScreenAudioSink::prepare(const MonitorStreamFormat& format)
 {
     if (m_impl->prepared.load())
         return;
@@ -418,4 +416,4 @@ QCoro::Task<> ScreenAudioSink::cancel()
     co_await ended;
 }
 
-} // namespace belvane
+} // namespace belvane::audio

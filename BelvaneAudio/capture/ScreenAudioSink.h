@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
-namespace belvane {
+namespace belvane::audio {
 
-// What a finished system-audio recording holds.
+// What a finished system-audio recording's file holds.
 struct ScreenAudioResult {
     double duration = 0; // seconds
     double sampleRate = 0;
@@ -22,9 +22,9 @@ struct ScreenAudioResult {
     bool operator==(const ScreenAudioResult&) const = default;
 };
 
-// The file writer of a system-audio recording: takes the monitor stream's
-// audio and writes it unchanged into a CAF file (32-bit float, the stream's
-// rate and channels), reporting progress as it goes. All its state lives on a
+// Writes the sound of a sound-server output (its monitor stream; no screen is
+// involved) into the CAF file of a system-audio recording, unchanged (32-bit
+// float, the stream's rate and channels), reporting progress as it goes. All its state lives on a
 // thread of its own; the stream hands audio over through a preallocated queue
 // of 512 buffers of at most 1024 frames, so the sound server's thread never
 // allocates, blocks or touches the file. A full queue or a hole in the stream
@@ -41,7 +41,7 @@ struct ScreenAudioResult {
 // completely, or with a failure, which removes the file. A stream that stops
 // by itself (its output went away) ends the progress stream but keeps what was
 // written: finish() then returns it.
-class ScreenAudioSink : public audio::MonitorStreamOutput {
+class ScreenAudioSink : public MonitorStreamOutput {
 public:
     // Called on the sink's thread before each buffer is written (tests hold the writer up with it).
     using WriteHook = std::function<void()>;
@@ -63,7 +63,7 @@ public:
     // The stream's side (see MonitorStreamOutput). prepare() allocates the queue
     // (throws PlatformError ENOMEM); a format that is not 32-bit float with a
     // rate and channels fails the sink with invalidAudioFormat at the first audio.
-    void prepare(const audio::MonitorStreamFormat& format) override;
+    void prepare(const MonitorStreamFormat& format) override;
     void deliver(const float* interleaved, std::int64_t frames) noexcept override;
     void lost() noexcept override;
     void stoppedWithError(int code) noexcept override;
@@ -81,4 +81,4 @@ private:
     std::shared_ptr<Impl> m_impl;
 };
 
-} // namespace belvane
+} // namespace belvane::audio

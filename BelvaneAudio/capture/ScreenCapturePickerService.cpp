@@ -81,7 +81,6 @@ QCoro::Task<SystemAudioTarget> ScreenCapturePickerService::chooseDisplay(std::st
         ~Pending() { impl.pending = false; }
     } pending{*impl};
 
-    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
     auto list = [server = impl->server] { return listOutputs(server, kListTimeout); };
     QCoro::Task<std::vector<SystemAudioTarget>> listing = impl->executor.run(std::move(list));
     std::vector<SystemAudioTarget> outputs = co_await std::move(listing);

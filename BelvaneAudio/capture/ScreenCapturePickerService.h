@@ -11,10 +11,9 @@
 
 namespace belvane {
 
-// The choice of the output device to record, the stand-in for the system's
-// content-sharing picker: no desktop service offers system audio, so the
-// picker lists the sound server's outputs and lets the application's own
-// chooser ask the user. A courtesy, not a security boundary: any program of
+// The choice of the output device whose sound a system-audio recording takes:
+// it lists the sound server's outputs and lets the application's own chooser
+// ask the user, since no desktop service offers system audio. A courtesy, not a security boundary: any program of
 // the same user can record a monitor without asking.
 //
 // The chooser is a callback, so the audio library stays free of widgets. It

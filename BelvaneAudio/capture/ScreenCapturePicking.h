@@ -14,8 +14,9 @@ class ScreenCapturePicking {
 public:
     virtual ~ScreenCapturePicking() = default;
 
-    // Main thread. The chosen output. Throws Cancelled when the user cancels
-    // or stop fires, CaptureError::alreadyRunning while a choice is pending and
+    // Main thread. The output device the user chose (no display is involved).
+    // Throws Cancelled when the user cancels or stop fires,
+    // CaptureError::alreadyRunning while a choice is pending and
     // CaptureError::screenCapture when there is nothing to choose from.
     virtual QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token stop) = 0;
 };

@@ -27,6 +27,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using audio::MonitorCaptureStream;
+using audio::recordingDisplayName;
+using audio::ScreenAudioResult;
+using audio::ScreenAudioSink;
 
 // How long the sound server may take to start or stop the stream.
 constexpr auto kStreamTimeout = 5s;

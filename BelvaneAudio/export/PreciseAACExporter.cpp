@@ -36,8 +36,6 @@ QCoro::Task<ExportVerification> PreciseAACExporter::exportAudio(QUrl sourceURL, 
 
     const QString temporary = m_directories.newExportURL();
     SafePath::assertDescendant(temporary, m_directories.exports());
-    // A named local: GCC 12 destroys a lambda temporary inside a co_await
-    // expression twice.
     auto work = [job, temporary, stop] { return audio::runExportJob(job, temporary, stop); };
     co_return co_await m_executor.run(std::move(work));
 }

@@ -79,7 +79,7 @@ QCoro::Task<AudioDocument> AudioFileImporter::inspect(QUrl url, std::stop_token 
 
 AudioDocument AudioFileImporter::inspectFile(const QUrl& url)
 {
-    // Security-scoped access has no counterpart outside a sandbox: nothing to start or stop.
+    // A plain local path: the view model holds the file's access, nothing to start here.
     if (!supportedAudioFormat::supports(url))
         throw AudioDocumentError::unsupportedFormat(pathExtension(url).toLower());
     if (!url.isLocalFile())

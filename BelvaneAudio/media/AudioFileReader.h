@@ -10,9 +10,8 @@
 namespace belvane::audio {
 
 // Reads the first audio stream of a file as deinterleaved 32-bit float frames
-// at the file's own sample rate and channel count (the stand-in for an
-// AVAudioFile opened for reading), built on libavformat, libavcodec and
-// libswresample.
+// at the file's own sample rate and channel count, built on libavformat,
+// libavcodec and libswresample; every service that decodes reads through it.
 //
 // length() is exact and the same number for every service: the container's
 // frame count for PCM and MPEG-4 (edit list applied), and for MP3 the frames a

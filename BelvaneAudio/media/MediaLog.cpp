@@ -4,7 +4,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace belvane::audio {
+namespace belvane {
 
 void silenceMediaLog()
 {
@@ -15,4 +15,4 @@ void silenceMediaLog()
     (void)silenced;
 }
 
-} // namespace belvane::audio
+} // namespace belvane

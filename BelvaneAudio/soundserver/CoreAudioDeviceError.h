@@ -6,7 +6,7 @@
 
 namespace belvane {
 
-// The device list could not be read; status is the sound server's error code.
+// The sound server's device list could not be read; status is libpulse's error code.
 class CoreAudioDeviceError : public BelvaneError {
 public:
     explicit CoreAudioDeviceError(std::int32_t status);

@@ -9,8 +9,9 @@
 
 namespace belvane {
 
-// The input device provider, built on libpulse: the sound server's sources
-// without the monitors of its outputs, the default source first, then by name.
+// Lists the PulseAudio sound server's input devices through libpulse and
+// follows their changes: the server's sources without the monitors of its
+// outputs, the default source first, then by name.
 // One connection with its own threaded main loop stays open for the
 // provider's life; from the first subscription on it follows source, server
 // and card changes, gathers a burst of them into one re-read, and connects

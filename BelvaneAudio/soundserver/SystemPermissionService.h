@@ -20,7 +20,7 @@ namespace belvane {
 // desktop's sound settings, started from a fixed list of known programs.
 class SystemPermissionService : public PermissionProviding {
 public:
-    // defaults: the user defaults (outlives the service). server: the sound
+    // defaults: the program's settings (outlives the service). server: the sound
     // server's address, empty for the one PULSE_SERVER or the client
     // configuration names.
     explicit SystemPermissionService(QSettings& defaults, std::string server = {});

@@ -8,11 +8,11 @@ namespace belvane {
 // recordings, temporary exports and the recovery snapshot. An immutable value,
 // freely copied between threads; all paths are absolute and cleaned.
 //
-// Construction creates the base and its three subfolders (mode 0700, the
-// stand-in for the sandbox container) and puts a CACHEDIR.TAG into the base,
-// the stand-in for exclusion from backup honoured by tar, borg and restic. It
-// is not put into "Recordings" or "Exports", whose clean-up removes every
-// entry it does not know.
+// Construction creates the base and its three subfolders (mode 0700, so no
+// other user reads the recordings) and puts a CACHEDIR.TAG into the base, which
+// tar, borg and restic honour by leaving the folder out of backups. It is not
+// put into "Recordings" or "Exports", whose clean-up removes every entry it
+// does not know.
 class AppDirectories {
 public:
     // The user's data folder (XDG data home) + "Belvane". Throws PlatformError.

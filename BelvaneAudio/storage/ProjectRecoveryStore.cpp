@@ -135,8 +135,6 @@ ProjectRecoveryStore::~ProjectRecoveryStore() = default;
 
 QCoro::Task<> ProjectRecoveryStore::save(ProjectSnapshot snapshot)
 {
-    // The work is a named local: GCC 12 destroys a lambda temporary inside a
-    // co_await expression twice.
     auto work = [directories = m_directories, snapshot = std::move(snapshot)] {
         const QString path = snapshotPath(directories);
         checkRecordingName(snapshot, directories);
@@ -183,7 +181,7 @@ QCoro::Task<std::vector<RecoveredTake>> ProjectRecoveryStore::findRecoveredTakes
                                                                                 std::stop_token stop)
 {
     auto work = [directories = m_directories, keeping = std::move(keeping), stop] {
-        return belvane::findRecoveredTakes(directories, keeping, stop);
+        return audio::findRecoveredTakes(directories, keeping, stop);
     };
     co_return co_await m_executor.run(std::move(work));
 }
@@ -191,7 +189,7 @@ QCoro::Task<std::vector<RecoveredTake>> ProjectRecoveryStore::findRecoveredTakes
 QCoro::Task<> ProjectRecoveryStore::finishRecoveredTake(QString fileName)
 {
     auto work = [directories = m_directories, fileName = std::move(fileName)] {
-        belvane::finishRecoveredTake(directories, fileName);
+        audio::finishRecoveredTake(directories, fileName);
     };
     co_await m_executor.run(std::move(work));
 }
@@ -199,7 +197,7 @@ QCoro::Task<> ProjectRecoveryStore::finishRecoveredTake(QString fileName)
 QCoro::Task<> ProjectRecoveryStore::removeRecoveredTake(QString fileName)
 {
     auto work = [directories = m_directories, fileName = std::move(fileName)] {
-        belvane::removeRecoveredTake(directories, fileName);
+        audio::removeRecoveredTake(directories, fileName);
     };
     co_await m_executor.run(std::move(work));
 }

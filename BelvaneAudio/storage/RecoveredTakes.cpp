@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace belvane {
+namespace belvane::audio {
 
 namespace {
 
@@ -143,4 +143,4 @@ void removeRecoveredTake(const AppDirectories& directories, const QString& fileN
         throw PlatformError::fromErrno(errno);
 }
 
-} // namespace belvane
+} // namespace belvane::audio

@@ -9,7 +9,7 @@
 #include <stop_token>
 #include <vector>
 
-namespace belvane {
+namespace belvane::audio {
 
 // The blocking work behind the recovery store's takes: recordings that a
 // crash cut short. A take is a file of a capture session in "Recordings"
@@ -26,4 +26,4 @@ std::vector<RecoveredTake> findRecoveredTakes(const AppDirectories& directories,
 void finishRecoveredTake(const AppDirectories& directories, const QString& fileName);
 void removeRecoveredTake(const AppDirectories& directories, const QString& fileName);
 
-} // namespace belvane
+} // namespace belvane::audio

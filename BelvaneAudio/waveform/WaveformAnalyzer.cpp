@@ -19,6 +19,8 @@ namespace belvane {
 
 namespace {
 
+using audio::downsampled;
+
 constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
 // Undelivered updates the progressive stream keeps; older ones give way.
 constexpr std::size_t kBufferedUpdates = 4;
@@ -190,7 +192,7 @@ WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t max
     check();
     if (maximumSampleCount < 1)
         return WaveformEnvelope::empty();
-    // Security-scoped access has no counterpart outside a sandbox.
+    // A plain local path: the caller already holds whatever access the file needs.
     const QString path = url.toLocalFile();
     const WaveformCacheKey key {WaveformCache::contentFingerprint(path, check), maximumSampleCount};
     if (std::optional<WaveformEnvelope> hit = m_cache.memoryLookup(key)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace belvane {
+namespace belvane::audio {
 
 WaveformEnvelope downsampled(const WaveformEnvelope& envelope, std::int64_t maximumSampleCount)
 {
@@ -62,4 +62,4 @@ std::vector<WaveformSample> samplesInSourceTimeRange(const WaveformEnvelope& env
     return downsampled(part, maximumSampleCount).samples();
 }
 
-} // namespace belvane
+} // namespace belvane::audio

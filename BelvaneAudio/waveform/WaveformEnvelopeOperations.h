@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace belvane {
+namespace belvane::audio {
 
 // The envelope reduced to at most `maximumSampleCount` samples: each new sample
 // takes the largest peak and the RMS of a group of neighbours (neighbouring
@@ -17,4 +17,4 @@ WaveformEnvelope downsampled(const WaveformEnvelope& envelope, std::int64_t maxi
 std::vector<WaveformSample> samplesInSourceTimeRange(const WaveformEnvelope& envelope, double lower, double upper,
                                                      std::int64_t maximumSampleCount);
 
-} // namespace belvane
+} // namespace belvane::audio

@@ -15,7 +15,7 @@
 namespace belvane {
 
 // A channel of values from producers on any thread to one consumer that awaits
-// them on its own thread (stands in for the platform's AsyncStream).
+// them on its own thread, each wake-up a queued call on that thread.
 template <class T>
 class AsyncStream {
 public:

@@ -74,7 +74,8 @@ private:
 
 } // namespace detail
 
-// One worker thread that runs submitted work in order (an actor's executor).
+// One worker thread that runs submitted work in order, so a service's
+// blocking work stays off the thread that awaits it.
 // Awaiting run() resumes on the awaiting thread through its event loop, with
 // the work's value or its error rethrown with its real type.
 class SerialExecutor {
@@ -92,7 +93,6 @@ public:
         auto call = std::make_shared<detail::ExecutorCall<R>>();
         auto work = std::make_shared<F>(std::move(f));
         std::function<void()> job = [call, work] { call->complete(Result<R>::capture(*work)); };
-        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
         std::function<void()> submitJob = [this, &job] { submit(std::move(job)); };
         co_await detail::SubmitAwaiter<R>(*call, std::move(submitJob));
         // From here on nothing touches the executor: it may be gone.

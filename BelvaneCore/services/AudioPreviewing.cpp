@@ -6,7 +6,6 @@ namespace belvane {
 
 QCoro::Task<> AudioPreviewing::play(QUrl url, TimeSelection selection, bool loop, double, double)
 {
-    // The task is made before the await: GCC 12 mishandles temporaries inside co_await.
     QCoro::Task<> playing = play(std::move(url), std::move(selection), loop);
     co_await std::move(playing);
 }

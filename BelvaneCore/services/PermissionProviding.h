@@ -14,7 +14,7 @@ public:
     virtual ~PermissionProviding() = default;
 
     virtual QCoro::Task<PermissionState> status(PermissionKind kind) = 0;
-    // The state after asking; not cancellable, like the system's own request.
+    // The state after asking; not cancellable, since the question, once shown, is answered or dismissed.
     virtual QCoro::Task<PermissionState> request(PermissionKind kind) = 0;
     // Asks the desktop to show its settings for that kind of access.
     virtual QCoro::Task<> openSystemSettings(PermissionKind kind) = 0;

@@ -1,8 +1,13 @@
 #include "bench/support/BenchFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace belvane::bench {
 
@@ -22,7 +27,7 @@ QString noiseFile(int seconds, const QString& extension)
     const QString target = folder() + QStringLiteral("/noise-%1s.%2").arg(seconds).arg(extension);
     if (QFile::exists(target))
         return target;
-    const QString temporary = target + QStringLiteral(".part");
+    const QString temporary = target + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
     const QStringList codec = extension == QLatin1String("mp3")
         ? QStringList {"-c:a", "libmp3lame", "-b:a", "192k", "-f", "mp3"}
         : QStringList {"-c:a", "pcm_s16le", "-f", "wav"};
@@ -31,9 +36,12 @@ QString noiseFile(int seconds, const QString& extension)
                  QStringList {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                               QStringLiteral("anoisesrc=d=%1:c=pink:r=44100:a=0.3").arg(seconds), "-ac", "2"}
                      + codec + QStringList {temporary});
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0 || !QFile::rename(temporary, target))
-        return {};
-    return target;
+    const bool made = ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
+    // link(2) never rewrites a file another run placed meanwhile.
+    const QByteArray from = QFile::encodeName(temporary);
+    const bool placed = made && (::link(from.constData(), QFile::encodeName(target).constData()) == 0 || errno == EEXIST);
+    ::unlink(from.constData());
+    return placed ? target : QString();
 }
 
 QString scratchFolder(const QString& name)

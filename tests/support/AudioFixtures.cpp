@@ -13,7 +13,11 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
+
+#include <stdio.h>
+#include <unistd.h>
 
 namespace belvane::test {
 
@@ -106,8 +110,8 @@ QString shortHash(const QString& text)
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
-// Runs ffmpeg into a private temporary name and renames the result into place,
-// so test processes running side by side never see half a file.
+// Runs ffmpeg into a private temporary name and places the result, so test
+// processes running side by side never see half a file.
 QString makeWithFfmpeg(const QString& fileName, const QStringList& arguments)
 {
     const QString target = fixtureDirectory() + QLatin1Char('/') + fileName;
@@ -124,8 +128,7 @@ QString makeWithFfmpeg(const QString& fileName, const QStringList& arguments)
         QFile::remove(temporary);
         return {};
     }
-    if (!QFile::rename(temporary, target))
-        QFile::remove(temporary); // made meanwhile by another test process
+    placeFixture(temporary, target);
     return target;
 }
 
@@ -139,6 +142,18 @@ QByteArray toolOutput(const QString& program, const QStringList& arguments)
 }
 
 } // namespace
+
+bool placeFixture(const QString& temporary, const QString& target)
+{
+    // link(2) gives the finished file its name in one step and refuses a name
+    // that is taken. QFile::rename would copy over a name taken since its own
+    // check, truncating the file another process is reading.
+    const QByteArray from = QFile::encodeName(temporary);
+    const bool placed = ::link(from.constData(), QFile::encodeName(target).constData()) == 0;
+    const bool taken = !placed && errno == EEXIST;
+    ::unlink(from.constData());
+    return placed || taken;
+}
 
 QString fixtureDirectory()
 {
@@ -223,9 +238,12 @@ QString textFixture(const QString& fileName, const QByteArray& content)
         return {};
     }
     out.close();
-    QFile::remove(target);
-    if (!QFile::rename(temporary, target))
+    // A name holding other bytes is replaced whole, in one step.
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temporary);
+        ADD_FAILURE() << "cannot place fixture " << fileName.toStdString();
+        return {};
+    }
     return target;
 }
 

@@ -84,6 +84,12 @@ QByteArray decodeWithFfmpeg(const QString& path);
 // Frames [first, first + count) of a decode from the file's start.
 QByteArray decodeWithFfmpeg(const QString& path, std::int64_t first, std::int64_t count);
 
+// Gives a finished file its name in the fixture folder unless another process
+// already placed one there; the temporary is gone afterwards. A file under
+// that name is never rewritten, so a reader sees it whole or not at all.
+// False when the name holds no file afterwards.
+bool placeFixture(const QString& temporary, const QString& target);
+
 // The fixture folder in the build tree.
 QString fixtureDirectory();
 

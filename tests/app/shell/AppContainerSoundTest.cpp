@@ -10,6 +10,7 @@
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/RowNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +35,7 @@ struct ReadinessCase {
     bool writesMarker;
 };
 
-void PrintTo(const ReadinessCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 class AppContainerReadinessTest : public testing::TestWithParam<ReadinessCase> {};
 

@@ -8,6 +8,7 @@
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "tests/app/support/ReadinessPipe.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/RowNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,10 +39,7 @@ struct FolderCase {
     QString folder;
 };
 
-void PrintTo(const FolderCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 class ResolveDirectoriesTest : public testing::TestWithParam<FolderCase> {};
 
@@ -95,11 +93,6 @@ struct PlantedCase {
     QString argument;
     QString folder;
 };
-
-void PrintTo(const PlantedCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class UnsafeWorkingFolderTest : public testing::TestWithParam<PlantedCase> {};
 
@@ -168,11 +161,6 @@ struct BlockedCase {
     // A plain file at this path, relative to the temporary folder.
     QString file;
 };
-
-void PrintTo(const BlockedCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class AppContainerFailureTest : public testing::TestWithParam<BlockedCase> {};
 

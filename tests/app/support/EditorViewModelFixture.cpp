@@ -22,7 +22,6 @@ void EditorViewModelFixture::makeViewModel()
     environment.scheduler = scheduler;
     environment.securityScope = securityScope;
     environment.fileRevealer = fileRevealer;
-    environment.destinationChooser = savePanel;
     environment.makeBookmark = [bookmarks = bookmarks](const QUrl& url) {
         bookmarks->calls.push_back(url);
         if (bookmarks->fails)
@@ -33,6 +32,7 @@ void EditorViewModelFixture::makeViewModel()
                                              exporter, recovery, QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")),
                                              std::move(environment));
     m_vm->setUndoStack(&undoStack);
+    m_vm->setExportDestinationChooser(savePanel);
 }
 
 void EditorViewModelFixture::destroyViewModel()

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 namespace belvane {
@@ -126,6 +127,45 @@ struct EditorViewModelTestAccess {
     {
         return vm.m_pendingSourceAccess;
     }
+
+    // The view model's own steps, which tests start directly.
+    static bool ensureOperationAvailable(EditorViewModel& vm, ProjectOperation operation, bool allowingUnexportedChanges)
+    {
+        return vm.ensureOperationAvailable(operation, allowingUnexportedChanges);
+    }
+    static QString refusalMessage(ProjectOperationBlocker blocker) { return EditorViewModel::refusalMessage(blocker); }
+    static void startAnalysis(EditorViewModel& vm) { vm.startAnalysis(); }
+    static void startAnalysisOfCurrentDocument(EditorViewModel& vm) { vm.startAnalysisOfCurrentDocument(); }
+    static void scheduleRecoverySave(EditorViewModel& vm) { vm.scheduleRecoverySave(); }
+    static QCoro::Task<bool> saveRecoveryNow(EditorViewModel& vm, std::stop_token stop = {})
+    {
+        return vm.saveRecoveryNow(std::move(stop));
+    }
+    static QCoro::Task<bool> persistRecoverySnapshot(EditorViewModel& vm, std::optional<ProjectRevisionToken> expected,
+                                                     std::stop_token stop = {})
+    {
+        return vm.persistRecoverySnapshot(std::move(expected), std::move(stop));
+    }
+    static QCoro::Task<> loadPendingRecovery(EditorViewModel& vm, std::stop_token stop = {})
+    {
+        return vm.loadPendingRecovery(std::move(stop));
+    }
+    static QCoro::Task<bool> openFile(EditorViewModel& vm, QUrl url, std::shared_ptr<SecurityScopedFileAccess> access,
+                                      std::stop_token stop = {})
+    {
+        return vm.openFile(std::move(url), std::move(access), std::move(stop));
+    }
+    static void adoptRecording(EditorViewModel& vm, AudioDocument document) { vm.adoptRecording(std::move(document)); }
+    static QCoro::Task<bool> discardProject(EditorViewModel& vm) { return vm.discardProject(); }
+    static void applyInputDevices(EditorViewModel& vm, InputDeviceList devices) { vm.applyInputDevices(std::move(devices)); }
+    static QCoro::Task<> refreshPermissionStates(EditorViewModel& vm) { return vm.refreshPermissionStates(); }
+    static QCoro::Task<bool> waitForExportToFinish(EditorViewModel& vm) { return vm.waitForExportToFinish(); }
+    static QCoro::Task<bool> cancelExportAndWait(EditorViewModel& vm) { return vm.cancelExportAndWait(); }
+    static QCoro::Task<> performPendingProjectAction(EditorViewModel& vm, bool discardingCurrent, std::stop_token stop = {})
+    {
+        return vm.performPendingProjectAction(discardingCurrent, std::move(stop));
+    }
+    static QCoro::Task<bool> waitForRecordingToSettle(EditorViewModel& vm) { return vm.waitForRecordingToSettle(); }
 
     static std::shared_ptr<SpawnedTask>& task(EditorViewModel& vm, Task which)
     {

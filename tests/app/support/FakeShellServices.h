@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BelvaneApp/viewmodel/ExportDestinationChooser.h"
-#include "BelvaneApp/shell/FileRevealer.h"
+#include "BelvaneApp/viewmodel/FileRevealer.h"
 
 #include <QString>
 #include <QUrl>

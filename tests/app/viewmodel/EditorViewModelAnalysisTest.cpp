@@ -26,7 +26,7 @@ protected:
     {
         const AudioDocument song = document(60.0);
         seedProject(song, 30.0);
-        vm().startAnalysis();
+        Access::startAnalysis(vm());
         settle();
         return song;
     }
@@ -42,7 +42,7 @@ TEST_F(EditorViewModelAnalysisTest, StartsOnTheNextTurnWithBothSampleCounts)
 {
     const AudioDocument song = document(60.0);
     seedProject(song, 30.0);
-    vm().startAnalysis();
+    Access::startAnalysis(vm());
     EXPECT_TRUE(vm().isAnalyzing());
     EXPECT_TRUE(Access::task(vm(), Access::Task::analysis));
     EXPECT_TRUE(analyzer->progressiveCalls().empty()) << "the task body runs on the next turn";
@@ -87,7 +87,7 @@ TEST_F(EditorViewModelAnalysisTest, UpdatesOfASupersededAnalysisAreDropped)
     startOnDocument();
     const AudioDocument other = document(90.0);
     seedProject(other, 30.0);
-    vm().startAnalysis();
+    Access::startAnalysis(vm());
     settle();
     EXPECT_EQ(analyzer->terminatedStreams(), 1) << "the old consumer leaves its stream";
 
@@ -167,7 +167,7 @@ TEST_F(EditorViewModelAnalysisTest, RestoreStyleStartKeepsTheMeasuredDuration)
     push(0, update(1.0, true));
     ASSERT_EQ(vm().analysisDuration(), 2.0);
 
-    vm().startAnalysisOfCurrentDocument();
+    Access::startAnalysisOfCurrentDocument(vm());
     EXPECT_EQ(vm().analysisDuration(), 2.0);
     settle();
     scheduler->advance(500ms);
@@ -189,7 +189,7 @@ TEST_F(EditorViewModelAnalysisTest, StreamEndingWithoutFinalUpdateEndsTheAnalysi
 
 TEST_F(EditorViewModelAnalysisTest, WithoutDocumentNothingStarts)
 {
-    vm().startAnalysis();
+    Access::startAnalysis(vm());
     EXPECT_FALSE(vm().isAnalyzing());
     EXPECT_FALSE(Access::task(vm(), Access::Task::analysis));
 }

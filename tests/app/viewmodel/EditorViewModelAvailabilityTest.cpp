@@ -129,16 +129,16 @@ TEST_F(EditorViewModelAvailabilityTest, RefusalAlertCarriesTheBlockersMessage)
     seedProject(document(60.0), 30.0);
     markChanged();
 
-    EXPECT_TRUE(vm().ensureOperationAvailable(Op::startRecording, true));
+    EXPECT_TRUE(Access::ensureOperationAvailable(vm(), Op::startRecording, true));
     EXPECT_FALSE(vm().alert());
 
-    EXPECT_FALSE(vm().ensureOperationAvailable(Op::startRecording, false));
+    EXPECT_FALSE(Access::ensureOperationAvailable(vm(), Op::startRecording, false));
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Exportiere oder verwirf zuerst den aktuellen Ausschnitt."));
 
     Access::setExporting(vm(), true);
-    EXPECT_FALSE(vm().ensureOperationAvailable(Op::startRecording, true));
+    EXPECT_FALSE(Access::ensureOperationAvailable(vm(), Op::startRecording, true));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis der Export abgeschlossen ist, oder brich ihn ab."));
 }
 
@@ -154,7 +154,7 @@ TEST_F(EditorViewModelAvailabilityTest, EveryBlockerHasItsFixedMessage)
         {Blocker::unexportedChanges, QStringLiteral("Exportiere oder verwirf zuerst den aktuellen Ausschnitt.")},
     };
     for (const auto& [blocker, message] : messages)
-        EXPECT_EQ(EditorViewModel::refusalMessage(blocker), message);
+        EXPECT_EQ(Access::refusalMessage(blocker), message);
 }
 
 TEST_F(EditorViewModelAvailabilityTest, EditingIgnoresSelectionAndAnalysisButPreviewNeedsBoth)

@@ -1,6 +1,7 @@
 // The input-device list and the chosen device, the permission states and the
 // start-up work, against a held device provider.
 #include "tests/app/support/EditorViewModelFixture.h"
+#include "tests/support/RowNames.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -8,13 +9,7 @@
 namespace belvane::test {
 namespace {
 
-// Table rows print as their names.
-template <typename Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 struct ServerGone : std::runtime_error {
     ServerGone()
@@ -46,10 +41,10 @@ TEST_P(DeviceSelectionTest, KeepsAListedChoiceOrTakesThePreferredDevice)
 {
     const SelectionCase& row = GetParam();
     if (row.previous) {
-        vm().applyInputDevices({device(*row.previous)});
+        Access::applyInputDevices(vm(), {device(*row.previous)});
         ASSERT_EQ(vm().selectedInputDeviceID(), row.previous);
     }
-    vm().applyInputDevices(row.list);
+    Access::applyInputDevices(vm(), row.list);
     EXPECT_EQ(vm().inputDevices(), row.list);
     EXPECT_EQ(vm().selectedInputDeviceID(), row.expected);
 }
@@ -65,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorViewModelDevicesTest, ChoosingAnUnlistedDeviceChangesNothing)
 {
-    vm().applyInputDevices({device(2), device(5)});
+    Access::applyInputDevices(vm(), {device(2), device(5)});
     vm().selectInputDevice(5);
     EXPECT_EQ(vm().selectedInputDeviceID(), 5U);
     vm().selectInputDevice(8);
@@ -158,12 +153,12 @@ TEST_F(EditorViewModelDevicesTest, PermissionStatesAreReadInOrderAndEveryStoreIs
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
     permissions->setState(PermissionKind::screenCapture, PermissionState::pickerMediated);
     SignalCount stores(&vm(), &EditorViewModel::permissionStatesChanged);
-    run(vm().refreshPermissionStates());
+    run(Access::refreshPermissionStates(vm()));
     EXPECT_EQ(permissions->statusCalls(), (std::vector<PermissionKind>{PermissionKind::microphone, PermissionKind::screenCapture}));
     EXPECT_EQ(vm().permissionStates(), (PermissionStates{{PermissionKind::microphone, PermissionState::granted},
                                                          {PermissionKind::screenCapture, PermissionState::pickerMediated}}));
     EXPECT_EQ(stores.value(), 2);
-    run(vm().refreshPermissionStates());
+    run(Access::refreshPermissionStates(vm()));
     EXPECT_EQ(stores.value(), 4) << "announced even when unchanged";
 }
 

@@ -2,6 +2,7 @@
 // generated MP3, analyse it, choose a stretch, export it to the destination
 // the save panel answers, and check the written file with ffprobe.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "tests/app/support/EditorViewModelTestAccess.h"
 #include "BelvaneAudio/media/AudioFileImporter.h"
 #include "BelvaneAudio/export/PreciseAACExporter.h"
 #include "BelvaneAudio/storage/ProjectRecoveryStore.h"
@@ -53,7 +54,6 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
     auto savePanel = std::make_shared<test::FakeDestinationChooser>();
     savePanel->answer = QUrl::fromLocalFile(destination);
     EditorEnvironment environment;
-    environment.destinationChooser = savePanel;
     environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
     auto player = std::make_shared<SelectionPreviewPlayer>();
     auto vm = std::make_unique<EditorViewModel>(
@@ -62,10 +62,12 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
         std::make_shared<test::FakeAudioCaptureSessionFactory>(), player, std::make_shared<PreciseAACExporter>(directories),
         std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()),
         std::move(environment));
+    vm->setExportDestinationChooser(savePanel);
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    QCoro::Task<> opening = keepAnswer(vm->openFile(url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
+    auto access = std::make_shared<SecurityScopedFileAccess>(url);
+    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url, access), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened) << alertText(*vm);
     ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));

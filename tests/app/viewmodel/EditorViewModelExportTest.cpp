@@ -13,7 +13,7 @@ namespace {
 
 QCoro::Task<> waitInside(EditorViewModel& vm, std::shared_ptr<std::optional<bool>> answer)
 {
-    QCoro::Task<bool> waiting = vm.waitForExportToFinish();
+    QCoro::Task<bool> waiting = Access::waitForExportToFinish(vm);
     *answer = co_await std::move(waiting);
 }
 
@@ -316,13 +316,13 @@ TEST_F(EditorViewModelExportTest, ContinuingWithoutAWaitingActionStartsNoExport)
 
 TEST_F(EditorViewModelExportTest, TheWaitGivesUpAfterThirtySecondsAndLetsTheExportGoOn)
 {
-    EXPECT_EQ(*run(vm().waitForExportToFinish()), std::optional<bool>(true));
+    EXPECT_EQ(*run(Access::waitForExportToFinish(vm())), std::optional<bool>(true));
     EXPECT_FALSE(vm().alert());
 
     seedChangedSong();
     exporter->exportGate().hold();
     ASSERT_TRUE(exportTo());
-    const auto answer = run(vm().waitForExportToFinish());
+    const auto answer = run(Access::waitForExportToFinish(vm()));
     scheduler->advance(29980ms);
     EXPECT_FALSE(*answer);
     scheduler->advance(20ms);
@@ -377,11 +377,11 @@ TEST_F(EditorViewModelExportTest, LifecycleExportAnswersWhetherTheProjectIsNowEx
 
 TEST_F(EditorViewModelExportTest, CancelAndWaitEndsARunningExportOnly)
 {
-    EXPECT_EQ(*run(vm().cancelExportAndWait()), std::optional<bool>(true));
+    EXPECT_EQ(*run(Access::cancelExportAndWait(vm())), std::optional<bool>(true));
     seedChangedSong();
     exporter->exportGate().hold();
     ASSERT_TRUE(exportTo());
-    const auto ended = run(vm().cancelExportAndWait());
+    const auto ended = run(Access::cancelExportAndWait(vm()));
     scheduler->advance(20ms);
     EXPECT_EQ(*ended, std::optional<bool>(true));
     EXPECT_EQ(exporter->cancelledExports(), 1);

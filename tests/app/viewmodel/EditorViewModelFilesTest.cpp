@@ -19,7 +19,7 @@ protected:
     }
     std::shared_ptr<std::optional<bool>> open(const QUrl& url)
     {
-        return run(vm().openFile(url, std::make_shared<SecurityScopedFileAccess>(url, securityScope)));
+        return run(Access::openFile(vm(), url, std::make_shared<SecurityScopedFileAccess>(url, securityScope)));
     }
     // A dirty project on the song, with an edit on the undo stack.
     void seedEditedSong()
@@ -83,7 +83,7 @@ TEST_F(EditorViewModelFilesTest, FirstSelectionFollowsTheFilesDuration)
         makeViewModel();
         seedProject(song, 30.0);
         run(vm().startPreview());
-        vm().startAnalysis();
+        Access::startAnalysis(vm());
         settle();
         importer->inspectResults().push(FakeAudioImporter::documentFor(first, row.duration));
         EXPECT_EQ(*open(first), row.expectedEnd.has_value());
@@ -123,7 +123,7 @@ TEST_F(EditorViewModelFilesTest, ProjectChangedDuringTheInspectionAbortsTheOpen)
     importer->inspectGate().hold();
     const auto answer = open(first);
     const AudioDocument recording = document(20.0, true);
-    vm().adoptRecording(recording);
+    Access::adoptRecording(vm(), recording);
     importer->inspectGate().release();
     settle();
     EXPECT_EQ(*answer, false);
@@ -230,7 +230,7 @@ TEST_F(EditorViewModelFilesTest, AdoptedRecordingIsOneUnsavedChangeAndKeepsTheFi
     drop(first);
     const auto access = Access::activeSourceAccess(vm());
     const AudioDocument recording = document(40.0, true);
-    vm().adoptRecording(recording);
+    Access::adoptRecording(vm(), recording);
     EXPECT_EQ(vm().document(), recording);
     EXPECT_EQ(vm().selection(), selection(0.0, 30.0, 40.0));
     EXPECT_EQ(vm().dirtyState().currentRevision, vm().dirtyState().lastPersistedRevision + 1);
@@ -240,7 +240,7 @@ TEST_F(EditorViewModelFilesTest, AdoptedRecordingIsOneUnsavedChangeAndKeepsTheFi
     ASSERT_EQ(recovery->saveCalls().size(), 1U);
     EXPECT_EQ(recovery->saveCalls()[0].temporaryRecordingRelativePath, recording.url().fileName());
 
-    vm().adoptRecording(document(0.5, true));
+    Access::adoptRecording(vm(), document(0.5, true));
     EXPECT_EQ(vm().document(), recording);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aufnahme ist zu kurz"));
@@ -279,7 +279,7 @@ TEST_F(EditorViewModelFilesTest, DiscardEmptiesTheProjectAndItsUndoHistory)
     vm().setZoom(3.0);
     const int clearsBefore = recovery->clearCalls();
 
-    EXPECT_EQ(*run(vm().discardProject()), true);
+    EXPECT_EQ(*run(Access::discardProject(vm())), true);
     EXPECT_FALSE(vm().document());
     EXPECT_FALSE(vm().selection());
     EXPECT_FALSE(vm().isPlaying());
@@ -299,7 +299,7 @@ TEST_F(EditorViewModelFilesTest, FailedDiscardKeepsTheProjectAndWritesItsSnapsho
 {
     seedEditedSong();
     recovery->clearResults().pushError(StoreBroken());
-    EXPECT_EQ(*run(vm().discardProject()), false);
+    EXPECT_EQ(*run(Access::discardProject(vm())), false);
     EXPECT_EQ(vm().document(), song);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Projekt konnte nicht verworfen werden"));

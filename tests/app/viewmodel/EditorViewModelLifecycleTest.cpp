@@ -12,7 +12,7 @@ namespace {
 
 QCoro::Task<> settleInside(EditorViewModel& vm, std::shared_ptr<std::optional<bool>> answer)
 {
-    QCoro::Task<bool> waiting = vm.waitForRecordingToSettle();
+    QCoro::Task<bool> waiting = Access::waitForRecordingToSettle(vm);
     *answer = co_await std::move(waiting);
 }
 
@@ -160,7 +160,7 @@ TEST_F(EditorViewModelLifecycleTest, ARecordingThatDoesNotSettleKeepsTheWindowOp
 
 TEST_F(EditorViewModelLifecycleTest, ACancelledSettleWaitStillPausesAndWatches)
 {
-    EXPECT_EQ(*run(vm().waitForRecordingToSettle()), std::optional<bool>(true));
+    EXPECT_EQ(*run(Access::waitForRecordingToSettle(vm())), std::optional<bool>(true));
     const auto session = startRecording(AudioSource::systemAudio());
     ASSERT_TRUE(session);
     auto answer = std::make_shared<std::optional<bool>>();

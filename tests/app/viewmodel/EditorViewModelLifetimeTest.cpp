@@ -42,9 +42,9 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelsDestroyedMidWaitLeaveNothingBehind
         makeViewModel();
         const AudioDocument song = document(60.0);
         seedProject(song, 30.0);
-        vm().startAnalysis();
+        Access::startAnalysis(vm());
         markChanged();
-        vm().scheduleRecoverySave();
+        Access::scheduleRecoverySave(vm());
         settle();
         if (round % 2 == 1) {
             // The save is inside the store when the view model goes.
@@ -87,9 +87,9 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelDestroyedInsideHeldPreviewOpenOrDis
         {"an open held in the inspection", importer->inspectGate(),
          [this] {
              const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/other.wav"));
-             run(vm().openFile(url, std::make_shared<SecurityScopedFileAccess>(url)));
+             run(Access::openFile(vm(), url, std::make_shared<SecurityScopedFileAccess>(url)));
          }},
-        {"a discard held in the clear", recovery->clearGate(), [this] { run(vm().discardProject()); }},
+        {"a discard held in the clear", recovery->clearGate(), [this] { run(Access::discardProject(vm())); }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

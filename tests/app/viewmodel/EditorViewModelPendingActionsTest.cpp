@@ -2,6 +2,7 @@
 // parked action each of them carries out or drops.
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ParkedAction.h"
+#include "tests/support/RowNames.h"
 
 #include <stdexcept>
 
@@ -13,10 +14,7 @@ struct ParkedCase {
     Parked action;
 };
 
-void PrintTo(const ParkedCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 class EditorViewModelPendingActionsTest : public EditorViewModelFixture {
 protected:
@@ -155,7 +153,7 @@ TEST_F(EditorViewModelPendingActionsTest, ChoicesWithoutAWaitingActionDoNothing)
     vm().exportBeforePendingAction();
     EXPECT_FALSE(vm().showsPendingProjectExportPanel());
     EXPECT_FALSE(vm().continuesPendingActionAfterExport());
-    run(vm().performPendingProjectAction(true));
+    run(Access::performPendingProjectAction(vm(), true));
     EXPECT_EQ(vm().document(), song);
     EXPECT_EQ(recovery->clearCalls(), 0);
 }

@@ -12,6 +12,7 @@
 #include "BelvaneAudio/soundserver/SystemPermissionService.h"
 #include "BelvaneAudio/waveform/WaveformAnalyzer.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "tests/app/support/RecordingChecks.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/fakes/FakeAudioExporter.h"
@@ -28,6 +29,8 @@ namespace belvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::alertText;
+using test::loudestPeak;
 using test::waitUntil;
 
 // This test records an input device only; the output picker is never asked.
@@ -40,19 +43,6 @@ QCoro::Task<> runOperation(QCoro::Task<> task, bool* done)
 {
     co_await std::move(task);
     *done = true;
-}
-
-std::string alertText(const EditorViewModel& vm)
-{
-    return vm.alert() ? (vm.alert()->title + QStringLiteral(": ") + vm.alert()->message).toStdString() : std::string();
-}
-
-float loudestPeak(const std::vector<WaveformSample>& samples)
-{
-    float loudest = 0.0F;
-    for (const WaveformSample& sample : samples)
-        loudest = std::max(loudest, sample.peak());
-    return loudest;
 }
 
 TEST(EditorViewModelRecordingSoundTest, RecordsTheVirtualMicrophoneAndAdoptsTheRecordingWithItsAnalysis)

@@ -2,6 +2,7 @@
 // permission answers and device lists, and the ends for sleep and for a device
 // that goes away: whatever the interleaving, at most one recording is adopted.
 #include "tests/app/support/EditorViewModelFixture.h"
+#include "tests/support/RowNames.h"
 
 #include <QObject>
 
@@ -13,13 +14,7 @@
 namespace belvane::test {
 namespace {
 
-// Table rows print as their names.
-template <typename Case>
-    requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 struct CaptureBroken : std::runtime_error {
     CaptureBroken()
@@ -409,7 +404,7 @@ TEST_F(EditorViewModelRecordingTest, UnexportedChangesParkTheRequestAndRefuseADi
     vm().startRecording(AudioSource::systemAudio());
     settle();
     ASSERT_TRUE(vm().alert());
-    EXPECT_EQ(vm().alert()->message, EditorViewModel::refusalMessage(ProjectOperationBlocker::unexportedChanges));
+    EXPECT_EQ(vm().alert()->message, Access::refusalMessage(ProjectOperationBlocker::unexportedChanges));
     EXPECT_TRUE(captureFactory->makeCalls().empty());
 }
 
@@ -420,7 +415,7 @@ TEST_F(EditorViewModelRecordingTest, InputDeviceRequestNeedsAListedSelection)
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Schließe ein Mikrofon oder Audioeingabegerät an und wähle es aus."));
 
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
-    vm().applyInputDevices({FakeAudioDeviceProvider::device(3, QStringLiteral("Headset")), microphoneDevice()});
+    Access::applyInputDevices(vm(), {FakeAudioDeviceProvider::device(3, QStringLiteral("Headset")), microphoneDevice()});
     vm().selectInputDevice(7);
     vm().setAlert(std::nullopt);
     vm().requestInputDeviceRecording();
@@ -566,7 +561,7 @@ TEST_P(RecordingDisconnectTest, AVanishedDeviceEndsTheRecordingOnce)
     }
     // Two lists before anything runs: one disconnect task each, one stop.
     deviceProvider->publish(list);
-    vm().applyInputDevices(list);
+    Access::applyInputDevices(vm(), list);
     settle();
 
     if (!row.stops) {
@@ -594,7 +589,7 @@ TEST_F(EditorViewModelRecordingTest, VanishedDeviceWhilePreparingOrForSystemAudi
 {
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.startGate().hold(); });
     const auto session = recordFromMicrophone();
-    vm().applyInputDevices({});
+    Access::applyInputDevices(vm(), {});
     settle();
     EXPECT_TRUE(vm().recordingState().is<RecordingState::Preparing>());
     session->startGate().release();
@@ -604,7 +599,7 @@ TEST_F(EditorViewModelRecordingTest, VanishedDeviceWhilePreparingOrForSystemAudi
 
     captureFactory->setConfigure({});
     const auto systemAudio = startRecording(AudioSource::systemAudio());
-    vm().applyInputDevices({});
+    Access::applyInputDevices(vm(), {});
     settle();
     EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
     EXPECT_EQ(systemAudio->stopCalls(), 0);
@@ -614,7 +609,7 @@ TEST_F(EditorViewModelRecordingTest, DisconnectAfterAFailedStopKeepsTheStopsAler
 {
     const auto session = recordFromMicrophone();
     session->stopResults().pushError(CaptureBroken());
-    vm().applyInputDevices({});
+    Access::applyInputDevices(vm(), {});
     settle();
     EXPECT_TRUE(vm().recordingState().is<RecordingState::Failed>());
     EXPECT_TRUE(hasAlert("Aufnahme wurde beendet")) << "nothing was kept, so nothing claims it was";

@@ -38,7 +38,7 @@ protected:
     static QUrl urlOf(const QString& name) { return QUrl::fromLocalFile(QStringLiteral("/data/Recordings/") + name); }
     void start()
     {
-        run(vm().loadPendingRecovery());
+        run(Access::loadPendingRecovery(vm()));
     }
     void expectOffered(const RecoveredTake& take)
     {

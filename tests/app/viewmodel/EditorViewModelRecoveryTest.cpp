@@ -15,13 +15,13 @@ protected:
     void change()
     {
         markChanged();
-        vm().scheduleRecoverySave();
+        Access::scheduleRecoverySave(vm());
     }
 
     bool saveNow()
     {
         bool result = false;
-        [](EditorViewModel& vm, bool& out) -> QCoro::Task<> { out = co_await vm.saveRecoveryNow(); }(vm(), result);
+        [](EditorViewModel& vm, bool& out) -> QCoro::Task<> { out = co_await Access::saveRecoveryNow(vm); }(vm(), result);
         settle();
         return result;
     }
@@ -107,7 +107,7 @@ TEST_F(EditorViewModelRecoveryTest, ProjectWithoutUnexportedWorkClearsTheStore)
             Access::setSelection(vm(), selection(0.0, 30.0, 60.0));
         if (row.dirty)
             markChanged();
-        vm().scheduleRecoverySave();
+        Access::scheduleRecoverySave(vm());
         scheduler->advance(450ms);
         EXPECT_EQ(recovery->clearCalls(), clearsBefore + 1);
         EXPECT_TRUE(recovery->saveCalls().empty());
@@ -123,7 +123,7 @@ TEST_F(EditorViewModelRecoveryTest, SessionChangeAfterAnExportClearsInsteadOfWri
         s.markPersisted();
         s.markSessionChanged();
     });
-    vm().scheduleRecoverySave();
+    Access::scheduleRecoverySave(vm());
     scheduler->advance(450ms);
     EXPECT_EQ(recovery->clearCalls(), 1);
     EXPECT_TRUE(recovery->saveCalls().empty());
@@ -186,7 +186,7 @@ TEST_F(EditorViewModelRecoveryTest, SaveNowOfAChangedProjectIsRefusedWithoutWrit
     const auto stale = vm().currentRevisionToken();
     markChanged();
     [](EditorViewModel& vm, std::optional<ProjectRevisionToken> token, bool& out) -> QCoro::Task<> {
-        out = co_await vm.persistRecoverySnapshot(token);
+        out = co_await Access::persistRecoverySnapshot(vm, token);
     }(vm(), stale, result);
     settle();
     EXPECT_FALSE(result);

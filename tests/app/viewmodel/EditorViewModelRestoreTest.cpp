@@ -39,7 +39,7 @@ protected:
     void restore(const ProjectSnapshot& stored)
     {
         recovery->setStored(stored);
-        run(vm().loadPendingRecovery());
+        run(Access::loadPendingRecovery(vm()));
         vm().restorePendingRecovery();
         settle();
     }
@@ -70,7 +70,7 @@ protected:
 TEST_F(EditorViewModelRestoreTest, StartUpOffersTheSnapshotAndKeepsItsRecording)
 {
     recovery->setStored(recordingSnapshot());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     EXPECT_EQ(vm().pendingRecovery(), recordingSnapshot());
     EXPECT_TRUE(vm().showsRecoveryPrompt());
     ASSERT_EQ(recovery->cleanCalls().size(), 1U);
@@ -79,7 +79,7 @@ TEST_F(EditorViewModelRestoreTest, StartUpOffersTheSnapshotAndKeepsItsRecording)
 
 TEST_F(EditorViewModelRestoreTest, StartUpWithoutASnapshotCleansEverything)
 {
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     EXPECT_FALSE(vm().pendingRecovery());
     EXPECT_FALSE(vm().showsRecoveryPrompt());
     ASSERT_EQ(recovery->cleanCalls().size(), 1U);
@@ -89,7 +89,7 @@ TEST_F(EditorViewModelRestoreTest, StartUpWithoutASnapshotCleansEverything)
 TEST_F(EditorViewModelRestoreTest, FailedLoadOffersNothingAndRemovesNothing)
 {
     recovery->loadResults().pushError(StoreBroken());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     EXPECT_TRUE(recovery->findCalls().empty());
     EXPECT_TRUE(recovery->cleanCalls().empty()) << "nothing is removed when the snapshot is unreadable";
     EXPECT_FALSE(vm().showsRecoveryPrompt());
@@ -103,7 +103,7 @@ TEST_F(EditorViewModelRestoreTest, FailedCleanUpIsReportedAndTheSnapshotStillOff
 {
     recovery->setStored(recordingSnapshot());
     recovery->cleanResults().pushError(AppDirectoryError());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Ein temporärer Pfad liegt außerhalb des App-Containers."));
@@ -290,7 +290,7 @@ TEST_F(EditorViewModelRestoreTest, ProjectChangedDuringTheInspectionDropsTheRest
     vm().restorePendingRecovery();
     settle();
     const AudioDocument recording = document(20.0, true);
-    vm().adoptRecording(recording);
+    Access::adoptRecording(vm(), recording);
     importer->inspectGate().release();
     settle();
     EXPECT_EQ(vm().document(), recording);
@@ -301,7 +301,7 @@ TEST_F(EditorViewModelRestoreTest, ProjectChangedDuringTheInspectionDropsTheRest
 TEST_F(EditorViewModelRestoreTest, DiscardClearsTheStoreAndForgetsTheSnapshot)
 {
     recovery->setStored(recordingSnapshot());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     vm().discardPendingRecovery();
     EXPECT_FALSE(vm().showsRecoveryPrompt());
     settle();
@@ -314,7 +314,7 @@ TEST_F(EditorViewModelRestoreTest, DiscardClearsTheStoreAndForgetsTheSnapshot)
 TEST_F(EditorViewModelRestoreTest, FailedDiscardKeepsTheSnapshot)
 {
     recovery->setStored(recordingSnapshot());
-    run(vm().loadPendingRecovery());
+    run(Access::loadPendingRecovery(vm()));
     recovery->cleanResults().pushError(StoreBroken());
     vm().discardPendingRecovery();
     settle();

@@ -2,6 +2,7 @@
 // private sound server) and recovery store: open a generated file, analyse
 // it, edit the selection, preview it, undo, and find the snapshot on disk.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "tests/app/support/EditorViewModelTestAccess.h"
 #include "BelvaneApp/viewmodel/FileBookmark.h"
 #include "BelvaneAudio/media/AudioFileImporter.h"
 #include "BelvaneAudio/storage/ProjectRecoveryStore.h"
@@ -71,7 +72,8 @@ TEST(EditorViewModelSoundTest, OpensAnalysesPreviewsUndoesAndSavesTheSnapshot)
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    QCoro::Task<> opening = runOpen(vm->openFile(url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
+    auto access = std::make_shared<SecurityScopedFileAccess>(url);
+    QCoro::Task<> opening = runOpen(EditorViewModelTestAccess::openFile(*vm, url, access), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened) << (vm->alert() ? vm->alert()->message.toStdString() : std::string());
     EXPECT_NEAR(vm->document()->duration(), 12.0, 0.01);

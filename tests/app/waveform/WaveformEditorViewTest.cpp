@@ -301,7 +301,7 @@ TEST_F(WaveformEditorViewTest, placeholderTellsWhyThereIsNoWaveformAndOffersARet
     EXPECT_FALSE(retry->isVisible());
 
     open(60, 0, 30);
-    vm().startAnalysis();
+    Access::startAnalysis(vm());
     settle();
     EXPECT_EQ(placeholder->text(), QStringLiteral("Wellenform wird analysiert …"));
     analyzer->progressiveStream(0).finish(std::make_exception_ptr(std::runtime_error("<b>Datei</b> beschädigt.")));

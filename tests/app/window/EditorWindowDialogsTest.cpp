@@ -9,6 +9,7 @@
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ParkedAction.h"
 #include "tests/app/support/ViewTestEnvironment.h"
+#include "tests/support/RowNames.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -114,10 +115,7 @@ struct DropCase {
     const char* alertTitle;
 };
 
-void PrintTo(const DropCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
+using test::PrintTo;
 
 class DropTest : public EditorWindowDialogsTest, public testing::WithParamInterface<DropCase> {};
 
@@ -357,7 +355,7 @@ protected:
                                             QStringLiteral("Song"), 60.0, TimeSelection::unchecked(12.5, 42.5, 60.0),
                                             ExportConfiguration::standard(), false, std::nullopt,
                                             QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
-        run(vm().loadPendingRecovery());
+        run(Access::loadPendingRecovery(vm()));
         ASSERT_TRUE(vm().showsRecoveryPrompt());
         ASSERT_NE(shown(), nullptr);
     }

@@ -3,6 +3,7 @@
 // for once, and the undo stack handed to the view model.
 
 #include "BelvaneApp/window/EditorWindowView.h"
+#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 
@@ -99,18 +100,17 @@ TEST_F(EditorWindowViewTest, RecordingControlsFollowTheStateAndTheConsent)
 TEST_F(EditorWindowViewTest, ARecordingWithoutConsentWaitsForTheSheet)
 {
     showAt(1080, 720);
-    window->requestRecording(AudioSourceKind::systemAudio);
-    EXPECT_EQ(window->pendingRecordingAuthorization(), AudioSourceKind::systemAudio);
+    window->requestRecording(PendingRecordingAuthorization::systemAudio);
+    EXPECT_EQ(window->pendingRecordingAuthorization(), PendingRecordingAuthorization::systemAudio);
+    EXPECT_NE(window->authorizationFlow()->sheet(), nullptr);
     EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>()) << "nothing starts before the consent";
-    window->confirmRecordingAuthorization(AudioSourceKind::systemAudio);
-    EXPECT_TRUE(vm().isContentAuthorized());
 }
 
 TEST_F(EditorWindowViewTest, ARecordingRequestWhileExportingDoesNothing)
 {
     seedProject(document(60.0), 30.0);
     Access::setExporting(vm(), true);
-    window->requestRecording(AudioSourceKind::systemAudio);
+    window->requestRecording(PendingRecordingAuthorization::systemAudio);
     EXPECT_FALSE(window->pendingRecordingAuthorization().has_value());
     EXPECT_FALSE(vm().alert().has_value());
 }

@@ -5,10 +5,10 @@
 #include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
 #include "BelvaneAudio/media/PlanarFloatBuffer.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
-#include "tests/audio/support/RecordedAudio.h"
+#include "tests/support/audio/RecordedAudio.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "BelvaneAudio/capture/MonitorCaptureStream.h"
 
 #include "BelvaneAudio/capture/CaptureError.h"
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>

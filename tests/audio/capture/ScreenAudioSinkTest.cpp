@@ -5,7 +5,7 @@
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
-#include "tests/audio/support/RecordedAudio.h"
+#include "tests/support/audio/RecordedAudio.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +19,8 @@ namespace belvane::test {
 namespace {
 
 using audio::MonitorStreamFormat;
+using audio::ScreenAudioResult;
+using audio::ScreenAudioSink;
 
 const MonitorStreamFormat kStereo48k{true, 48000.0, 2};
 

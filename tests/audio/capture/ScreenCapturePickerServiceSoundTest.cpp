@@ -2,7 +2,7 @@
 
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "BelvaneAudio/capture/ScreenCapturePickerService.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
-#include "tests/audio/support/RecordedAudio.h"
+#include "tests/support/audio/RecordedAudio.h"
 
 #include <QFile>
 

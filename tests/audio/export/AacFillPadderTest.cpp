@@ -1,6 +1,7 @@
 #include "BelvaneAudio/export/AacFillPadder.h"
 #include "BelvaneAudio/media/FfmpegHandles.h"
 #include "BelvaneAudio/media/MediaLog.h"
+#include "tests/support/RowNames.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -115,10 +116,7 @@ float noise(std::int64_t frame, int channel)
     return 0.5F * (static_cast<float>(state % 20001) / 10000.0F - 1.0F);
 }
 
-void PrintTo(const Signal& signal, std::ostream* os)
-{
-    *os << signal.name;
-}
+using test::PrintTo;
 
 class AacFillPadderSignalTest : public testing::TestWithParam<Signal> {};
 

@@ -1,4 +1,5 @@
 #include "BelvaneAudio/export/AacObjectType.h"
+#include "tests/support/RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ struct Case {
     int objectType;
 };
 
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test::PrintTo;
 
 class AacObjectTypeTest : public testing::TestWithParam<Case> {};
 

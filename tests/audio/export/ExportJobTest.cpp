@@ -3,6 +3,7 @@
 #include "BelvaneCore/domain/ExportError.h"
 
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/RowNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,10 +92,7 @@ struct SourceCase {
     AudioFixtureSpec spec;
 };
 
-void PrintTo(const SourceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test::PrintTo;
 
 class ExportJobSourceTest : public ExportJobTest, public testing::WithParamInterface<SourceCase> {};
 
@@ -186,11 +184,6 @@ struct BadCase {
     QString required;
     ExportError error;
 };
-
-void PrintTo(const BadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ExportJobRefusalTest : public ExportJobTest, public testing::WithParamInterface<BadCase> {};
 

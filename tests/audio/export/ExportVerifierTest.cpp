@@ -4,6 +4,7 @@
 #include "BelvaneCore/domain/ExportError.h"
 
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/RowNames.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,10 +41,7 @@ struct CheckCase {
     std::optional<QString> expected;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test::PrintTo;
 
 class ExportVerifierCheckTest : public testing::TestWithParam<CheckCase> {};
 
@@ -107,11 +105,6 @@ struct FileCase {
     ExportExpectation expected;
     QString failure;
 };
-
-void PrintTo(const FileCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 const QString sine10 = QStringLiteral("sine=frequency=440:sample_rate=44100:duration=10");
 const QStringList aac128{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),

@@ -1,6 +1,7 @@
 #include "BelvaneAudio/media/SelectionReader.h"
 
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/RowNames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,7 @@ struct Format {
     QStringList options;
 };
 
-void PrintTo(const Format& format, std::ostream* os)
-{
-    *os << format.name;
-}
+using test::PrintTo;
 
 class SelectionReaderTest : public testing::TestWithParam<Format> {
 protected:

@@ -1,7 +1,7 @@
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 #include "BelvaneCore/domain/AudioDocumentError.h"
 
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

@@ -1,7 +1,7 @@
 #include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
 
 #include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
 #include "BelvaneCore/concurrency/AsyncStream.h"

@@ -1,4 +1,4 @@
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "BelvaneAudio/soundserver/SystemPermissionService.h"
 
-#include "tests/audio/support/SoundServer.h"
+#include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 
 #include <QFile>

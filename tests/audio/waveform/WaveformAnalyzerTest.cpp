@@ -13,6 +13,9 @@
 namespace belvane {
 namespace {
 
+using audio::downsampled;
+using audio::samplesInSourceTimeRange;
+
 using test::AudioFixtureSpec;
 using test::FixtureContainer;
 using test::FixtureSignal;

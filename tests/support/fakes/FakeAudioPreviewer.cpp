@@ -6,7 +6,6 @@ namespace belvane::test {
 
 QCoro::Task<> FakeAudioPreviewer::play(QUrl url, TimeSelection selection, bool loop)
 {
-    // Built before the await: GCC 12 destroys temporaries inside a co_await expression twice.
     PlayCall call { std::move(url), std::move(selection), loop, std::nullopt, std::nullopt };
     QCoro::Task<> recording = record(std::move(call));
     co_await std::move(recording);

@@ -1,4 +1,4 @@
-#include "BelvaneApp/shell/FileRevealer.h"
+#include "BelvaneApp/viewmodel/FileRevealer.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

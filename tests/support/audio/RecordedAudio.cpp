@@ -1,4 +1,4 @@
-#include "tests/audio/support/RecordedAudio.h"
+#include "tests/support/audio/RecordedAudio.h"
 
 #include "BelvaneAudio/media/AudioFileReader.h"
 

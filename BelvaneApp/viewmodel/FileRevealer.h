@@ -6,7 +6,7 @@
 
 namespace belvane {
 
-// Shows a file in the desktop's file manager, the way the Finder selects one.
+// Shows a file in the desktop's file manager, selected in its folder.
 class FileRevealer {
 public:
     FileRevealer() = default;
