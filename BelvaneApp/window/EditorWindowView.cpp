@@ -6,6 +6,7 @@
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/window/PresentationCoordinator.h"
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 #include "BelvaneApp/window/DocumentHeaderView.h"
@@ -77,6 +78,7 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
     buildPages();
     connectModel();
     m_model->setUndoStack(m_undoStack);
+    m_presentations = new PresentationCoordinator(model, this, centralWidget());
     refreshContent();
     refreshToolbar();
 }

@@ -18,6 +18,7 @@ namespace belvane {
 
 class EditorViewModel;
 class ExportBarView;
+class PresentationCoordinator;
 class RecordingAuthorizationFlow;
 class TimelineControlsView;
 class WaveformEditorView;
@@ -39,6 +40,8 @@ public:
 
     EditorViewModel* model() const { return m_model; }
     QUndoStack* undoStack() const { return m_undoStack; }
+    // The open dialog, drops, alerts, the unsaved-changes question and the recovery prompt.
+    PresentationCoordinator* presentations() const { return m_presentations; }
 
     bool showsWelcome() const;
     bool usesRegularLayout() const { return m_regular; }
@@ -79,6 +82,7 @@ private:
 
     QPointer<EditorViewModel> m_model;
     QUndoStack* m_undoStack = nullptr;
+    PresentationCoordinator* m_presentations = nullptr;
     RecordingAuthorizationFlow* m_authorization = nullptr;
 
     QStackedWidget* m_pages = nullptr;
