@@ -1,4 +1,5 @@
 #include "BelvaneApp/presentation/PercentProgressBar.h"
+#include "BelvaneApp/presentation/ProgressValue.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/TimeText.h"
@@ -29,15 +30,7 @@ void PercentProgressBar::setFraction(double fraction)
     if (clamped == m_fraction && value() >= 0)
         return;
     m_fraction = clamped;
-    // QProgressBar::setValue repaints at once, and with it every dirty part
-    // of the window, in the middle of the caller's change; the bar is
-    // painted with the next update instead.
-    const bool deferPaint = updatesEnabled();
-    if (deferPaint)
-        setUpdatesEnabled(false);
-    setValue(static_cast<int>(std::lround(clamped * kScale)));
-    if (deferPaint)
-        setUpdatesEnabled(true);
+    setProgressValueDeferred(this, static_cast<int>(std::lround(clamped * kScale)));
     setAccessibleValueText(this, accessibleValue());
 }
 

@@ -1,4 +1,5 @@
 #include "BelvaneApp/waveform/LevelMeter.h"
+#include "BelvaneApp/presentation/ProgressValue.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"
@@ -56,7 +57,8 @@ void LevelMeter::setLevel(float level)
     if (level == m_level)
         return;
     m_level = level;
-    m_bar->setValue(static_cast<int>(std::lround(heldLevel(level) * barSteps)));
+    // Levels arrive many times a second while recording: no window repaint each time.
+    setProgressValueDeferred(m_bar, static_cast<int>(std::lround(heldLevel(level) * barSteps)));
     setAccessibleValueText(this, valueText());
 }
 
