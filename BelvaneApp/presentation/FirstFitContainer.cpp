@@ -48,10 +48,15 @@ void FirstFitContainer::resizeEvent(QResizeEvent* event)
 
 bool FirstFitContainer::event(QEvent* event)
 {
-    // A child's preferred size changed: the choice may change with it.
-    if (event->type() == QEvent::LayoutRequest && !m_switchQueued && wideFits() != m_showsWide) {
-        m_switchQueued = true;
-        QTimer::singleShot(0, this, &FirstFitContainer::applyArrangement);
+    // A child's preferred size changed: the parent's layout must ask again,
+    // and the choice may change with it.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placeActive();
+        if (!m_switchQueued && wideFits() != m_showsWide) {
+            m_switchQueued = true;
+            QTimer::singleShot(0, this, &FirstFitContainer::applyArrangement);
+        }
     }
     return QWidget::event(event);
 }

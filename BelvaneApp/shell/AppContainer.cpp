@@ -2,6 +2,7 @@
 
 #include "BelvaneApp/viewmodel/ErrorText.h"
 #include "BelvaneApp/shell/InstanceLock.h"
+#include "BelvaneAudio/storage/PrivateSettings.h"
 #include "BelvaneApp/shell/StartupError.h"
 #include "BelvaneAudio/capture/AudioCaptureSessionFactory.h"
 #include "BelvaneAudio/media/AudioFileImporter.h"
@@ -124,8 +125,7 @@ void AppContainer::setOutputChooser(ScreenCapturePickerService::Chooser chooser)
 
 void AppContainer::build(const AppDirectories& directories)
 {
-    m_defaults = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Belvane"),
-                                             QStringLiteral("Belvane"));
+    m_defaults = openPrivateSettings();
     auto permissions = std::make_shared<SystemPermissionService>(*m_defaults);
     auto deviceProvider = std::make_shared<CoreAudioDeviceProvider>();
     auto importer = std::make_shared<AudioFileImporter>();

@@ -1,6 +1,7 @@
 #include "BelvaneApp/shell/AppContainer.h"
 #include "BelvaneApp/shell/AppDelegate.h"
 #include "BelvaneApp/shell/BelvaneCommands.h"
+#include "BelvaneApp/shell/SavePanelBridge.h"
 #include "BelvaneApp/shell/StartupFailureView.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/EditorWindowView.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QMainWindow> window;
     if (belvane::EditorViewModel* model = container.model()) {
         auto editor = std::make_unique<belvane::EditorWindowView>(model);
+        model->setExportDestinationChooser(std::make_shared<belvane::SavePanelBridge>());
         // System audio is recorded from the output the user picks in the window.
         container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
         new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);

@@ -455,6 +455,13 @@ private:
     void startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token);
     static QCoro::Task<> monitorRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
                                           QUuid token, std::stop_token stop);
+    // The outcome of a recording whose input device went away: failed as
+    // disconnected, with the alert when its material became the document.
+    void reportInputDisconnected();
+    // After a recording's stream ended by itself and its stop is done: once a
+    // device list that came after the end shows the device gone, reports the
+    // disconnect; one that holds it alive closes the question.
+    void checkEndedRecordingDevice();
     void showProgress(const CaptureProgress& progress);
     // False when the monitor must end.
     static QCoro::Task<bool> recheckMicrophone(QPointer<EditorViewModel> self, QUuid token, double elapsed,
@@ -533,6 +540,15 @@ private:
     DirtyState m_dirtyState{0, 0, 0};
     RecordingStateMachine m_stateMachine{RecordingState::Idle{}};
     std::shared_ptr<AudioCaptureSession> m_activeCapture;
+    // The input device of the last recording whose stream ended by itself,
+    // and the device list then current, until a later list tells whether the
+    // device went away.
+    struct EndedInputRecording {
+        std::uint32_t deviceID = 0;
+        std::uint64_t listRevision = 0;
+    };
+    std::optional<EndedInputRecording> m_endedInputRecording;
+    std::uint64_t m_inputDeviceListRevision = 0;
 
     const std::shared_ptr<AudioImporting> m_importer;
     const std::shared_ptr<WaveformAnalyzing> m_waveformAnalyzer;

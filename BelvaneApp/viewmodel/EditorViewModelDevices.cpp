@@ -133,6 +133,8 @@ void EditorViewModel::applyInputDevices(InputDeviceList devices)
         assign(m_selectedInputDeviceID, preferred ? std::optional<std::uint32_t>(preferred->id) : std::nullopt,
                &EditorViewModel::selectedInputDeviceIDChanged);
     }
+    ++m_inputDeviceListRevision;
+    checkEndedRecordingDevice();
     if (!m_activeCapture)
         return;
     const AudioSource source = m_activeCapture->source();

@@ -3,6 +3,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include "BelvaneApp/viewmodel/AttemptStep.h"
+#include "BelvaneApp/viewmodel/BoundedWait.h"
 
 #include "BelvaneApp/viewmodel/ErrorText.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
@@ -18,8 +19,6 @@ namespace {
 
 // A written file may run a little over the 30 s the selection allows.
 constexpr double longestExportedDuration = 30.12;
-constexpr std::chrono::milliseconds exportPollInterval = 20ms;
-constexpr std::chrono::milliseconds exportWaitLimit = 30s;
 
 EditorAlert staleExportAlert()
 {
@@ -231,23 +230,14 @@ void EditorViewModel::cancelExport()
 
 QCoro::Task<bool> EditorViewModel::waitForExportToFinish()
 {
-    const Currency current(this);
-    const std::shared_ptr<Scheduler> scheduler = m_environment.scheduler;
-    const Scheduler::Clock::time_point deadline = scheduler->now() + exportWaitLimit;
-    while (m_isExporting) {
-        if (scheduler->now() >= deadline) {
-            setAlert(EditorAlert::make(QStringLiteral("Export wird noch beendet"),
-                                       QStringLiteral("Der Export hat das Beenden nicht rechtzeitig bestätigt. Das "
-                                                      "Fenster bleibt geöffnet, damit kein Projektzustand verloren geht.")));
-            co_return false;
-        }
-        // No stop token: the pause holds even when the waiting task is cancelled.
-        QCoro::Task<> pausing = scheduler->sleep(exportPollInterval);
-        co_await std::move(pausing);
-        if (!current())
-            co_return false;
-    }
-    co_return true;
+    QCoro::Task<BoundedWaitOutcome> waiting =
+        waitWhileBusy(m_environment.scheduler, Currency(this), [this] { return m_isExporting; });
+    const BoundedWaitOutcome outcome = co_await std::move(waiting);
+    if (outcome == BoundedWaitOutcome::timedOut)
+        setAlert(EditorAlert::make(QStringLiteral("Export wird noch beendet"),
+                                   QStringLiteral("Der Export hat das Beenden nicht rechtzeitig bestätigt. Das "
+                                                  "Fenster bleibt geöffnet, damit kein Projektzustand verloren geht.")));
+    co_return outcome == BoundedWaitOutcome::settled;
 }
 
 QCoro::Task<bool> EditorViewModel::awaitRunningExport()

@@ -3,18 +3,9 @@
 // recording to end.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
-#include <chrono>
-
-using namespace std::chrono_literals;
+#include "BelvaneApp/viewmodel/BoundedWait.h"
 
 namespace belvane {
-
-namespace {
-
-constexpr std::chrono::milliseconds settlePollInterval = 20ms;
-constexpr std::chrono::milliseconds settleWaitLimit = 30s;
-
-} // namespace
 
 bool EditorViewModel::hasUnsavedWork() const
 {
@@ -97,23 +88,14 @@ QCoro::Task<bool> EditorViewModel::prepareLifecycleExport()
 
 QCoro::Task<bool> EditorViewModel::waitForRecordingToSettle()
 {
-    const Currency current(this);
-    const std::shared_ptr<Scheduler> scheduler = m_environment.scheduler;
-    const Scheduler::Clock::time_point deadline = scheduler->now() + settleWaitLimit;
-    while (hasActiveRecordingWork()) {
-        if (scheduler->now() >= deadline) {
-            setAlert(EditorAlert::make(QStringLiteral("Aufnahme wird noch beendet"),
-                                       QStringLiteral("Die Audioquelle hat das Beenden nicht rechtzeitig bestätigt. Das "
-                                                      "Fenster bleibt geöffnet, damit kein Material verloren geht.")));
-            co_return false;
-        }
-        // No stop token: the pause holds even when the waiting task is cancelled.
-        QCoro::Task<> pausing = scheduler->sleep(settlePollInterval);
-        co_await std::move(pausing);
-        if (!current())
-            co_return false;
-    }
-    co_return true;
+    QCoro::Task<BoundedWaitOutcome> waiting =
+        waitWhileBusy(m_environment.scheduler, Currency(this), [this] { return hasActiveRecordingWork(); });
+    const BoundedWaitOutcome outcome = co_await std::move(waiting);
+    if (outcome == BoundedWaitOutcome::timedOut)
+        setAlert(EditorAlert::make(QStringLiteral("Aufnahme wird noch beendet"),
+                                   QStringLiteral("Die Audioquelle hat das Beenden nicht rechtzeitig bestätigt. Das "
+                                                  "Fenster bleibt geöffnet, damit kein Material verloren geht.")));
+    co_return outcome == BoundedWaitOutcome::settled;
 }
 
 } // namespace belvane

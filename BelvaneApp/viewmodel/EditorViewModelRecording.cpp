@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -93,6 +94,7 @@ void EditorViewModel::startRecording(AudioSource source)
     const QUuid token = QUuid::createUuid();
     m_activeRecordingID = token;
     m_recordingStartID = token;
+    m_endedInputRecording.reset();
     m_lastPermissionCheckElapsed = -std::numeric_limits<double>::infinity();
     resetLiveValues();
     m_recordingTask = spawn([self = QPointer<EditorViewModel>(this), source = std::move(source), token](std::stop_token stop) {
@@ -379,13 +381,27 @@ QCoro::Task<> EditorViewModel::runSystemEventStop(QPointer<EditorViewModel> self
 
 QCoro::Task<> EditorViewModel::handleInputDeviceDisconnected()
 {
-    if (!m_recordingState.is<RecordingState::Recording>())
-        co_return;
     const Currency current(this);
+    if (!m_recordingState.is<RecordingState::Recording>()) {
+        // The stream ended first and its stop runs: the list already told why.
+        const std::shared_ptr<SpawnedTask> stop = m_recordingStopTask;
+        if (!m_endedInputRecording || !stop)
+            co_return;
+        QCoro::Task<> joining = stop->join();
+        co_await std::move(joining);
+        if (current() && m_endedInputRecording && !hasActiveRecordingWork())
+            reportInputDisconnected();
+        co_return;
+    }
     QCoro::Task<> stopping = stopRecording();
     co_await std::move(stopping);
-    if (!current())
-        co_return;
+    if (current())
+        reportInputDisconnected();
+}
+
+void EditorViewModel::reportInputDisconnected()
+{
+    m_endedInputRecording.reset();
     const bool adopted = isRecordingAdopted();
     applyRecordingEvent(RecordingEvent::Failed{QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."),
                                                QStringLiteral("Schließe das Gerät erneut an und starte eine neue Aufnahme.")});
@@ -393,6 +409,21 @@ QCoro::Task<> EditorViewModel::handleInputDeviceDisconnected()
         setAlert(EditorAlert::make(QStringLiteral("Audioeingang getrennt"),
                                    QStringLiteral("Die Aufnahme wurde sicher beendet. Bereits aufgezeichnetes Material bleibt "
                                                   "erhalten.")));
+}
+
+void EditorViewModel::checkEndedRecordingDevice()
+{
+    // A list from before the end proves nothing.
+    if (!m_endedInputRecording || m_endedInputRecording->listRevision == m_inputDeviceListRevision
+        || hasActiveRecordingWork())
+        return;
+    const std::uint32_t id = m_endedInputRecording->deviceID;
+    const auto found = std::find_if(m_inputDevices.begin(), m_inputDevices.end(),
+                                    [id](const AudioInputDevice& device) { return device.id == id; });
+    if (found == m_inputDevices.end() || !found->isAlive)
+        reportInputDisconnected();
+    else
+        m_endedInputRecording.reset();
 }
 
 void EditorViewModel::startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token)
@@ -442,8 +473,15 @@ QCoro::Task<> EditorViewModel::monitorRecording(QPointer<EditorViewModel> self, 
         }
     }
     if (self->m_recordingState.is<RecordingState::Recording>() && self->m_activeRecordingID == token && self->m_activeCapture) {
+        // The stream of a device that was unplugged ends before the device
+        // list says so: the list decides, whenever it comes.
+        const AudioSource source = capture->source();
+        if (const auto* device = std::get_if<AudioSource::InputDevice>(&source.value))
+            self->m_endedInputRecording = EndedInputRecording{device->device.id, self->m_inputDeviceListRevision};
         QCoro::Task<> stopping = self->stopRecording();
         co_await std::move(stopping);
+        if (self)
+            self->checkEndedRecordingDevice();
     }
 }
 

@@ -1,18 +1,8 @@
 #include "BelvaneAudio/capture/MicrophoneTap.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace belvane::audio {
-
-namespace {
-
-float atMostOne(float value)
-{
-    return value > 1.0F ? 1.0F : value; // a NaN compares false and stays
-}
-
-} // namespace
 
 bool copyPCMBuffer(const float* samples, std::int64_t frames, int channelCount, PCMBufferBox& box) noexcept
 {
@@ -29,17 +19,7 @@ BufferLevel bufferLevel(const PCMBufferBox& box, std::int64_t frames) noexcept
 {
     if (frames <= 0 || box.channelCount <= 0)
         return {};
-    const std::size_t count = static_cast<std::size_t>(frames * box.channelCount);
-    float peak = 0;
-    double sum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float magnitude = std::fabs(box.samples[i]);
-        if (magnitude > peak)
-            peak = magnitude;
-        sum += static_cast<double>(box.samples[i]) * box.samples[i];
-    }
-    const auto rms = static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
-    return {atMostOne(peak), atMostOne(rms)};
+    return levelOf(box.samples.data(), static_cast<std::size_t>(frames * box.channelCount));
 }
 
 void tapBuffer(TapContext& tap, const float* samples, std::int64_t frames) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BelvaneAudio/capture/BufferLevel.h"
 #include "BelvaneAudio/capture/CaptureDiagnostics.h"
 #include "BelvaneAudio/capture/PCMBufferPool.h"
 #include "BelvaneAudio/capture/PCMBufferRing.h"
@@ -11,11 +12,6 @@ namespace belvane::audio {
 // The half of the microphone recording that runs on the audio thread: copy a
 // captured piece into a pooled box and offer it to the writer. Nothing here
 // allocates, throws, touches Qt or files.
-
-struct BufferLevel {
-    float peak = 0;
-    float rms = 0;
-};
 
 // Copies `frames` interleaved frames of `channelCount` channels into the box;
 // false when the box is too small or has another channel count. The box's

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BelvaneAudio/capture/PCMBufferPool.h"
+#include "BelvaneAudio/capture/SingleProducerRing.h"
 #include "BelvaneCore/concurrency/StreamBuffering.h"
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -24,11 +24,11 @@ public:
     {
         if (m_ended.load(std::memory_order_acquire))
             return YieldResult::terminated;
-        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
-        if (tail - m_head.load(std::memory_order_acquire) >= kCapacity)
+        PCMBufferBox** slot = m_ring.writable();
+        if (!slot)
             return YieldResult::dropped;
-        m_slots[tail % kCapacity] = box;
-        m_tail.store(tail + 1, std::memory_order_release);
+        *slot = box;
+        m_ring.publish();
         m_signal.release();
         return YieldResult::enqueued;
     }
@@ -55,23 +55,21 @@ public:
 
     bool isDrained() const
     {
-        return isFinished() && m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_acquire);
+        return isFinished() && m_ring.isEmpty();
     }
 
 private:
     PCMBufferBox* pop()
     {
-        const std::size_t head = m_head.load(std::memory_order_relaxed);
-        if (head == m_tail.load(std::memory_order_acquire))
+        PCMBufferBox* const* slot = m_ring.readable();
+        if (!slot)
             return nullptr;
-        PCMBufferBox* box = m_slots[head % kCapacity];
-        m_head.store(head + 1, std::memory_order_release);
+        PCMBufferBox* box = *slot;
+        m_ring.consume();
         return box;
     }
 
-    std::array<PCMBufferBox*, kCapacity> m_slots{};
-    std::atomic<std::size_t> m_head = 0;
-    std::atomic<std::size_t> m_tail = 0;
+    SingleProducerRing<PCMBufferBox*> m_ring{kCapacity};
     std::atomic<bool> m_ended = false;
     std::counting_semaphore<> m_signal{0};
 };

@@ -1,13 +1,13 @@
 #include "BelvaneAudio/capture/RecordingName.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace belvane::audio {
 
-QString recordingDisplayName(const QString& prefix, const QDateTime& when)
+QString recordingDisplayName(const QString& prefix, const QDateTime& when, const QLocale& userLocale)
 {
-    const QLocale locale;
+    const QLocale locale =
+        userLocale.language() == QLocale::C ? QLocale(QLocale::German, QLocale::Germany) : userLocale;
     // The locale's long date without its weekday and with the short month name.
     QString format = locale.dateFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));

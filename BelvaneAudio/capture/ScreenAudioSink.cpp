@@ -1,9 +1,12 @@
 #include "BelvaneAudio/capture/ScreenAudioSink.h"
 
+#include "BelvaneAudio/capture/BufferLevel.h"
 #include "BelvaneAudio/capture/CafFileWriter.h"
 #include "BelvaneAudio/capture/CaptureError.h"
+#include "BelvaneAudio/capture/SingleProducerRing.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/concurrency/WorkerThread.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -15,15 +18,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <limits>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include <pthread.h>
 
 namespace belvane::audio {
 
@@ -38,27 +38,6 @@ constexpr std::size_t kNotStopped = std::numeric_limits<std::size_t>::max();
 QString fallingBehindText()
 {
     return QStringLiteral("Der verlustfreie Audio-Writer konnte mit dem Systemaudio nicht Schritt halten.");
-}
-
-// The peak and RMS of all samples together, each limited to at most 1 (a NaN stays).
-std::pair<float, float> bufferLevel(const float* samples, std::size_t count)
-{
-    if (count == 0)
-        return {0.0F, 0.0F};
-    float peak = 0.0F;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float magnitude = std::abs(samples[i]);
-        if (magnitude > peak)
-            peak = magnitude;
-        sum += double(samples[i]) * double(samples[i]);
-    }
-    auto rms = static_cast<float>(std::sqrt(sum / double(count)));
-    if (peak > 1.0F)
-        peak = 1.0F;
-    if (rms > 1.0F)
-        rms = 1.0F;
-    return {peak, rms};
 }
 
 struct QueuedBuffer {
@@ -83,19 +62,14 @@ struct ScreenAudioSink::Impl {
     // Handed from the stream's thread to the sink's: a single-producer,
     // single-consumer ring whose buffers are all allocated by prepare().
     MonitorStreamFormat format;
-    std::vector<QueuedBuffer> ring;
+    audio::SingleProducerRing<QueuedBuffer> ring;
     std::atomic<bool> prepared = false;
-    std::atomic<std::size_t> ringHead = 0; // next to write (stream)
-    std::atomic<std::size_t> ringTail = 0; // next to read (sink)
     std::atomic<bool> audioLost = false;
     // The ring position at which the stream stopped by itself; later audio is not taken.
     std::atomic<std::size_t> stopIndex = kNotStopped;
-    std::atomic<std::uint32_t> wake = 0;
-    std::atomic<bool> quit = false;
-
-    std::mutex jobsMutex;
-    std::deque<std::function<void()>> jobs;
-    std::thread thread;
+    // Made last by the constructor; stopped, not destroyed, with the sink, so
+    // a late wake-up from the stream finds it.
+    std::optional<WorkerThread> worker;
 
     // Only on the sink's thread.
     QPromise<void> promise;
@@ -107,50 +81,8 @@ struct ScreenAudioSink::Impl {
     bool acceptsBuffers = true;
     bool completed = false;
 
-    void notify()
-    {
-        wake.fetch_add(1, std::memory_order_release);
-        wake.notify_one();
-    }
-
-    void post(std::function<void()> job)
-    {
-        {
-            std::scoped_lock lock(jobsMutex);
-            jobs.push_back(std::move(job));
-        }
-        notify();
-    }
-
-    void run()
-    {
-        pthread_setname_np(pthread_self(), "belvane-sysaud");
-        for (;;) {
-            const std::uint32_t seen = wake.load(std::memory_order_acquire);
-            serviceStream();
-            runJobs();
-            if (quit.load(std::memory_order_acquire))
-                return;
-            wake.wait(seen, std::memory_order_acquire);
-        }
-    }
-
-    void runJobs()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::scoped_lock lock(jobsMutex);
-                if (jobs.empty())
-                    return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            // Audio that arrived before the job was posted is handled first.
-            serviceStream();
-            job();
-        }
-    }
+    void notify() { worker->wake(); }
+    void post(std::function<void()> job) { worker->post(std::move(job)); }
 
     // The flags are read before the ring, so every buffer delivered before a
     // loss or a stop is seen first.
@@ -160,13 +92,11 @@ struct ScreenAudioSink::Impl {
             return;
         const bool lostAudio = audioLost.load(std::memory_order_acquire);
         const std::size_t stop = stopIndex.load(std::memory_order_acquire);
-        std::size_t tail = ringTail.load(std::memory_order_relaxed);
-        const std::size_t head = ringHead.load(std::memory_order_acquire);
-        while (tail != head) {
-            if (tail < stop)
-                handleBuffer(ring[tail % ring.size()]);
-            ++tail;
-            ringTail.store(tail, std::memory_order_release);
+        const std::size_t delivered = ring.published();
+        while (ring.consumed() < delivered) {
+            if (ring.consumed() < stop)
+                handleBuffer(*ring.readable());
+            ring.consume();
         }
         if (lostAudio && acceptsBuffers)
             fail(CaptureError::screenCapture(fallingBehindText()));
@@ -220,7 +150,7 @@ struct ScreenAudioSink::Impl {
         if (double(start) / rate - double(lastProgressFrame) / rate < kProgressInterval)
             return;
         const auto count = static_cast<std::size_t>(buffer.frames * format.channelCount);
-        const auto [peak, rms] = bufferLevel(buffer.samples.data(), count);
+        const auto [peak, rms] = audio::levelOf(buffer.samples.data(), count);
         const double elapsed = std::min(maximumDuration, double(lastEndFrame) / rate);
         progressContinuation.yield(CaptureProgress(elapsed, peak, {WaveformSample(peak, rms)}));
         lastProgressFrame = start;
@@ -304,14 +234,12 @@ ScreenAudioSink::ScreenAudioSink(QString outputPath, double maximumDuration, Wri
     m_impl->progressContinuation = std::move(continuation);
     m_impl->promise.start();
     m_impl->ended = m_impl->promise.future();
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+    m_impl->worker.emplace("belvane-sysaud", [impl = m_impl.get()] { impl->serviceStream(); });
 }
 
 ScreenAudioSink::~ScreenAudioSink()
 {
-    m_impl->quit.store(true, std::memory_order_release);
-    m_impl->notify();
-    m_impl->thread.join();
+    m_impl->worker->stop();
     // Nobody is left waiting for an outcome that never comes.
     if (!m_impl->completed) {
         m_impl->completed = true;
@@ -351,11 +279,11 @@ void ScreenAudioSink::prepare(const MonitorStreamFormat& format)
     m_impl->format = format;
     const auto channels = static_cast<std::size_t>(std::max(format.channelCount, 1));
     try {
-        m_impl->ring.resize(kQueueBuffers);
-        for (QueuedBuffer& buffer : m_impl->ring)
+        m_impl->ring.storage().resize(kQueueBuffers);
+        for (QueuedBuffer& buffer : m_impl->ring.storage())
             buffer.samples.resize(static_cast<std::size_t>(kBufferFrames) * channels);
     } catch (const std::bad_alloc&) {
-        m_impl->ring.clear();
+        m_impl->ring.storage().clear();
         throw PlatformError::fromErrno(ENOMEM);
     }
     m_impl->prepared.store(true, std::memory_order_release);
@@ -368,20 +296,18 @@ void ScreenAudioSink::deliver(const float* interleaved, std::int64_t frames) noe
     if (!impl.prepared.load(std::memory_order_acquire))
         return;
     const auto channels = static_cast<std::size_t>(std::max(impl.format.channelCount, 1));
-    std::size_t head = impl.ringHead.load(std::memory_order_relaxed);
     while (frames > 0) {
-        if (head - impl.ringTail.load(std::memory_order_acquire) >= impl.ring.size()) {
+        QueuedBuffer* buffer = impl.ring.writable();
+        if (!buffer) {
             impl.audioLost.store(true, std::memory_order_release);
             break;
         }
-        QueuedBuffer& buffer = impl.ring[head % impl.ring.size()];
-        buffer.frames = std::min(frames, kBufferFrames);
-        const auto count = static_cast<std::size_t>(buffer.frames) * channels;
-        std::memcpy(buffer.samples.data(), interleaved, count * sizeof(float));
+        buffer->frames = std::min(frames, kBufferFrames);
+        const auto count = static_cast<std::size_t>(buffer->frames) * channels;
+        std::memcpy(buffer->samples.data(), interleaved, count * sizeof(float));
         interleaved += count;
-        frames -= buffer.frames;
-        ++head;
-        impl.ringHead.store(head, std::memory_order_release);
+        frames -= buffer->frames;
+        impl.ring.publish();
     }
     impl.notify();
 }
@@ -395,7 +321,7 @@ void ScreenAudioSink::lost() noexcept
 void ScreenAudioSink::stoppedWithError(int) noexcept
 {
     // Called on the thread that delivers, so the head is this thread's own.
-    m_impl->stopIndex.store(m_impl->ringHead.load(std::memory_order_relaxed), std::memory_order_release);
+    m_impl->stopIndex.store(m_impl->ring.published(), std::memory_order_release);
     m_impl->notify();
 }
 

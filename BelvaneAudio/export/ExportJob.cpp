@@ -59,7 +59,7 @@ void checkExportJob(const ExportJob& job)
 ExportVerification runExportJob(const ExportJob& job, const QString& temporaryPath, std::stop_token stop)
 {
     TemporaryFileGuard guard(temporaryPath);
-    if (probeMedia(job.sourcePath, kSourceFormats).hasProtectedContent)
+    if (probeMedia(job.sourcePath, kSourceFormats, ProbeDepth::quick, stop).hasProtectedContent)
         throw ExportError(ExportError::Kind::protectedSource);
     encodeSelection(job.sourcePath, temporaryPath, job.settings, job.start, job.end, stop);
     ExportVerification verification = ExportVerifier::verify(temporaryPath, job.end - job.start,

@@ -3,6 +3,7 @@
 #include "BelvaneAudio/export/AacObjectType.h"
 #include "BelvaneAudio/export/ExportVerifierChecks.h"
 #include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/MediaTime.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/ExportError.h"
@@ -53,7 +54,7 @@ bool canOpenDecoder(const AVStream* stream)
 double assetDuration(const AVFormatContext* input, const AVStream* stream)
 {
     if (stream && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        return secondsOf(stream->duration, stream->time_base);
     if (input->duration != AV_NOPTS_VALUE)
         return static_cast<double>(input->duration) / AV_TIME_BASE;
     return std::numeric_limits<double>::quiet_NaN();
@@ -68,11 +69,11 @@ int audioTrackCount(const AVFormatContext* input)
 }
 
 // The object type as the file stores it, read through an opening of its own.
-void checkObjectType(const QString& path)
+void checkObjectType(const QString& path, std::stop_token stop)
 {
     InputFormatContextPtr input;
     try {
-        input = openMediaInput(path, kExportFormats);
+        input = openMediaInput(path, kExportFormats, stop);
     } catch (const PlatformError&) {
         fail("Das AAC-Profil konnte nicht gelesen werden.");
     }
@@ -92,14 +93,14 @@ float estimatedDataRate(AVFormatContext* input, int index)
     PacketPtr packet = makePacket();
     std::int64_t bytes = 0;
     std::int64_t ticks = 0;
-    while (av_read_frame(input, packet.get()) >= 0) {
+    while (readMediaPacket(input, packet.get()) >= 0) {
         if (packet->stream_index == index) {
             bytes += packet->size;
             ticks += packet->duration;
         }
         av_packet_unref(packet.get());
     }
-    const double seconds = static_cast<double>(ticks) * av_q2d(input->streams[index]->time_base);
+    const double seconds = secondsOf(ticks, input->streams[index]->time_base);
     if (!(seconds > 0))
         return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(static_cast<double>(bytes) * 8.0 / seconds);
@@ -148,7 +149,7 @@ DecodeResult decodeWholeFile(const QString& path, std::stop_token stop)
     const char* undecodable = "Die Ausgabedatei lässt sich nicht decodieren.";
     InputFormatContextPtr input;
     try {
-        input = openMediaInput(path, kExportFormats);
+        input = openMediaInput(path, kExportFormats, stop);
     } catch (const PlatformError&) {
         fail(undecodable);
     }
@@ -165,7 +166,7 @@ DecodeResult decodeWholeFile(const QString& path, std::stop_token stop)
     std::int64_t decoded = 0;
     while (decoded < length) {
         throwIfCancelled(stop);
-        const int rc = av_read_frame(input.get(), packet.get());
+        const int rc = readMediaPacket(input.get(), packet.get());
         if (rc == AVERROR_EOF)
             break;
         if (rc < 0)
@@ -192,7 +193,7 @@ DecodeResult decodeWholeFile(const QString& path, std::stop_token stop)
 
 ExportVerification verifyFile(const QString& path, const ExportExpectation& expected, std::stop_token stop)
 {
-    InputFormatContextPtr input = openMediaInput(path, kExportFormats);
+    InputFormatContextPtr input = openMediaInput(path, kExportFormats, stop);
     const int index = firstAudioStreamIndex(input.get());
     const AVStream* stream = index >= 0 ? input->streams[index] : nullptr;
     const bool isPlayable = stream && canOpenDecoder(stream);
@@ -204,7 +205,7 @@ ExportVerification verifyFile(const QString& path, const ExportExpectation& expe
         fail("Die Audioformatbeschreibung fehlt.");
     if (parameters->codec_id != AV_CODEC_ID_AAC)
         fail("Der Codec ist nicht AAC-LC.");
-    checkObjectType(path);
+    checkObjectType(path, stop);
     const auto sampleRate = static_cast<double>(parameters->sample_rate);
     const std::int64_t channelCount = parameters->ch_layout.nb_channels;
     failIf(sampleRateFailure(sampleRate, expected));

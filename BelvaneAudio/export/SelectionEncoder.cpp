@@ -1,6 +1,7 @@
 #include "BelvaneAudio/export/SelectionEncoder.h"
 
 #include "BelvaneAudio/export/AacFillPadder.h"
+#include "BelvaneAudio/export/EncoderDrain.h"
 #include "BelvaneAudio/media/FadeGain.h"
 #include "BelvaneAudio/media/FfmpegHandles.h"
 #include "BelvaneAudio/media/SelectionReader.h"
@@ -10,6 +11,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 }
 
 #include <QFile>
@@ -69,7 +71,8 @@ AacWriter::AacWriter(const QString& path, const EncoderSettings& settings)
 {
     createOutputFile(path);
     AVFormatContext* raw = nullptr;
-    checkFfmpeg(avformat_alloc_output_context2(&raw, nullptr, "ipod", nullptr), "Die Zieldatei kann nicht angelegt werden.");
+    checkEncoding(avformat_alloc_output_context2(&raw, nullptr, "ipod", nullptr),
+                  "Die Zieldatei kann nicht angelegt werden.");
     m_output.reset(raw);
     // No encoder tag, zero creation times: the same input gives the same bytes.
     m_output->flags |= AVFMT_FLAG_BITEXACT;
@@ -85,20 +88,24 @@ AacWriter::AacWriter(const QString& path, const EncoderSettings& settings)
     m_encoder->profile = FF_PROFILE_AAC_LOW;
     m_encoder->time_base = {1, settings.sampleRate};
     m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
-    if (avcodec_open2(m_encoder.get(), codec, nullptr) < 0)
-        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
+    const char* refused = "Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.";
+    // Perceptual noise substitution replaces a steady tone by noise for a frame
+    // or two just after the start, and the two-loop coder drops a fade-in to a
+    // third of its level there; 256 kbit/s has the bits to code both as they are.
+    checkEncoding(av_opt_set_int(m_encoder->priv_data, "aac_pns", 0, 0), refused);
+    checkEncoding(av_opt_set(m_encoder->priv_data, "aac_coder", "fast", 0), refused);
+    checkEncoding(avcodec_open2(m_encoder.get(), codec, nullptr), refused);
 
     AVStream* stream = avformat_new_stream(m_output.get(), nullptr);
-    if (!stream || avcodec_parameters_from_context(stream->codecpar, m_encoder.get()) < 0)
-        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
+    if (!stream)
+        checkEncoding(AVERROR(ENOMEM), refused);
+    checkEncoding(avcodec_parameters_from_context(stream->codecpar, m_encoder.get()), refused);
     stream->time_base = {1, settings.sampleRate};
 
     const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
     if (const int rc = avio_open(&m_output->pb, url.constData(), AVIO_FLAG_WRITE); rc < 0)
         throw PlatformError::fromFfmpeg(rc, QStringLiteral("Die Zieldatei kann nicht geöffnet werden."));
-    if (const int rc = avformat_write_header(m_output.get(), nullptr); rc < 0)
-        throw ExportError::encodingFailed(
-            PlatformError::fromFfmpeg(rc, QStringLiteral("Unbekannter Startfehler")).description());
+    checkEncoding(avformat_write_header(m_output.get(), nullptr), "Unbekannter Startfehler");
 
     m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, settings.channelCount, m_encoder->frame_size * 4));
     if (!m_fifo)
@@ -121,8 +128,8 @@ void AacWriter::write(std::vector<std::vector<float>>& planes, double length, st
             channel[i] *= gain;
     }
     m_framesWritten += count;
-    if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data.data()), count) < count)
-        throw PlatformError::fromErrno(ENOMEM);
+    checkEncoding(av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(data.data()), count),
+                  "Ein Audiobuffer wurde abgelehnt.");
     sendFrames(false);
 }
 
@@ -137,11 +144,10 @@ void AacWriter::sendFrames(bool all)
         frame->sample_rate = m_settings.sampleRate;
         av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout);
         frame->pts = m_framesSent;
-        if (av_frame_get_buffer(frame.get(), 0) < 0)
-            throw PlatformError::fromErrno(ENOMEM);
-        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), count);
-        if (avcodec_send_frame(m_encoder.get(), frame.get()) < 0)
-            failEncoding("Ein Audiobuffer wurde abgelehnt.");
+        checkEncoding(av_frame_get_buffer(frame.get(), 0), "Ein Audiobuffer wurde abgelehnt.");
+        checkEncoding(av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), count),
+                      "Ein Audiobuffer wurde abgelehnt.");
+        checkEncoding(avcodec_send_frame(m_encoder.get(), frame.get()), "Ein Audiobuffer wurde abgelehnt.");
         m_framesSent += count;
         drainPackets();
     }
@@ -150,24 +156,22 @@ void AacWriter::sendFrames(bool all)
 void AacWriter::drainPackets()
 {
     AVStream* stream = m_output->streams[0];
-    while (avcodec_receive_packet(m_encoder.get(), m_packet.get()) == 0) {
-        if (m_padder.pad(*m_packet) < 0)
-            failEncoding("Ein Audiobuffer wurde abgelehnt.");
-        m_packet->stream_index = 0;
-        av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, stream->time_base);
-        if (av_interleaved_write_frame(m_output.get(), m_packet.get()) < 0)
-            failEncoding("Ein Audiobuffer wurde abgelehnt.");
-    }
+    const auto write = [this, stream](AVPacket& packet) {
+        checkEncoding(m_padder.pad(packet), "Ein Audiobuffer wurde abgelehnt.");
+        packet.stream_index = 0;
+        av_packet_rescale_ts(&packet, m_encoder->time_base, stream->time_base);
+        checkEncoding(av_interleaved_write_frame(m_output.get(), &packet), "Ein Audiobuffer wurde abgelehnt.");
+    };
+    drainEncoder(m_encoder.get(), m_packet.get(), write);
 }
 
 void AacWriter::finish()
 {
     sendFrames(true);
-    if (avcodec_send_frame(m_encoder.get(), nullptr) < 0)
-        failEncoding("Ein Audiobuffer wurde abgelehnt.");
+    checkEncoding(avcodec_send_frame(m_encoder.get(), nullptr), "Ein Audiobuffer wurde abgelehnt.");
     drainPackets();
-    if (av_write_trailer(m_output.get()) < 0 || avio_closep(&m_output->pb) < 0)
-        failEncoding("Die Zieldatei wurde nicht abgeschlossen.");
+    checkEncoding(av_write_trailer(m_output.get()), "Die Zieldatei wurde nicht abgeschlossen.");
+    checkEncoding(avio_closep(&m_output->pb), "Die Zieldatei wurde nicht abgeschlossen.");
 }
 
 } // namespace

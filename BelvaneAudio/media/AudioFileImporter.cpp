@@ -45,12 +45,12 @@ struct DecodedFormat {
 };
 
 // The guarded block: an AudioDocumentError passes, anything else is "unreadable".
-DecodedFormat readFormat(const QString& path)
+DecodedFormat readFormat(const QString& path, std::stop_token stop)
 {
     try {
-        if (audio::probeMedia(path).hasProtectedContent)
+        if (audio::probeMedia(path, nullptr, audio::ProbeDepth::quick, stop).hasProtectedContent)
             throw AudioDocumentError(AudioDocumentError::Kind::protectedContent);
-        const audio::AudioFileReader reader(path);
+        const audio::AudioFileReader reader(path, nullptr, stop);
         DecodedFormat format {reader.sampleRate(), reader.channelCount(),
                               static_cast<double>(reader.length()) / reader.sampleRate()};
         if (!std::isfinite(format.duration) || format.duration < 1.0)
@@ -59,6 +59,8 @@ DecodedFormat readFormat(const QString& path)
             throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
         return format;
     } catch (const AudioDocumentError&) {
+        throw;
+    } catch (const Cancelled&) {
         throw;
     } catch (...) {
         throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
@@ -72,12 +74,12 @@ QCoro::Task<AudioDocument> AudioFileImporter::inspect(QUrl url, std::stop_token 
     throwIfCancelled(stop);
     auto work = m_executor.run([url, stop] {
         throwIfCancelled(stop);
-        return inspectFile(url);
+        return inspectFile(url, stop);
     });
     co_return co_await std::move(work);
 }
 
-AudioDocument AudioFileImporter::inspectFile(const QUrl& url)
+AudioDocument AudioFileImporter::inspectFile(const QUrl& url, std::stop_token stop)
 {
     // A plain local path: the view model holds the file's access, nothing to start here.
     if (!supportedAudioFormat::supports(url))
@@ -95,7 +97,7 @@ AudioDocument AudioFileImporter::inspectFile(const QUrl& url)
     if (!S_ISREG(info.st_mode) || ::access(encoded.constData(), R_OK) != 0)
         throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
 
-    const DecodedFormat format = readFormat(path);
+    const DecodedFormat format = readFormat(path, std::move(stop));
     return AudioDocument(QUuid::createUuid(), url, displayNameOf(url), format.duration, format.sampleRate,
                          format.channelCount, false, QDateTime::currentDateTimeUtc());
 }

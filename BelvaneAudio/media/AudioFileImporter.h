@@ -18,11 +18,11 @@ class AudioFileImporter : public AudioImporting {
 public:
     // Throws AudioDocumentError, PlatformError when the file's status cannot
     // be read at all (a missing file, a folder without access), or Cancelled
-    // when stop fires before the work starts.
+    // when stop fires before the work ends.
     QCoro::Task<AudioDocument> inspect(QUrl url, std::stop_token stop) override;
 
-    // The same work, blocking, on the calling thread.
-    static AudioDocument inspectFile(const QUrl& url);
+    // The same work, blocking, on the calling thread; `stop` ends its reads.
+    static AudioDocument inspectFile(const QUrl& url, std::stop_token stop = {});
 
 private:
     SerialExecutor m_executor;

@@ -24,6 +24,7 @@ constexpr const char* kNoAudio = "Die Datei enthält keine Audiospur.";
 constexpr std::int64_t kSeekPreroll = 16384;
 // One MP3 seek point per this many packets.
 constexpr std::int64_t kIndexStride = 16;
+constexpr unsigned kStretchIndexBytes = 16384;
 
 struct SeekPoint {
     std::int64_t bytePosition = 0;
@@ -35,9 +36,9 @@ struct DemuxCount {
     std::vector<SeekPoint> seekPoints;
 };
 
-DemuxCount demuxCount(const QString& path, const char* formats)
+DemuxCount demuxCount(const QString& path, const char* formats, std::stop_token stop)
 {
-    InputFormatContextPtr input = openMediaInput(path, formats);
+    InputFormatContextPtr input = openMediaInput(path, formats, std::move(stop));
     const int index = firstAudioStreamIndex(input.get());
     if (index < 0)
         return {};
@@ -55,7 +56,7 @@ DemuxCount demuxCount(const QString& path, const char* formats)
     std::int64_t leadingSkip = 0;
     std::int64_t packetNumber = 0;
     for (;;) {
-        const int rc = av_read_frame(input.get(), packet.get());
+        const int rc = readMediaPacket(input.get(), packet.get());
         if (rc == AVERROR_EOF)
             break;
         checkFfmpeg(rc, kReadFailed);
@@ -83,6 +84,7 @@ DemuxCount demuxCount(const QString& path, const char* formats)
 struct AudioFileReader::State {
     QString path;
     std::string formats;
+    std::stop_token stop;
     InputFormatContextPtr input;
     AVStream* stream = nullptr;
     int streamIndex = -1;
@@ -96,7 +98,8 @@ struct AudioFileReader::State {
     std::int64_t length = 0;
     std::int64_t position = 0;
     bool isMp3 = false;
-    std::vector<SeekPoint> seekPoints;
+    // Shared by the readers that another() makes.
+    std::shared_ptr<const std::vector<SeekPoint>> seekPoints = std::make_shared<std::vector<SeekPoint>>();
     // The frame being handed out and how far into it the reads are.
     AVFrame* pending = nullptr;
     std::int64_t pendingOffset = 0;
@@ -109,6 +112,7 @@ struct AudioFileReader::State {
 
     void open();
     void reopen();
+    void takeFirstTimestamp();
     bool nextFrame();
     void convert();
     std::int64_t pendingFrames() const { return pending ? pending->nb_samples - pendingOffset : 0; }
@@ -121,7 +125,7 @@ struct AudioFileReader::State {
 
 void AudioFileReader::State::open()
 {
-    input = openMediaInput(path, formats.c_str());
+    input = openMediaInput(path, formats.c_str(), stop);
     streamIndex = firstAudioStreamIndex(input.get());
     if (streamIndex < 0)
         throw PlatformError::fromFfmpeg(AVERROR_STREAM_NOT_FOUND, QString::fromUtf8(kNoAudio));
@@ -148,6 +152,11 @@ void AudioFileReader::State::reopen()
     decoder.reset();
     input.reset();
     open();
+    takeFirstTimestamp();
+}
+
+void AudioFileReader::State::takeFirstTimestamp()
+{
     if (nextFrame())
         firstPts = pending->pts == AV_NOPTS_VALUE ? 0 : pending->pts;
 }
@@ -216,7 +225,7 @@ bool AudioFileReader::State::nextFrame()
             checkFfmpeg(rc, kReadFailed);
         if (sentFlush)
             return false;
-        rc = av_read_frame(input.get(), packet.get());
+        rc = readMediaPacket(input.get(), packet.get());
         if (rc == AVERROR_EOF) {
             sentFlush = true;
             checkFfmpeg(avcodec_send_packet(decoder.get(), nullptr), kReadFailed);
@@ -277,9 +286,9 @@ void AudioFileReader::State::discardUntil(std::int64_t target)
 void AudioFileReader::State::seekMp3(std::int64_t target)
 {
     const std::int64_t wanted = target - kSeekPreroll;
-    auto point = std::upper_bound(seekPoints.begin(), seekPoints.end(), wanted,
+    auto point = std::upper_bound(seekPoints->begin(), seekPoints->end(), wanted,
                                   [](std::int64_t frame, const SeekPoint& p) { return frame < p.firstFrame; });
-    if (point == seekPoints.begin() || wanted <= 0) {
+    if (point == seekPoints->begin() || wanted <= 0) {
         reopen();
         skipFrames(target);
         return;
@@ -313,10 +322,11 @@ void AudioFileReader::State::seekByTimestamp(std::int64_t target)
     discardUntil(target);
 }
 
-AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelist)
+AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelist, std::stop_token stop)
     : m_state(std::make_unique<State>())
 {
     m_state->path = path;
+    m_state->stop = std::move(stop);
     m_state->formats = formatWhitelist ? formatWhitelist : kSourceFormats;
     m_state->open();
     State& s = *m_state;
@@ -325,14 +335,41 @@ AudioFileReader::AudioFileReader(const QString& path, const char* formatWhitelis
         return;
     }
     if (s.isMp3 || s.stream->duration == AV_NOPTS_VALUE) {
-        DemuxCount count = demuxCount(path, s.formats.c_str());
+        DemuxCount count = demuxCount(path, s.formats.c_str(), s.stop);
         s.length = std::max<std::int64_t>(0, count.frames);
-        s.seekPoints = std::move(count.seekPoints);
+        s.seekPoints = std::make_shared<std::vector<SeekPoint>>(std::move(count.seekPoints));
     } else {
         s.length = av_rescale_q(s.stream->duration, s.stream->time_base, AVRational {1, static_cast<int>(s.rate)});
     }
-    if (s.nextFrame())
-        s.firstPts = s.pending->pts == AV_NOPTS_VALUE ? 0 : s.pending->pts;
+    s.takeFirstTimestamp();
+}
+
+AudioFileReader::AudioFileReader(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+AudioFileReader AudioFileReader::another() const
+{
+    auto copy = std::make_unique<State>();
+    copy->path = m_state->path;
+    copy->formats = m_state->formats;
+    copy->open();
+    // The demuxer's own index of the packets read is of no use here (seeks go
+    // by the shared index or the container's), and it would grow to 1 MiB in
+    // every stretch's reader.
+    copy->input->max_index_size = kStretchIndexBytes;
+    if (copy->rate != m_state->rate || copy->channels != m_state->channels)
+        throw PlatformError::fromFfmpeg(AVERROR_INVALIDDATA, QString::fromUtf8(kReadFailed));
+    copy->length = m_state->length;
+    copy->seekPoints = m_state->seekPoints;
+    copy->takeFirstTimestamp();
+    return AudioFileReader(std::move(copy));
+}
+
+const char* AudioFileReader::codecName() const
+{
+    return avcodec_get_name(m_state->stream->codecpar->codec_id);
 }
 
 AudioFileReader::~AudioFileReader() = default;
@@ -384,9 +421,9 @@ void AudioFileReader::seekToFrame(std::int64_t frame)
         s.seekByTimestamp(target);
 }
 
-std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist)
+std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist, std::stop_token stop)
 {
-    return demuxCount(path, formatWhitelist ? formatWhitelist : kSourceFormats).frames;
+    return demuxCount(path, formatWhitelist ? formatWhitelist : kSourceFormats, std::move(stop)).frames;
 }
 
 } // namespace belvane::audio

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 namespace belvane::audio {
 
@@ -21,9 +22,10 @@ namespace belvane::audio {
 class AudioFileReader {
 public:
     // Opens `path` through openMediaInput() with `formatWhitelist` (the source
-    // formats by default). Throws PlatformError when the file cannot be opened
-    // or holds no decodable audio stream.
-    explicit AudioFileReader(const QString& path, const char* formatWhitelist = nullptr);
+    // formats by default); `stop` interrupts the open and every later read
+    // (Cancelled). Throws PlatformError when the file cannot be opened or holds
+    // no decodable audio stream.
+    explicit AudioFileReader(const QString& path, const char* formatWhitelist = nullptr, std::stop_token stop = {});
     ~AudioFileReader();
     AudioFileReader(AudioFileReader&&) noexcept;
     AudioFileReader& operator=(AudioFileReader&&) noexcept;
@@ -42,14 +44,26 @@ public:
     // container seek where timestamps are exact, decode and discard otherwise.
     void seekToFrame(std::int64_t frame);
 
+    // A second reader of the same file at frame 0 that takes over length()
+    // and the seek index instead of counting them again, so that stretches of
+    // one file can be decoded side by side. Safe to call from several threads
+    // while this reader is not used. Throws PlatformError, also when the file
+    // no longer has the same rate and channels.
+    AudioFileReader another() const;
+
+    // FFmpeg's name of the decoder's codec ("mp3", "aac", "pcm_s16le").
+    const char* codecName() const;
+
 private:
     struct State;
+    explicit AudioFileReader(std::unique_ptr<State> state);
     std::unique_ptr<State> m_state;
 };
 
 // The exact length in frames of the first audio stream, counted by demuxing
 // every packet: packet durations less the skip-samples side data at the start
 // and end. -1 when the file has no audio stream. Throws PlatformError.
-std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist = nullptr);
+std::int64_t countFramesByDemuxing(const QString& path, const char* formatWhitelist = nullptr,
+                                   std::stop_token stop = {});
 
 } // namespace belvane::audio

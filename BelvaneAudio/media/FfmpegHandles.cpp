@@ -1,7 +1,9 @@
 #include "BelvaneAudio/media/FfmpegHandles.h"
 
+#include "BelvaneAudio/media/MediaInputFile.h"
 #include "BelvaneAudio/media/MediaLog.h"
 #include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneCore/concurrency/Cancelled.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -23,40 +25,63 @@ using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryDeleter>;
 
 } // namespace
 
-QString ffmpegErrorText(int averror)
+void InputFormatContextDeleter::operator()(AVFormatContext* context) const noexcept
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(averror, text, sizeof text) < 0)
-        return QStringLiteral("FFmpeg-Fehler %1").arg(averror);
-    return QString::fromUtf8(text);
+    const MediaInputFilePtr file((context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr);
+    avformat_close_input(&context);
 }
 
 int checkFfmpeg(int rc, const char* what)
 {
+    // Only our own stop interrupts FFmpeg.
+    if (rc == AVERROR_EXIT)
+        throw Cancelled();
     if (rc < 0)
         throw PlatformError::fromFfmpeg(rc, QString::fromUtf8(what));
     return rc;
 }
 
-InputFormatContextPtr openMediaInput(const QString& path, const char* formatWhitelist)
+InputFormatContextPtr openMediaInput(const QString& path, const char* formatWhitelist, std::stop_token stop)
 {
     silenceMediaLog();
     const char* openFailed = "Die Datei kann nicht geöffnet werden.";
-    // "file:" keeps a name like "http:x.mp3" or "concat:a|b" a plain local path.
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    MediaInputFilePtr file = openMediaInputFile(absolute, std::move(stop));
+    // The name only labels the input (and anchors what a demuxer would open
+    // beside it, which the whitelist keeps to local files).
+    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(absolute);
 
     AVDictionary* rawOptions = nullptr;
     av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
     av_dict_set(&rawOptions, "format_whitelist", formatWhitelist, 0);
 
-    AVFormatContext* rawContext = nullptr;
+    AVFormatContext* rawContext = avformat_alloc_context();
+    if (!rawContext) {
+        DictionaryPtr options(rawOptions);
+        throw PlatformError::fromErrno(ENOMEM);
+    }
+    rawContext->pb = file.get();
+    rawContext->interrupt_callback = interruptCallbackOf(file.get());
     const int rc = avformat_open_input(&rawContext, url.constData(), nullptr, &rawOptions);
     DictionaryPtr unusedOptions(rawOptions);
-    // avformat_open_input frees the context itself when it fails.
+    // avformat_open_input frees the context itself when it fails, never our file.
     checkFfmpeg(rc, openFailed);
     InputFormatContextPtr input(rawContext);
+    static_cast<void>(file.release());
     checkFfmpeg(avformat_find_stream_info(input.get(), nullptr), openFailed);
     return input;
+}
+
+int readMediaPacket(AVFormatContext* input, AVPacket* packet)
+{
+    // Asked before every packet: what the demuxer holds buffered never reaches our reads.
+    const AVIOInterruptCB& interrupt = input->interrupt_callback;
+    if (interrupt.callback && interrupt.callback(interrupt.opaque))
+        throw Cancelled();
+    const int rc = av_read_frame(input, packet);
+    if (rc == AVERROR_EXIT)
+        throw Cancelled();
+    return rc;
 }
 
 FramePtr makeFrame()

@@ -14,11 +14,13 @@ extern "C" {
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 namespace belvane::audio {
 
+// Closes the demuxer, then the file it read through.
 struct InputFormatContextDeleter {
-    void operator()(AVFormatContext* context) const noexcept { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const noexcept;
 };
 // Closes its AVIOContext (when the muxer owns a file) before freeing the context.
 struct OutputFormatContextDeleter {
@@ -63,16 +65,19 @@ inline constexpr const char* kSourceFormats = "mp3,mov,wav,aiff,caf";
 // An export is an MPEG-4 audio file and nothing else.
 inline constexpr const char* kExportFormats = "mov";
 
-// The text of a libav* error code (av_err2str is a C compound literal).
-QString ffmpegErrorText(int averror);
-// Throws PlatformError with the German `what` and FFmpeg's detail when rc < 0;
-// returns rc otherwise.
+// Throws PlatformError with the German `what` and the code's wording when rc < 0,
+// Cancelled when the call was interrupted by a stop; returns rc otherwise.
 int checkFfmpeg(int rc, const char* what);
 
-// Opens `path` for demuxing through the file protocol only, limited to the
-// comma-separated demuxers in `formatWhitelist`, and reads the stream info.
+// Opens `path` for demuxing, limited to the comma-separated demuxers in
+// `formatWhitelist`, and reads the stream info. Anything but a regular file is
+// refused before FFmpeg sees it; FFmpeg reads through our own descriptor, and
+// `stop` interrupts every open and read of the returned input (Cancelled).
 // Throws PlatformError ("Die Datei kann nicht geöffnet werden." plus detail).
-InputFormatContextPtr openMediaInput(const QString& path, const char* formatWhitelist);
+InputFormatContextPtr openMediaInput(const QString& path, const char* formatWhitelist, std::stop_token stop = {});
+
+// av_read_frame, with a read interrupted by a stop thrown as Cancelled.
+int readMediaPacket(AVFormatContext* input, AVPacket* packet);
 
 // Throw PlatformError (ENOMEM) when FFmpeg cannot allocate.
 FramePtr makeFrame();

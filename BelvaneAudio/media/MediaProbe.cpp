@@ -1,6 +1,7 @@
 #include "BelvaneAudio/media/MediaProbe.h"
 
 #include "BelvaneAudio/media/FfmpegHandles.h"
+#include "BelvaneAudio/media/MediaTime.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 
 namespace belvane::audio {
@@ -72,7 +73,7 @@ FirstPackets readFirstPackets(AVFormatContext* input, int index)
     PacketPtr packet = makePacket();
     FramePtr frame = makeFrame();
     for (int seen = 0; seen < kPacketsToTryDecoding && !result.decoded;) {
-        if (av_read_frame(input, packet.get()) < 0)
+        if (readMediaPacket(input, packet.get()) < 0)
             break;
         if (packet->stream_index == index) {
             ++seen;
@@ -95,7 +96,7 @@ double measureDataRate(AVFormatContext* input, int index)
     std::int64_t bytes = 0;
     std::int64_t duration = 0;
     for (;;) {
-        const int rc = av_read_frame(input, packet.get());
+        const int rc = readMediaPacket(input, packet.get());
         if (rc == AVERROR_EOF)
             break;
         checkFfmpeg(rc, "Die Datei kann nicht gelesen werden.");
@@ -105,15 +106,15 @@ double measureDataRate(AVFormatContext* input, int index)
         }
         av_packet_unref(packet.get());
     }
-    const double seconds = static_cast<double>(duration) * av_q2d(stream->time_base);
+    const double seconds = secondsOf(duration, stream->time_base);
     return seconds > 0 ? static_cast<double>(bytes) * 8.0 / seconds : 0.0;
 }
 
 } // namespace
 
-MediaProbeResult probeMedia(const QString& path, const char* formatWhitelist, ProbeDepth depth)
+MediaProbeResult probeMedia(const QString& path, const char* formatWhitelist, ProbeDepth depth, std::stop_token stop)
 {
-    InputFormatContextPtr input = openMediaInput(path, formatWhitelist ? formatWhitelist : kSourceFormats);
+    InputFormatContextPtr input = openMediaInput(path, formatWhitelist ? formatWhitelist : kSourceFormats, std::move(stop));
     MediaProbeResult result;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* stream = input->streams[i];
@@ -130,7 +131,7 @@ MediaProbeResult probeMedia(const QString& path, const char* formatWhitelist, Pr
         return result;
     const AVStream* first = input->streams[index];
     if (first->duration != AV_NOPTS_VALUE && first->duration > 0)
-        result.duration = static_cast<double>(first->duration) * av_q2d(first->time_base);
+        result.duration = secondsOf(first->duration, first->time_base);
     for (unsigned i = 0; i < input->nb_streams; ++i)
         input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 namespace belvane::audio {
@@ -44,7 +45,8 @@ enum class ProbeDepth {
 // Protected content is recognised by the codec tags "drms"/"enca"/"drmi" or by
 // encryption (CENC) side data on the stream or its first packet.
 // Throws PlatformError when the file cannot be opened through openMediaInput().
+// `stop` interrupts the open and every read (Cancelled).
 MediaProbeResult probeMedia(const QString& path, const char* formatWhitelist = nullptr,
-                            ProbeDepth depth = ProbeDepth::quick);
+                            ProbeDepth depth = ProbeDepth::quick, std::stop_token stop = {});
 
 } // namespace belvane::audio

@@ -25,10 +25,10 @@ constexpr std::int64_t kChunkFrames = 16384;
     throw ExportError::encodingFailed(QStringLiteral("Die Quelle wurde nicht vollständig gelesen."));
 }
 
-AudioFileReader openSource(const QString& path)
+AudioFileReader openSource(const QString& path, std::stop_token stop)
 {
     try {
-        return AudioFileReader(path);
+        return AudioFileReader(path, nullptr, std::move(stop));
     } catch (const PlatformError& error) {
         if (error.source() == PlatformError::Source::ffmpeg && error.code() == AVERROR_STREAM_NOT_FOUND)
             throw ExportError(ExportError::Kind::selectionInvalid);
@@ -79,7 +79,7 @@ struct SelectionReader::State {
 
 SelectionReader::SelectionReader(const QString& path, double start, double end, int outputRate, int outputChannels,
                                  std::stop_token stop)
-    : SelectionReader(openSource(path), start, end, outputRate, outputChannels, std::move(stop))
+    : SelectionReader(openSource(path, stop), start, end, outputRate, outputChannels, stop)
 {
 }
 
@@ -107,16 +107,6 @@ SelectionReader::SelectionReader(AudioFileReader file, double start, double end,
 }
 
 SelectionReader::~SelectionReader() = default;
-
-int SelectionReader::sourceRate() const
-{
-    return static_cast<int>(m_state->file.sampleRate());
-}
-
-int SelectionReader::sourceChannels() const
-{
-    return m_state->file.channelCount();
-}
 
 bool SelectionReader::read(std::vector<std::vector<float>>& planes)
 {

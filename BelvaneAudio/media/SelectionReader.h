@@ -31,10 +31,6 @@ public:
     SelectionReader(const SelectionReader&) = delete;
     SelectionReader& operator=(const SelectionReader&) = delete;
 
-    // The source's own rate and channel count.
-    int sourceRate() const;
-    int sourceChannels() const;
-
     // Replaces `planes` with the next frames (one vector per output channel);
     // false once the selection (or the file) has ended. Throws ExportError
     // (encodingFailed) on a read or decode error inside the selection, and

@@ -7,16 +7,20 @@
 namespace belvane {
 
 // A failure of the operating system or of FFmpeg, told in German. Both report
-// English texts of their own, so the system's text leads and FFmpeg's detail
-// follows in brackets for the curious.
+// English texts of their own; only the code number of theirs is shown, after a
+// German wording of it.
 class PlatformError : public BelvaneError {
 public:
     enum class Source { system, ffmpeg };
 
     // An errno value from a file-system call.
     static PlatformError fromErrno(int errnum);
+    // The same for a call on `path`, which the text names where it helps.
+    static PlatformError fromErrno(int errnum, const QString& path);
     // A negative libav* return; `what` says in German what failed.
     static PlatformError fromFfmpeg(int averror, const QString& what);
+    // A source that is a pipe, a device or a folder, which a read could wait on for ever.
+    static PlatformError notRegularFile();
 
     Source source() const { return m_source; }
     // The errno value, or the AVERROR code.
@@ -33,5 +37,8 @@ private:
 
 // The German wording of an errno value, as used inside PlatformError.
 QString germanErrnoText(int errnum);
+// The German wording of a libav* error with its code: "Die Daten sind ungültig
+// oder beschädigt (Fehlercode -1094995529)."
+QString germanFfmpegText(int averror);
 
 } // namespace belvane

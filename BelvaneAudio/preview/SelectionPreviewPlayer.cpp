@@ -43,6 +43,8 @@ struct SelectionPreviewPlayer::Segment {
     PulseStreamHandle stream;
     PulseOperationHandle drain;
     std::unique_ptr<SelectionReader> reader;
+    // Ends a read of the file that waits, as the feeder's own stop cannot reach it.
+    std::stop_source reading;
     // Told from the loop thread when the segment has played back. The player
     // cancels the drain under the loop's lock before it or the segment goes,
     // so the pointer is valid whenever the callback runs.
@@ -240,7 +242,8 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
 {
     const TimeSelection selection = *m_currentSelection;
     const QString path = m_currentURL->toLocalFile();
-    AudioFileReader file(path);
+    std::stop_source reading;
+    AudioFileReader file(path, nullptr, reading.get_token());
     const double rate = file.sampleRate();
     const int channels = file.channelCount();
     const double position = std::min(selection.end(), std::max(from, selection.start()));
@@ -252,7 +255,8 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
 
     auto segment = std::make_unique<Segment>(m_engine->connection);
     segment->reader = std::make_unique<SelectionReader>(std::move(file), static_cast<double>(startFrame) / rate,
-        static_cast<double>(startFrame + frameCount) / rate, static_cast<int>(rate), channels);
+        static_cast<double>(startFrame + frameCount) / rate, static_cast<int>(rate), channels, reading.get_token());
+    segment->reading = std::move(reading);
     segment->startFrame = startFrame;
     segment->frameCount = frameCount;
     segment->rate = static_cast<int>(rate);
@@ -312,6 +316,7 @@ void SelectionPreviewPlayer::stopSegment()
     {
         PulseConnection::Lock lock(connection);
         m_segment->feeder.request_stop();
+        m_segment->reading.request_stop();
         connection.signal();
     }
     if (m_segment->feeder.joinable())

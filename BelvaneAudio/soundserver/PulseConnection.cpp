@@ -219,11 +219,6 @@ bool PulseConnection::isReady(const Lock&) const
     return m_impl->contextReady();
 }
 
-pa_threaded_mainloop* PulseConnection::mainLoop() const
-{
-    return m_impl->loop.get();
-}
-
 int PulseConnection::lastError(const Lock&) const
 {
     return m_impl->lastError;

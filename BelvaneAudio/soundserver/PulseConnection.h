@@ -84,7 +84,6 @@ public:
     // the lock is held: a reconnect replaces it.
     pa_context* context(const Lock& lock) const;
     bool isReady(const Lock& lock) const;
-    pa_threaded_mainloop* mainLoop() const;
 
     // Waits, releasing the lock meanwhile, until done() holds or the timeout
     // passes; returns done(). done() is checked again whenever a callback calls

@@ -1,6 +1,7 @@
 #include "BelvaneAudio/storage/AppDirectories.h"
 
 #include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneAudio/storage/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,21 +19,13 @@
 
 namespace belvane {
 
+using audio::makePrivateFolder;
+
 namespace {
 
 constexpr char kCacheDirTag[] = "Signature: 8a477f597d28d172789f06886806bc55\n"
                                 "# This file is a cache directory tag created by Belvane.\n"
                                 "# For information about cache directory tags, see https://bford.info/cachedir/\n";
-
-void makePrivateFolder(const QString& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
-    if (error)
-        throw PlatformError::fromErrno(error.value());
-    if (::chmod(QFile::encodeName(path).constData(), S_IRWXU) != 0)
-        throw PlatformError::fromErrno(errno);
-}
 
 void tagAsCache(const QString& folder)
 {

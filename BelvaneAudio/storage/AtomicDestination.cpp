@@ -45,6 +45,8 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+constexpr const char* temporaryFileSuffix = ".tmp";
+
 void syncFolder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -71,28 +73,115 @@ bool isSymbolicLink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode)
+namespace {
+
+struct Placement {
+    QByteArray folder;
+    QByteArray finalPath;
+    mode_t mode = 0;
+    bool exactMode = false;
+};
+
+// Writes, fixes the mode and syncs; the errno of the first failing call, or 0.
+int fill(int fd, const QByteArray& bytes, const Placement& placement)
 {
-    const QFileInfo target(path);
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    const QByteArray finalPath = QFile::encodeName(target.absoluteFilePath());
-    const QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + "-"
-                                 + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper() + ".tmp";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          static_cast<mode_t>(mode));
+    if (placement.exactMode && ::fchmod(fd, placement.mode) != 0)
+        return errno;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        return errno;
+    return 0;
+}
+
+// The hidden name our temporary files take beside their final name.
+QByteArray temporaryName(const Placement& placement)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(QFile::decodeName(placement.finalPath)).fileName());
+    return placement.folder + "/." + name + "-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper()
+           + temporaryFileSuffix;
+}
+
+// An unnamed file in the folder: a crash while it is written leaves nothing.
+// It gets a name only when complete: the final one when that is free, else a
+// temporary one renamed over the final one at once. False when the file
+// system or the kernel cannot do it; the named way is taken then.
+bool placeUnnamed(const QByteArray& bytes, const Placement& placement)
+{
+    const int fd = ::open(placement.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, placement.mode);
+    if (fd < 0)
+        return false;
+    const int error = fill(fd, bytes, placement);
+    if (error != 0) {
+        ::close(fd);
+        throw PlatformError::fromErrno(error);
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    bool placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, placement.finalPath.constData(), AT_SYMLINK_FOLLOW) == 0;
+    if (!placed && errno == EEXIST) {
+        const QByteArray temporary = temporaryName(placement);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::rename(temporary.constData(), placement.finalPath.constData()) != 0) {
+                const int renameError = errno;
+                ::unlink(temporary.constData());
+                ::close(fd);
+                throw PlatformError::fromErrno(renameError);
+            }
+            placed = true;
+        }
+    }
+    ::close(fd);
+    return placed;
+}
+
+void placeNamed(const QByteArray& bytes, const Placement& placement)
+{
+    const QByteArray temporary = temporaryName(placement);
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, placement.mode);
     if (fd < 0)
         throw PlatformError::fromErrno(errno);
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = written ? 0 : errno;
+    int error = fill(fd, bytes, placement);
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temporary.constData(), finalPath.constData()) != 0)
+    if (error == 0 && ::rename(temporary.constData(), placement.finalPath.constData()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.constData());
         throw PlatformError::fromErrno(error);
     }
-    syncFolder(folder);
+}
+
+void place(const QString& path, const QByteArray& bytes, unsigned mode, bool exactMode)
+{
+    const QFileInfo target(path);
+    const Placement placement{QFile::encodeName(target.absolutePath()), QFile::encodeName(target.absoluteFilePath()),
+                              static_cast<mode_t>(mode), exactMode};
+    if (!placeUnnamed(bytes, placement))
+        placeNamed(bytes, placement);
+    syncFolder(placement.folder);
+}
+
+} // namespace
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes, unsigned mode)
+{
+    place(path, bytes, mode, false);
+}
+
+void writePrivateFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    place(path, bytes, 0600, true);
+}
+
+bool isOwnTemporaryFileName(const QString& name)
+{
+    // ".<name>-<UUID>.tmp", the UUID in upper case as temporaryName() writes it.
+    constexpr qsizetype uuidLength = 36;
+    const QLatin1String suffix(temporaryFileSuffix);
+    const qsizetype uuidStart = name.size() - suffix.size() - uuidLength;
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix) || uuidStart < 3
+        || name.at(uuidStart - 1) != QLatin1Char('-'))
+        return false;
+    const QStringView uuid = QStringView(name).sliced(uuidStart, uuidLength);
+    return QUuid::fromString(uuid).toString(QUuid::WithoutBraces).toUpper() == uuid;
 }
 
 void replaceAtomically(const QString& destination, const QByteArray& bytes)

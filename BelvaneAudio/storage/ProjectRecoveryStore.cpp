@@ -2,11 +2,13 @@
 
 #include "BelvaneAudio/storage/AppDirectoryError.h"
 #include "BelvaneAudio/storage/AtomicDestination.h"
+#include "BelvaneAudio/storage/PrivateFiles.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneAudio/storage/RecoveredTakes.h"
 #include "BelvaneAudio/storage/SafePath.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/json/Json.h"
+#include "BelvaneCore/json/JsonError.h"
 
 #include <QFile>
 
@@ -21,12 +23,13 @@
 
 namespace belvane {
 
-using audio::writeFileAtomically;
+using audio::writePrivateFileAtomically;
 
 namespace {
 
 const char* const recoveryFileName = "current-project.json";
-constexpr unsigned privateFileMode = 0600;
+// A real snapshot is a few kilobytes; anything far larger is not ours to read whole.
+constexpr qint64 largestSnapshot = 16 * 1024 * 1024;
 
 QString snapshotPath(const AppDirectories& directories)
 {
@@ -69,6 +72,9 @@ QByteArray readWhole(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError::fromErrno(errno != 0 ? errno : EIO);
+    if (file.size() > largestSnapshot)
+        throw json::DecodingError(json::DecodingError::Kind::dataCorrupted,
+                                  QStringLiteral("The snapshot is larger than any this program writes."));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw PlatformError::fromErrno(EIO);
@@ -140,7 +146,7 @@ QCoro::Task<> ProjectRecoveryStore::save(ProjectSnapshot snapshot)
         checkRecordingName(snapshot, directories);
         // Refuses a non-finite number before anything is written.
         const QByteArray bytes = json::encode(snapshot);
-        writeFileAtomically(path, bytes, privateFileMode);
+        writePrivateFileAtomically(path, bytes);
     };
     co_await m_executor.run(std::move(work));
 }
@@ -171,6 +177,10 @@ QCoro::Task<> ProjectRecoveryStore::clear()
 QCoro::Task<> ProjectRecoveryStore::cleanOrphanedTemporaryFiles(QSet<QString> keeping, std::stop_token stop)
 {
     auto work = [directories = m_directories, keeping = std::move(keeping), stop] {
+        // Under the instance lock nobody else writes here: every temporary file is stale.
+        for (const QString& folder : {directories.applicationSupport(), directories.recordings(),
+                                      directories.exports(), directories.recovery()})
+            audio::removeStaleTemporaryFiles(folder);
         cleanRecordings(directories, keeping, stop);
         cleanExports(directories);
     };

@@ -1,7 +1,6 @@
 #include "BelvaneAudio/waveform/WaveformAnalyzer.h"
 
 #include "BelvaneAudio/media/AudioFileReader.h"
-#include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneAudio/waveform/WaveformEnvelopeOperations.h"
 #include "BelvaneCore/domain/AudioDocumentError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
@@ -10,9 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <exception>
-#include <new>
+#include <system_error>
 #include <utility>
 
 namespace belvane {
@@ -25,113 +23,83 @@ constexpr auto kUpdateInterval = std::chrono::milliseconds(150);
 // Undelivered updates the progressive stream keeps; older ones give way.
 constexpr std::size_t kBufferedUpdates = 4;
 
-// Four float lanes (GCC vector extension), the width every x86-64 and ARM64
-// target has in registers; two of each accumulator give eight lanes in flight.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneBits = std::uint32_t __attribute__((vector_size(16)));
-constexpr std::int64_t kLaneCount = 4;
-
-Lanes load(const float* x)
-{
-    Lanes v;
-    std::memcpy(&v, x, sizeof v);
-    return v;
-}
-
-Lanes magnitude(Lanes v)
-{
-    LaneBits bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    bits &= 0x7fffffffu;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-// Largest magnitude (a NaN is skipped) and sum of squares of n floats.
-void reduce(const float* x, std::int64_t n, float& maximum, float& squares)
-{
-    Lanes m0 = {};
-    Lanes m1 = {};
-    Lanes q0 = {};
-    Lanes q1 = {};
-    std::int64_t i = 0;
-    for (; i + 2 * kLaneCount <= n; i += 2 * kLaneCount) {
-        const Lanes v0 = load(x + i);
-        const Lanes v1 = load(x + i + kLaneCount);
-        const Lanes a0 = magnitude(v0);
-        const Lanes a1 = magnitude(v1);
-        m0 = a0 > m0 ? a0 : m0;
-        m1 = a1 > m1 ? a1 : m1;
-        q0 += v0 * v0;
-        q1 += v1 * v1;
-    }
-    m0 = m1 > m0 ? m1 : m0;
-    q0 += q1;
-    float mx = 0;
-    float sq = 0;
-    for (std::int64_t l = 0; l < kLaneCount; ++l) {
-        mx = m0[l] > mx ? m0[l] : mx;
-        sq += q0[l];
-    }
-    for (; i < n; ++i) {
-        const float a = std::fabs(x[i]);
-        mx = a > mx ? a : mx;
-        sq += x[i] * x[i];
-    }
-    maximum = mx;
-    squares = sq;
-}
-
-// The running sums of one analysis.
-struct WaveformBucketAccumulator {
-    std::int64_t bucketSize = 1;
-    std::vector<WaveformSample> samples;
-    std::int64_t framesTaken = 0;
-    float peak = 0;
-    double sumOfSquares = 0;
-    std::int64_t valuesTaken = 0;
-
-    void emitBucket()
+// Partial updates to `send`: at most one per interval, each after more frames
+// were decoded than for the one before.
+class PartialUpdates {
+public:
+    PartialUpdates(const WaveformAnalyzer::UpdateHandler& send, std::int64_t length, double rate)
+        : m_send(send)
+        , m_length(length)
+        , m_rate(rate)
     {
-        samples.emplace_back(peak, static_cast<float>(std::sqrt(sumOfSquares / static_cast<double>(valuesTaken))));
-        framesTaken = 0;
-        peak = 0;
-        sumOfSquares = 0;
-        valuesTaken = 0;
     }
 
-    void fold(const audio::PlanarFloatBuffer& buffer, std::int64_t frames)
+    // None without a handler.
+    FoldProgress progress()
     {
-        const int channels = buffer.channelCount();
-        for (std::int64_t o = 0; o < frames;) {
-            const std::int64_t n = std::min(bucketSize - framesTaken, frames - o);
-            for (int c = 0; c < channels; ++c) {
-                float m = 0;
-                float q = 0;
-                reduce(buffer.channel(c) + o, n, m, q);
-                if (peak <= m)
-                    peak = m;
-                sumOfSquares += static_cast<double>(q);
-            }
-            framesTaken += n;
-            valuesTaken += n * channels;
-            o += n;
-            if (framesTaken == bucketSize && valuesTaken > 0)
-                emitBucket();
+        if (!m_send)
+            return {};
+        return {[this](std::int64_t decoded) { return wanted(decoded); },
+                [this](const FoldedFrames& folded) { report(folded); }};
+    }
+
+private:
+    bool wanted(std::int64_t decoded) const
+    {
+        return decoded > m_lastDecoded
+            && (!m_sent || std::chrono::steady_clock::now() - m_lastUpdate >= kUpdateInterval);
+    }
+
+    void report(const FoldedFrames& folded)
+    {
+        const std::int64_t done = std::min(folded.prefixFrames, m_length);
+        const double progress = static_cast<double>(folded.decodedFrames) / static_cast<double>(m_length);
+        const WaveformAnalysisUpdate update(
+            WaveformEnvelope(folded.samples, static_cast<double>(done) / m_rate, m_rate, done),
+            std::clamp(progress, 0.0, 1.0), false, WaveformAnalysisUpdate::Source::analysis);
+        // The rhythm counts from the hand-over itself, whatever building the update took.
+        m_lastUpdate = std::chrono::steady_clock::now();
+        m_sent = true;
+        m_lastDecoded = folded.decodedFrames;
+        m_send(update);
+    }
+
+    const WaveformAnalyzer::UpdateHandler& m_send;
+    std::int64_t m_length = 0;
+    double m_rate = 0;
+    std::chrono::steady_clock::time_point m_lastUpdate = std::chrono::steady_clock::now();
+    bool m_sent = false;
+    std::int64_t m_lastDecoded = 0;
+};
+
+// A decoder may end a few codec frames before the container's length says; a
+// reading that ends further short (a damaged or cut file) reports what it read.
+std::int64_t analysedLength(std::int64_t length, std::int64_t decoded, double rate)
+{
+    const std::int64_t tolerance = std::max<std::int64_t>(4096, static_cast<std::int64_t>(rate / 10));
+    return length - decoded > tolerance ? decoded : length;
+}
+
+FoldedFrames fold(audio::AudioFileReader& reader, const FoldLayout& layout, const std::function<void()>& checkpoint,
+                  const FoldProgress& progress)
+{
+    if (layout.stretches.size() > 1) {
+        try {
+            return foldSideBySide(reader, layout, checkpoint, progress);
+        } catch (const std::system_error&) {
+            // No threads to be had: one reading from the start gives the same envelope.
         }
     }
-
-    void flush()
-    {
-        if (framesTaken > 0 && valuesTaken > 0)
-            emitBucket();
-    }
-};
+    const FoldLayout whole {{{0, reader.length()}}, layout.bucketSize, layout.chunkFrames};
+    return foldInOrder(reader, whole, checkpoint, progress);
+}
 
 } // namespace
 
-WaveformAnalyzer::WaveformAnalyzer(std::uint32_t readChunkFrames, std::optional<QString> cacheDirectory)
+WaveformAnalyzer::WaveformAnalyzer(std::uint32_t readChunkFrames, std::optional<QString> cacheDirectory,
+                                   WaveformParallelism parallelism)
     : m_readChunkFrames(std::max<std::uint32_t>(readChunkFrames, 1024))
+    , m_parallelism(parallelism)
     , m_cache(std::move(cacheDirectory))
 {
 }
@@ -211,42 +179,18 @@ WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t max
     if (length <= 0 || reader.channelCount() == 0 || !(rate > 0))
         throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
 
-    WaveformBucketAccumulator accumulator;
-    accumulator.bucketSize = std::max<std::int64_t>(
+    const std::int64_t bucketSize = std::max<std::int64_t>(
         1, static_cast<std::int64_t>(std::ceil(static_cast<double>(length) / static_cast<double>(maximumSampleCount))));
-    const std::int64_t chunk = std::min<std::int64_t>(length, m_readChunkFrames);
-    audio::PlanarFloatBuffer buffer;
-    try {
-        buffer = audio::PlanarFloatBuffer(reader.channelCount(), chunk);
-    } catch (const PlatformError&) {
+    const FoldLayout layout {planStretches(length, rate, bucketSize, reader.codecName(), m_parallelism), bucketSize,
+                             std::min<std::int64_t>(length, m_readChunkFrames)};
+
+    PartialUpdates partials(onUpdate, length, rate);
+    FoldedFrames folded = fold(reader, layout, check, partials.progress());
+    if (folded.prefixFrames <= 0)
         throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
-    }
 
-    auto lastUpdate = std::chrono::steady_clock::now();
-    bool sentPartial = false;
-    while (reader.position() < length) {
-        check();
-        const std::int64_t frames = reader.read(buffer, chunk);
-        if (frames == 0)
-            break; // the decoder ended before the reported length: keep what was read
-        accumulator.fold(buffer, frames);
-        if (!onUpdate)
-            continue;
-        const auto now = std::chrono::steady_clock::now();
-        if (sentPartial && now - lastUpdate < kUpdateInterval)
-            continue;
-        lastUpdate = now;
-        sentPartial = true;
-        const std::int64_t done = std::min(reader.position(), length);
-        send(WaveformAnalysisUpdate(
-            WaveformEnvelope(accumulator.samples, static_cast<double>(done) / rate, rate, done),
-            std::clamp(static_cast<double>(reader.position()) / static_cast<double>(length), 0.0, 1.0), false,
-            WaveformAnalysisUpdate::Source::analysis));
-    }
-    accumulator.flush();
-
-    WaveformEnvelope envelope(std::move(accumulator.samples), std::max(0.0, static_cast<double>(length) / rate), rate,
-                              length);
+    const std::int64_t frames = analysedLength(length, folded.prefixFrames, rate);
+    WaveformEnvelope envelope(std::move(folded.samples), static_cast<double>(frames) / rate, rate, frames);
     m_cache.storeInMemoryCache(envelope, key);
     m_cache.writeDiskRecord(key, envelope);
     send(WaveformAnalysisUpdate(envelope, 1, true, WaveformAnalysisUpdate::Source::analysis));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BelvaneAudio/waveform/WaveformCache.h"
+#include "BelvaneAudio/waveform/WaveformStretchReading.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
 #include "BelvaneCore/domain/WaveformAnalysisUpdate.h"
 #include "BelvaneCore/services/WaveformAnalyzing.h"
@@ -16,18 +17,21 @@
 
 namespace belvane {
 
-// Reads an audio file once, start to end, in chunks, and reduces it to an
-// envelope of at most a requested number of samples (peak and RMS of equal
-// stretches), answering repeated requests from its memory and disk caches.
-// Built on the FFmpeg layer (AudioFileReader). Every analysis runs on the
-// analyzer's one worker thread, one at a time; the caches live there too.
+// Reads an audio file once in chunks and reduces it to an envelope of at most
+// a requested number of samples (peak and RMS of equal stretches), answering
+// repeated requests from its memory and disk caches. A long MP3 is decoded as
+// several stretches side by side (see WaveformParallelism); the envelope is
+// the one a reading from start to end gives. Built on the FFmpeg layer
+// (AudioFileReader). Every analysis runs on the analyzer's one worker thread,
+// one at a time; the caches live there too.
 class WaveformAnalyzer : public WaveformAnalyzing {
 public:
     using UpdateHandler = std::function<void(const WaveformAnalysisUpdate&)>;
 
     // Stores the larger of readChunkFrames and 1024; the application passes 65536.
     explicit WaveformAnalyzer(std::uint32_t readChunkFrames = 65536,
-                              std::optional<QString> cacheDirectory = std::nullopt);
+                              std::optional<QString> cacheDirectory = std::nullopt,
+                              WaveformParallelism parallelism = WaveformParallelism::standard());
     // Waits for the analysis that runs; a queued one whose stream is gone ends at its first check.
     ~WaveformAnalyzer() override;
 
@@ -46,10 +50,15 @@ public:
     // The whole analysis, blocking on the calling thread; only for callers
     // that never use the asynchronous operations of the same analyzer at the
     // same time (its caches are not locked). Partial updates (source analysis,
-    // at most one per 0.15 s) and one final update go to onUpdate when given;
-    // `checkpoint` runs at the start, before each fingerprint stretch and
-    // before each chunk, and throws to cancel. Throws what the file or its
-    // decoder reports, AudioDocumentError unreadable for audio without frames.
+    // at most one per 0.15 s, the samples decoded without a gap from the
+    // file's start, progress as the share of all frames decoded) and one final
+    // update go to onUpdate when given; `checkpoint` runs at the start, before
+    // each fingerprint stretch and before each chunk (side by side: after each
+    // chunk of any stretch and at least every 20 ms), and throws to cancel.
+    // Throws what the file or its decoder reports, AudioDocumentError
+    // unreadable for audio without frames and for a decoder that delivers
+    // none. A decoder that ends well short of the length gives the envelope of
+    // what it delivered, with that duration and frame count.
     WaveformEnvelope runAnalysis(const QUrl& url, std::int64_t maximumSampleCount, const UpdateHandler& onUpdate = {},
                                  const std::function<void()>& checkpoint = {});
 
@@ -58,6 +67,7 @@ public:
 
 private:
     std::uint32_t m_readChunkFrames = 65536;
+    WaveformParallelism m_parallelism;
     WaveformCache m_cache;
     // Last, so it is gone (its work finished) before the caches it uses.
     SerialExecutor m_executor;

@@ -1,6 +1,8 @@
 #include "BelvaneAudio/waveform/WaveformCache.h"
 
 #include "BelvaneAudio/platform/PlatformError.h"
+#include "BelvaneAudio/storage/AtomicDestination.h"
+#include "BelvaneAudio/storage/PrivateFiles.h"
 #include "BelvaneAudio/waveform/WaveformRecordText.h"
 #include "BelvaneCore/domain/AudioDocumentError.h"
 #include "BelvaneCore/json/JsonRecord.h"
@@ -9,7 +11,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -152,8 +153,12 @@ std::optional<QString> WaveformCache::cacheFileURL(const WaveformCacheKey& key, 
 {
     if (!m_directory)
         return std::nullopt;
-    if (createDirectory)
-        QDir().mkpath(*m_directory);
+    try {
+        if (createDirectory)
+            audio::makePrivateFolder(*m_directory);
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
     return *m_directory + QLatin1Char('/') + key.fingerprint + QLatin1Char('-')
         + QString::number(key.maximumSampleCount) + QStringLiteral(".json");
 }
@@ -196,22 +201,25 @@ void WaveformCache::writeDiskRecord(const WaveformCacheKey& key, const WaveformE
         = audio::waveformRecordText({kRecordVersion, key.fingerprint, key.maximumSampleCount, envelope});
     if (!bytes)
         return;
-    QSaveFile file(*url);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+    try {
+        audio::writePrivateFileAtomically(*url, *bytes);
+    } catch (const PlatformError&) {
         return;
+    }
     pruneDiskCache(*m_directory, *url);
 }
 
 void WaveformCache::pruneDiskCache(const QString& directory, const QString& keeping)
 {
     namespace fs = std::filesystem;
+    // Every instance shares this folder, so only what a crash left long ago goes.
+    audio::removeStaleTemporaryFiles(directory, std::chrono::minutes(10));
     std::error_code error;
     fs::directory_iterator entries(fs::path(QFile::encodeName(directory).toStdString()), error);
     if (error)
         return;
     const fs::path kept = fs::path(QFile::encodeName(keeping).toStdString()).filename();
     std::vector<DiskCacheFile> files;
-    // A QSaveFile left over from a crash ("*.json.XXXXXX") has another extension and stays.
     for (const fs::directory_entry& entry : entries) {
         const fs::path name = entry.path().filename();
         if (name.string().starts_with('.') || name.extension() != ".json")

@@ -2,16 +2,14 @@
 
 #include "BelvaneCore/concurrency/QueuedResume_p.h"
 #include "BelvaneCore/concurrency/Result.h"
+#include "BelvaneCore/concurrency/WorkerThread.h"
 
 #include <QCoro/QCoroTask>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -101,16 +99,8 @@ public:
 
 private:
     void submit(std::function<void()> job);
-    void work();
 
-    // A plain thread with a locked queue rather than a QThreadPool: the
-    // hand-over of each job is then a lock that ThreadSanitizer can see (Qt's
-    // own locks are invisible to it, Qt not being built with it).
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_jobs;
-    std::counting_semaphore<> m_pending{0};
-    std::thread m_worker; // last: starts once everything it uses exists
-
+    WorkerThread m_worker;
 };
 
 } // namespace belvane

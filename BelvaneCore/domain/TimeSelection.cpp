@@ -9,7 +9,6 @@
 namespace belvane {
 
 namespace {
-constexpr double tolerance = 0.000001;
 constexpr std::array steps { KeyboardStep::fine, KeyboardStep::normal, KeyboardStep::coarse };
 using Kind = TimeSelectionError::Kind;
 } // namespace

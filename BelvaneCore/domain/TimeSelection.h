@@ -32,6 +32,8 @@ class TimeSelection {
 public:
     static constexpr double minimumDuration = 1.0;
     static constexpr double maximumDuration = 30.0;
+    // Seconds by which a bound may pass a limit and still count as on it.
+    static constexpr double tolerance = 0.000001;
 
     // Throws TimeSelectionError.
     TimeSelection(double start, double end, double sourceDuration);

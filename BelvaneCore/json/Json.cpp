@@ -1,4 +1,5 @@
 #include "BelvaneCore/json/JsonRecord.h"
+#include "BelvaneCore/json/JsonSyntax.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -338,6 +339,8 @@ QJsonValue parse(const QByteArray& text)
 {
     // Qt parses only objects and arrays at the top; the brackets let a lone
     // string or number through as well.
+    if (!isStrictJson(text))
+        throwDataCorrupted(QStringLiteral("The given data was not valid JSON."));
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1)

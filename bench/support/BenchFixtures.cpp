@@ -28,9 +28,11 @@ QString noiseFile(int seconds, const QString& extension)
     if (QFile::exists(target))
         return target;
     const QString temporary = target + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
-    const QStringList codec = extension == QLatin1String("mp3")
-        ? QStringList {"-c:a", "libmp3lame", "-b:a", "192k", "-f", "mp3"}
-        : QStringList {"-c:a", "pcm_s16le", "-f", "wav"};
+    QStringList codec {"-c:a", "pcm_s16le", "-f", "wav"};
+    if (extension == QLatin1String("mp3"))
+        codec = {"-c:a", "libmp3lame", "-b:a", "192k", "-f", "mp3"};
+    else if (extension == QLatin1String("m4a"))
+        codec = {"-c:a", "aac", "-b:a", "192k", "-f", "ipod"};
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  QStringList {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",

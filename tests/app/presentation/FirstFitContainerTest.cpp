@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,27 @@ TEST(FirstFitContainer, showsTheWideArrangementExactlyWhenItFits)
         EXPECT_EQ(narrow->isVisible(), !row.wide) << row.width;
         EXPECT_EQ((row.wide ? static_cast<QWidget*>(wide) : narrow)->geometry(), container.contentsRect());
     }
+}
+
+TEST(FirstFitContainer, tellsItsParentWhenTheShownArrangementGrows)
+{
+    test::useFixedViewLook();
+    QWidget parent;
+    auto* column = new QVBoxLayout(&parent);
+    auto* wide = new FixedHint({5000, 10});
+    auto* narrow = new QWidget;
+    auto* narrowColumn = new QVBoxLayout(narrow);
+    auto* container = new FirstFitContainer(wide, narrow);
+    column->addWidget(container);
+    parent.show();
+    QCoreApplication::processEvents();
+    const int before = parent.layout()->sizeHint().height();
+    auto* tall = new FixedHint({100, 200});
+    narrowColumn->addWidget(tall);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(container->showsWide());
+    EXPECT_GE(parent.layout()->sizeHint().height(), before + 200);
 }
 
 } // namespace

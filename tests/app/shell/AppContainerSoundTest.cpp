@@ -215,7 +215,9 @@ TEST(BelvaneProgramTest, AFileWhereItsFolderMustBeStopsTheStartInGerman)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError.toStdString(), "");
     EXPECT_EQ(result.standardOutput.toStdString(),
-              (QStringLiteral("Belvane konnte nicht starten: ") + PlatformError::fromErrno(ENOTDIR).description()
+              (QStringLiteral("Belvane konnte nicht starten: ")
+               + QStringLiteral("Ein Teil des Pfads „%1“ ist kein Ordner.")
+                     .arg(QDir::cleanPath(QFileInfo(blocker.fileName()).absoluteFilePath()))
                + QLatin1Char('\n'))
                   .toStdString());
 }

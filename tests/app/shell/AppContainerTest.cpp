@@ -179,7 +179,8 @@ TEST_P(AppContainerFailureTest, AFileWhereAFolderMustBeIsRecordedWithItsGermanTe
 
     EXPECT_EQ(container.model(), nullptr);
     ASSERT_TRUE(container.startupError());
-    EXPECT_EQ(container.startupError()->toStdString(), PlatformError::fromErrno(ENOTDIR).description().toStdString());
+    EXPECT_EQ(container.startupError()->toStdString(),
+              QStringLiteral("Ein Teil des Pfads „%1“ ist kein Ordner.").arg(blocked).toStdString());
     EXPECT_EQ(readiness.read(), "") << "no readiness line after a failure";
     EXPECT_FALSE(QFileInfo::exists(temporary + QStringLiteral("/BelvaneReleaseSmoke/") + InstanceLock::fileName()))
         << "the lock comes after the folders";

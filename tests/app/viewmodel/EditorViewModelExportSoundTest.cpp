@@ -3,17 +3,11 @@
 // the save panel answers, and check the written file with ffprobe.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
-#include "BelvaneAudio/media/AudioFileImporter.h"
-#include "BelvaneAudio/export/PreciseAACExporter.h"
-#include "BelvaneAudio/storage/ProjectRecoveryStore.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
-#include "BelvaneAudio/waveform/WaveformAnalyzer.h"
 #include "tests/app/support/FakeShellServices.h"
+#include "tests/app/viewmodel/RealServicesViewModel.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
-#include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
-#include "tests/support/fakes/FakeAudioDeviceProvider.h"
-#include "tests/support/fakes/FakePermissionProvider.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -56,12 +50,7 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
     EditorEnvironment environment;
     environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
     auto player = std::make_shared<SelectionPreviewPlayer>();
-    auto vm = std::make_unique<EditorViewModel>(
-        std::make_shared<AudioFileImporter>(), std::make_shared<WaveformAnalyzer>(65536, base + QStringLiteral("/Waveforms")),
-        std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
-        std::make_shared<test::FakeAudioCaptureSessionFactory>(), player, std::make_shared<PreciseAACExporter>(directories),
-        std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()),
-        std::move(environment));
+    auto vm = test::makeRealServicesViewModel(base, directories, player, std::move(environment));
     vm->setExportDestinationChooser(savePanel);
 
     const QUrl url = QUrl::fromLocalFile(path);

@@ -14,6 +14,7 @@
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/app/support/RecordingChecks.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/fakes/FakeAudioExporter.h"
 
@@ -45,6 +46,42 @@ QCoro::Task<> runOperation(QCoro::Task<> task, bool* done)
     *done = true;
 }
 
+// The view model on the real services of the private sound server.
+std::unique_ptr<EditorViewModel> realViewModel(const QString& base, const AppDirectories& directories, QSettings& defaults,
+                                               const char* server)
+{
+    auto vm = std::make_unique<EditorViewModel>(
+        std::make_shared<AudioFileImporter>(), std::make_shared<WaveformAnalyzer>(65536, base + QStringLiteral("/Waveforms")),
+        std::make_shared<CoreAudioDeviceProvider>(server), std::make_shared<SystemPermissionService>(defaults, server),
+        std::make_shared<AudioCaptureSessionFactory>(directories, std::make_shared<NoOutputPicker>(), server),
+        std::make_shared<SelectionPreviewPlayer>(), std::make_shared<test::FakeAudioExporter>(),
+        std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()));
+    vm->startBackgroundTasks();
+    return vm;
+}
+
+// Waits for the device list and the permissions, then chooses the named device.
+testing::AssertionResult selectMicrophone(EditorViewModel& vm, const QString& name)
+{
+    const auto listed = [&] {
+        return std::find_if(vm.inputDevices().begin(), vm.inputDevices().end(),
+                            [&](const AudioInputDevice& device) { return device.name == name; });
+    };
+    if (!waitUntil([&] { return !vm.isLoadingInputDevices() && vm.permissionStates().size() == 2 && listed() != vm.inputDevices().end(); }, 10s))
+        return testing::AssertionFailure() << name.toStdString() << " not listed; " << alertText(vm);
+    if (vm.permissionStates().at(PermissionKind::microphone) != PermissionState::granted)
+        return testing::AssertionFailure() << "no microphone access";
+    vm.selectInputDevice(listed()->id);
+    return testing::AssertionSuccess();
+}
+
+QString pactl(const QStringList& arguments)
+{
+    const test::ChildProcessResult run = test::runChildProcess(QStringLiteral("pactl"), arguments, 10s);
+    EXPECT_TRUE(run.finished && run.exitCode == 0) << run.standardError.toStdString();
+    return QString::fromUtf8(run.standardOutput).trimmed();
+}
+
 TEST(EditorViewModelRecordingSoundTest, RecordsTheVirtualMicrophoneAndAdoptsTheRecordingWithItsAnalysis)
 {
     const char* server = std::getenv("PULSE_SERVER");
@@ -57,21 +94,8 @@ TEST(EditorViewModelRecordingSoundTest, RecordsTheVirtualMicrophoneAndAdoptsTheR
     const QString base = test::scratchDirectory(QStringLiteral("view-model-recording-sound"));
     const AppDirectories directories(base + QStringLiteral("/Belvane"));
     QSettings defaults(base + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
-
-    auto vm = std::make_unique<EditorViewModel>(
-        std::make_shared<AudioFileImporter>(), std::make_shared<WaveformAnalyzer>(65536, base + QStringLiteral("/Waveforms")),
-        std::make_shared<CoreAudioDeviceProvider>(server), std::make_shared<SystemPermissionService>(defaults, server),
-        std::make_shared<AudioCaptureSessionFactory>(directories, std::make_shared<NoOutputPicker>(), server),
-        std::make_shared<SelectionPreviewPlayer>(), std::make_shared<test::FakeAudioExporter>(),
-        std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()));
-    vm->startBackgroundTasks();
-    ASSERT_TRUE(waitUntil([&] { return !vm->isLoadingInputDevices() && vm->permissionStates().size() == 2; }, 10s))
-        << alertText(*vm);
-    EXPECT_EQ(vm->permissionStates().at(PermissionKind::microphone), PermissionState::granted);
-    const auto mic = std::find_if(vm->inputDevices().begin(), vm->inputDevices().end(),
-                                  [](const AudioInputDevice& device) { return device.name == QStringLiteral("BelvaneTestMic"); });
-    ASSERT_NE(mic, vm->inputDevices().end());
-    vm->selectInputDevice(mic->id);
+    std::unique_ptr<EditorViewModel> vm = realViewModel(base, directories, defaults, server);
+    ASSERT_TRUE(selectMicrophone(*vm, QStringLiteral("BelvaneTestMic")));
 
     // A player of its own plays the tone into the sink whose monitor the microphone hears.
     SelectionPreviewPlayer speaker;
@@ -105,6 +129,45 @@ TEST(EditorViewModelRecordingSoundTest, RecordsTheVirtualMicrophoneAndAdoptsTheR
     EXPECT_NEAR(vm->envelope().duration(), recorded.duration(), 0.05);
     EXPECT_GT(loudestPeak(vm->envelope().samples()), 0.3F) << "the recording holds the tone";
     vm.reset();
+}
+
+// Unplugging the microphone: the session's stream ends at once and the device
+// list follows later; whichever comes first, the recording fails as
+// disconnected and keeps its material.
+TEST(EditorViewModelRecordingSoundTest, AnUnpluggedMicrophoneEndsAsDisconnectedAndKeepsTheMaterial)
+{
+    const char* server = std::getenv("PULSE_SERVER");
+    ASSERT_NE(server, nullptr) << "runs on the private sound server";
+    const QString sinkModule = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                      QStringLiteral("sink_name=belvane_vm_plug_sink")});
+    const QString sourceModule = pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                  QStringLiteral("source_name=belvane_vm_plug_mic"),
+                                  QStringLiteral("master=belvane_vm_plug_sink.monitor"),
+                                  QStringLiteral("source_properties=device.description=Steckmikrofon")});
+    const QString base = test::scratchDirectory(QStringLiteral("view-model-unplugged"));
+    const AppDirectories directories(base + QStringLiteral("/Belvane"));
+    QSettings defaults(base + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
+    std::unique_ptr<EditorViewModel> vm = realViewModel(base, directories, defaults, server);
+    EXPECT_TRUE(selectMicrophone(*vm, QStringLiteral("Steckmikrofon")));
+
+    vm->requestInputDeviceRecording();
+    // Long enough to become the document: shorter recordings are refused.
+    EXPECT_TRUE(waitUntil([&] { return vm->recordingElapsed() >= 1.5; }, 10s)) << alertText(*vm);
+    pactl({QStringLiteral("unload-module"), sourceModule});
+
+    EXPECT_TRUE(waitUntil([&] { return vm->recordingState().is<RecordingState::Failed>() && vm->alert(); }, 10s))
+        << alertText(*vm);
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm->recordingState().value);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->failure.message, QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."));
+    EXPECT_EQ(alertText(*vm), "Audioeingang getrennt: Die Aufnahme wurde sicher beendet. Bereits aufgezeichnetes "
+                              "Material bleibt erhalten.");
+    ASSERT_TRUE(vm->document());
+    EXPECT_TRUE(QFileInfo::exists(vm->document()->url().toLocalFile()));
+    EXPECT_GE(vm->document()->duration(), 1.5);
+    EXPECT_FALSE(vm->hasActiveRecordingWork());
+    vm.reset();
+    pactl({QStringLiteral("unload-module"), sinkModule});
 }
 
 } // namespace

@@ -585,6 +585,56 @@ INSTANTIATE_TEST_SUITE_P(Lists, RecordingDisconnectTest,
                                          DisconnectCase{"ListedAndAlive", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The stream of an unplugged device ends before the list says it is gone; the
+// list then still gives the disconnect outcome, and only a list that holds
+// the device alive closes the question.
+class RecordingLateListTest : public EditorViewModelRecordingTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RecordingLateListTest, AListAfterTheStreamEndedDecidesTheOutcome)
+{
+    const bool alive = GetParam();
+    deviceProvider->setDevices({microphoneDevice()});
+    vm().refreshInputDevices();
+    const auto session = recordFromMicrophone();
+    session->finishProgress();
+    settle();
+    ASSERT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+    expectAdopted(*session);
+    InputDeviceList list{FakeAudioDeviceProvider::device(3, QStringLiteral("Headset"))};
+    if (alive)
+        list.push_back(microphoneDevice());
+    Access::applyInputDevices(vm(), list);
+    settle();
+    EXPECT_EQ(vm().recordingState().is<RecordingState::Failed>(), !alive);
+    EXPECT_EQ(hasAlert("Audioeingang getrennt"), !alive);
+    expectAdopted(*session);
+    // Once answered, a later list changes nothing.
+    Access::applyInputDevices(vm(), {});
+    settle();
+    EXPECT_EQ(vm().recordingState().is<RecordingState::Completed>(), alive);
+}
+
+// The list comes while the stream's end waits to be handled: the stop of the
+// ended stream runs first, and the disconnect is still the outcome.
+TEST_F(EditorViewModelRecordingTest, AListWhileTheEndedStreamStopsReportsTheDisconnect)
+{
+    deviceProvider->setDevices({microphoneDevice()});
+    vm().refreshInputDevices();
+    const auto session = recordFromMicrophone();
+    session->finishProgress();
+    Access::applyInputDevices(vm(), {});
+    settle();
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->failure.message, QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."));
+    EXPECT_TRUE(hasAlert("Audioeingang getrennt"));
+    expectAdopted(*session);
+    EXPECT_EQ(session->stopCalls(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, RecordingLateListTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("DeviceAlive") : std::string("DeviceGone"); });
+
 TEST_F(EditorViewModelRecordingTest, VanishedDeviceWhilePreparingOrForSystemAudioChangesNothing)
 {
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.startGate().hold(); });

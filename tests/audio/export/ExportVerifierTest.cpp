@@ -162,6 +162,50 @@ INSTANTIATE_TEST_SUITE_P(Files, ExportVerifierFileTest,
             QStringLiteral("Die Ausgabedatei oder ihre Metadaten sind beschädigt und konnten nicht vollständig geprüft werden.")}),
     [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
+// Real files whose length after the edit list lies on either side of the
+// 0.12 s tolerance around 10 s: whole frame counts must not gain a rounding
+// error on the way to seconds. FFmpeg's muxer states the edit in milliseconds,
+// so the nearest lengths outside lie 1 ms off.
+struct EdgeCase {
+    std::string name;
+    std::int64_t frames;
+    bool passes;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExportVerifierEdgeTest : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(ExportVerifierEdgeTest, AcceptsExactlyTheTolerance)
+{
+    const EdgeCase& c = GetParam();
+    const QString source = QStringLiteral("sine=frequency=440:sample_rate=44100,atrim=end_sample=%1").arg(c.frames);
+    const QString path = test::lavfiFixture(QStringLiteral("edge.m4a"), source, aac128);
+    ASSERT_FALSE(path.isEmpty());
+    const double seconds = static_cast<double>(c.frames) / 44100;
+    if (c.passes) {
+        EXPECT_EQ(ExportVerifier::verify(path, 10.0, 44100, 128000, 2).duration, seconds);
+        return;
+    }
+    try {
+        ExportVerifier::verify(path, 10.0, 44100, 128000, 2);
+        FAIL() << "verified";
+    } catch (const ExportError& error) {
+        EXPECT_TRUE(error.detail().startsWith(QStringLiteral("Dauer oder Abspielbarkeit ist ungültig (erwartet 10.0 s")))
+            << error.detail().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ExportVerifierEdgeTest,
+    testing::Values(EdgeCase{"UpperEdge", 446292, true},
+                    EdgeCase{"PastUpperEdge", 446336, false},
+                    EdgeCase{"LowerEdge", 435708, true},
+                    EdgeCase{"ShortOfLowerEdge", 435664, false}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return info.param.name; });
+
 TEST(ExportVerifier, RefusesAnEmptyFile)
 {
     QTemporaryDir dir;

@@ -202,6 +202,8 @@ TEST(AudioFileImporter, aStoppedInspectionEndsWithCancelled)
     stop.request_stop();
     EXPECT_THROW(test::runTask(importer.inspect(QUrl::fromLocalFile(test::audioFixture({})), stop.get_token())),
                  Cancelled);
+    // A stop during the reads ends them as a cancellation, not as an unreadable file.
+    EXPECT_THROW(AudioFileImporter::inspectFile(QUrl::fromLocalFile(test::audioFixture({})), stop.get_token()), Cancelled);
 }
 
 } // namespace

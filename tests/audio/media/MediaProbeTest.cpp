@@ -48,6 +48,14 @@ INSTANTIATE_TEST_SUITE_P(Containers, ProbeContainers,
                                          ProbeRow {"caf", FixtureContainer::cafFloat, "lpcm"}),
                          [](const testing::TestParamInfo<ProbeRow>& info) { return std::string(info.param.name); });
 
+TEST(MediaProbe, durationIsTheExactFrameCountOverTheRate)
+{
+    const QString path = test::lavfiFixture(QStringLiteral("exact.m4a"),
+        QStringLiteral("sine=frequency=440:sample_rate=44100,atrim=end_sample=446292"),
+        {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("ipod")});
+    EXPECT_EQ(probeMedia(path).duration, 10.12);
+}
+
 TEST(MediaProbe, aacTrackCarriesProfileConfigurationAndDataRate)
 {
     AudioFixtureSpec spec;

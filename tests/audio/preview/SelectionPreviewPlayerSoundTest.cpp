@@ -1,4 +1,5 @@
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
+#include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneCore/domain/AudioDocumentError.h"
 
 #include "tests/support/audio/SoundServer.h"
@@ -6,12 +7,15 @@
 #include "tests/support/RunTask.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace belvane {
 namespace {
@@ -169,6 +173,24 @@ TEST_F(SelectionPreviewPlayerSoundTest, ASelectionBeyondTheFileIsRefusedAndLeave
     } catch (const AudioDocumentError& error) {
         EXPECT_EQ(error.kind(), AudioDocumentError::Kind::invalidDuration);
     }
+    EXPECT_FALSE(now());
+}
+
+// A pipe put where the file was is refused at once instead of blocking the
+// player's open for ever.
+TEST_F(SelectionPreviewPlayerSoundTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+    const QString pipe = test::scratchDirectory(QStringLiteral("preview-fifo")) + QStringLiteral("/song.wav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        runTask(m_player.play(QUrl::fromLocalFile(pipe), TimeSelection(0.0, 1.0, 12.0), false));
+        FAIL() << "played";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Die Quelle ist keine gewöhnliche Datei."));
+    }
+    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_FALSE(now());
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,60 @@ TEST_F(ProjectRecoveryStoreTest, KeepsAnUnreadableSnapshotUntilCleared)
     runTask(m_store.clear());
     EXPECT_FALSE(QFile::exists(snapshotFile()));
     EXPECT_NO_THROW(runTask(m_store.clear()));
+}
+
+TEST_F(ProjectRecoveryStoreTest, RefusesASnapshotFarLargerThanAnyItWrites)
+{
+    runTask(m_store.save(snapshot()));
+    // Valid JSON: white space after the snapshot makes the file 16 MiB and a byte.
+    QFile file(snapshotFile());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1));
+    file.close();
+    QFile padded(snapshotFile());
+    ASSERT_TRUE(padded.open(QIODevice::ReadWrite));
+    QByteArray bytes = padded.readAll();
+    bytes.replace('\0', ' ');
+    padded.seek(0);
+    padded.write(bytes);
+    padded.close();
+    try {
+        runTask(m_store.load());
+        FAIL() << "loaded";
+    } catch (const json::DecodingError& error) {
+        EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted);
+    }
+    EXPECT_TRUE(QFile::exists(snapshotFile()));
+}
+
+// Under the instance lock every temporary file of ours is what a crash left;
+// nothing else hidden in our folders is touched.
+TEST_F(ProjectRecoveryStoreTest, CleanUpRemovesOurOwnStaleTemporaryFilesInEveryFolder)
+{
+    const QString uuid = QStringLiteral("8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6");
+    const QStringList folders{m_directories.applicationSupport(), m_directories.recordings(), m_directories.exports(),
+                              m_directories.recovery()};
+    for (const QString& folder : folders) {
+        writeText(folder + QStringLiteral("/.current-project.json-") + uuid + QStringLiteral(".tmp"), "{");
+        writeText(folder + QStringLiteral("/.keep"), "x");
+        writeText(folder + QStringLiteral("/.other-") + uuid + QStringLiteral(".tmp~"), "x");
+    }
+    runTask(m_store.cleanOrphanedTemporaryFiles({}, {}));
+    for (const QString& folder : folders) {
+        const QStringList left = entries(folder).filter(QRegularExpression(QStringLiteral("^\\.")));
+        EXPECT_EQ(left, (QStringList{QStringLiteral(".keep"), QStringLiteral(".other-") + uuid + QStringLiteral(".tmp~")}))
+            << folder.toStdString();
+    }
+}
+
+TEST_F(ProjectRecoveryStoreTest, SnapshotIsPrivateWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    runTask(m_store.save(snapshot()));
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(snapshotFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
 }
 
 TEST_F(ProjectRecoveryStoreTest, ANumberThatCannotBeWrittenLeavesTheEarlierSnapshot)

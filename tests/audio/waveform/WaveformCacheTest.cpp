@@ -160,6 +160,33 @@ TEST(WaveformCache, writeSkipsNonFiniteEnvelopes)
     EXPECT_EQ(cache.loadCachedEnvelope(key(3, 1)), envelopeWith(1));
 }
 
+// The folder and its records are ours alone, whatever the umask, and what a
+// crash left half-placed there long ago goes with the next write.
+TEST(WaveformCache, recordsArePrivateAndOldDebrisGoes)
+{
+    const QString dir = test::scratchDirectory(QStringLiteral("cache-private")) + QStringLiteral("/Belvane/Waveforms");
+    const QString debris = QStringLiteral("/.x-4-0.json-8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F6.tmp");
+    const QString fresh = QStringLiteral("/.x-4-1.json-8F0C2A7E-1B3D-4C5E-9F60-A1B2C3D4E5F7.tmp");
+    const WaveformCache cache(dir);
+    const mode_t previous = ::umask(0);
+    cache.writeDiskRecord(key(3, 1), envelopeWith(1));
+    writeBytes(dir + debris, "old");
+    writeBytes(dir + fresh, "new");
+    ::umask(previous);
+    const struct utimbuf old {1000000000, 1000000000};
+    ASSERT_EQ(::utime(QFile::encodeName(dir + debris).constData(), &old), 0);
+    cache.writeDiskRecord(key(4, 1), envelopeWith(1));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U);
+    ASSERT_EQ(::stat(QFile::encodeName(dir + QStringLiteral("/..")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U);
+    ASSERT_EQ(::stat(QFile::encodeName(*cache.cacheFileURL(key(3, 1), false)).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+    EXPECT_FALSE(QFile::exists(dir + debris));
+    EXPECT_TRUE(QFile::exists(dir + fresh));
+}
+
 TEST(WaveformCache, pruningKeepsTheNewestSixtyFourAndTheFileJustWritten)
 {
     const QString dir = test::scratchDirectory(QStringLiteral("cache-prune"));

@@ -1,5 +1,7 @@
 #include "BelvaneCore/json/JsonRecord.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -237,10 +239,36 @@ TEST(JsonReader, OneKeyObjectsNeedExactlyOneCaseKey)
 
 TEST(JsonReader, TextThatIsNotJsonIsDataCorrupted)
 {
-    EXPECT_EQ(decodingErrorOf([] { (void)parse("{\"a\":"); }).kind(), Kind::dataCorrupted);
-    EXPECT_EQ(decodingErrorOf([] { (void)parse("{\"a\":NaN}"); }).kind(), Kind::dataCorrupted);
-    EXPECT_EQ(decodingErrorOf([] { (void)parse("1,2"); }).kind(), Kind::dataCorrupted);
-    EXPECT_EQ(decodingErrorOf([] { (void)parse(""); }).kind(), Kind::dataCorrupted);
+    const struct {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        { "cut off", "{\"a\":" },
+        { "NaN", "{\"a\":NaN}" },
+        { "two values", "1,2" },
+        { "empty", "" },
+        { "raw tab in a string", "\"a\tb\"" },
+        { "raw line feed in a string", "{\"a\":\"x\ny\"}" },
+        { "invalid escape", "\"\\x41\"" },
+        { "short unicode escape", "\"\\u41\"" },
+        { "trailing point", "10." },
+        { "leading point", ".5" },
+        { "leading zero", "01" },
+        { "plus sign", "+1" },
+        { "bare exponent", "1e" },
+        { "trailing comma", "[1,]" },
+        { "single quotes", "'a'" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(decodingErrorOf([&] { (void)parse(row.text); }).kind(), Kind::dataCorrupted) << row.name;
+}
+
+TEST(JsonReader, ReadsStrictJsonAsQtDoes)
+{
+    EXPECT_EQ(parse(" {\"a\" : [ -0.5e+3 , \"\\u00e4\\n\\\"\" , true , null ] }\r\n"),
+              QJsonValue(QJsonObject{{"a", QJsonArray{-500.0, QStringLiteral("\u00e4\n\""), true, QJsonValue()}}}));
+    EXPECT_EQ(parse("0"), QJsonValue(0.0));
+    EXPECT_EQ(parse("\"\\/\""), QJsonValue(QStringLiteral("/")));
 }
 
 TEST(JsonErrors, DescribeThemselvesInGerman)

@@ -1,0 +1,51 @@
+#include "BelvaneApp/shell/SavePanelDialog.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace belvane {
+
+SavePanelDialog::SavePanelDialog(const QString& extension, const QString& message, QWidget* parent)
+    : QFileDialog(parent)
+    , m_extension(extension)
+{
+    // Qt's own dialog: the desktop's portal dialogs ignore the prompt and the
+    // message, and they would not let the extension be checked.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setDefaultSuffix(extension);
+    auto* note = new QLabel(message, this);
+    note->setObjectName(QStringLiteral("savePanel.message"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QString SavePanelDialog::message() const
+{
+    const auto* note = findChild<QLabel*>(QStringLiteral("savePanel.message"));
+    return note ? note->text() : QString();
+}
+
+QString SavePanelDialog::withRequiredExtension(const QString& path, const QString& extension)
+{
+    if (path.isEmpty() || QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+void SavePanelDialog::accept()
+{
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty()) {
+        const QString required = withRequiredExtension(chosen.front(), m_extension);
+        if (required != chosen.front())
+            selectFile(required);
+    }
+    QFileDialog::accept();
+}
+
+} // namespace belvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+
+namespace belvane {
+
+// The window-modal sheet after an .m4a export: the file, the three steps to a
+// ringtone on the iPhone, and the way to the file. Linux has no AirDrop, so
+// the primary action shows the file in the file manager, from where it goes
+// to the phone; the sheet stays open meanwhile. Escape, the close button and
+// "Später" reject it.
+class IPhoneHandoffSheet : public QDialog {
+    Q_OBJECT
+public:
+    IPhoneHandoffSheet(const QUrl& url, std::function<void()> reveal, QWidget* parent = nullptr);
+
+    QUrl url() const { return m_url; }
+
+private:
+    QUrl m_url;
+};
+
+} // namespace belvane

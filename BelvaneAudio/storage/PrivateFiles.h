@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace belvane::audio {
+
+// Makes the folder, and every missing folder above it, mode 0700 whatever
+// the umask; an existing folder at path is made 0700 as well. Throws
+// PlatformError.
+void makePrivateFolder(const QString& path);
+
+// Makes the file at path ours alone: created empty when missing, never
+// through a link, mode 0600 whatever the umask. Throws PlatformError.
+void makePrivateFile(const QString& path);
+
+// Removes the temporary files our atomic writes leave in `folder` when the
+// process dies between creating and placing one (see isOwnTemporaryFileName),
+// when last changed at least `age` ago. Nothing else is touched; errors are
+// left for the next start.
+void removeStaleTemporaryFiles(const QString& folder, std::chrono::seconds age = std::chrono::seconds(0));
+
+} // namespace belvane::audio

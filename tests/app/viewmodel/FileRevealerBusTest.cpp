@@ -1,0 +1,115 @@
+// "Im Dateimanager zeigen" on a private session bus: the card's button goes
+// through the view model and the desktop revealer to a fake
+// org.freedesktop.FileManager1, which must receive exactly one ShowItems call
+// with the file's fully encoded URI. The bus is dbus-run-session's own, so
+// the test runs itself once more inside it.
+#include "BelvaneApp/viewmodel/FileRevealer.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/window/ExportResultView.h"
+#include "tests/app/support/EditorViewModelTestAccess.h"
+#include "tests/app/support/ViewTestEnvironment.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/fakes/FakeAudioCaptureSessionFactory.h"
+#include "tests/support/fakes/FakeAudioDeviceProvider.h"
+#include "tests/support/fakes/FakeAudioExporter.h"
+#include "tests/support/fakes/FakeAudioImporter.h"
+#include "tests/support/fakes/FakeAudioPreviewer.h"
+#include "tests/support/fakes/FakePermissionProvider.h"
+#include "tests/support/fakes/FakeProjectRecovery.h"
+#include "tests/support/fakes/FakeWaveformAnalyzer.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDateTime>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace belvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char insideBus[] = "BELVANE_INSIDE_PRIVATE_BUS";
+
+// The file manager as the bus sees it: it answers ShowItems and remembers the calls.
+class FakeFileManager final : public QDBusVirtualObject {
+public:
+    struct Call {
+        QStringList uris;
+        QString startupId;
+    };
+
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral("<interface name=\"org.freedesktop.FileManager1\"><method name=\"ShowItems\">"
+                              "<arg type=\"as\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/></method></interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("ShowItems") || message.arguments().size() != 2)
+            return false;
+        calls.push_back({message.arguments().at(0).toStringList(), message.arguments().at(1).toString()});
+        connection.send(message.createReply());
+        return true;
+    }
+
+    std::vector<Call> calls;
+};
+
+TEST(FileRevealerBusTest, TheCardShowsTheExportInTheFileManagerOverTheSessionBus)
+{
+    if (qEnvironmentVariableIsEmpty(insideBus))
+        GTEST_SKIP() << "runs inside dbus-run-session (FileRevealerPrivateBusTest starts it)";
+    test::useFixedViewLook();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    // The production revealer: the environment leaves it to the view model's default.
+    EditorViewModel vm(std::make_shared<test::FakeAudioImporter>(), std::make_shared<test::FakeWaveformAnalyzer>(),
+                       std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
+                       std::make_shared<test::FakeAudioCaptureSessionFactory>(), std::make_shared<test::FakeAudioPreviewer>(),
+                       std::make_shared<test::FakeAudioExporter>(), std::make_shared<test::FakeProjectRecovery>(),
+                       QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")));
+    const QString file = QStringLiteral("/home/nutzer/Musik/Mein Ton #1 & mehr.m4r");
+    EditorViewModelTestAccess::setLastExport(
+        vm, ExportVerification(QUrl::fromLocalFile(file), 20.0, QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
+    ExportResultView card(&vm, *vm.lastExport(), false, {});
+    card.show();
+
+    QTest::mouseClick(card.findChild<QPushButton*>(QStringLiteral("export.reveal")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !fileManager.calls.empty(); }, 5s));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fileManager.calls.size(), 1U);
+    EXPECT_EQ(fileManager.calls.front().uris,
+              QStringList{QStringLiteral("file:///home/nutzer/Musik/Mein%20Ton%20%231%20&%20mehr.m4r")});
+    EXPECT_EQ(fileManager.calls.front().startupId, QString());
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}
+
+TEST(FileRevealerPrivateBusTest, RunsTheRevealOnAPrivateSessionBus)
+{
+    if (!qEnvironmentVariableIsEmpty(insideBus))
+        GTEST_SKIP() << "already inside";
+    qputenv(insideBus, "1");
+    const test::ChildProcessResult result = test::runChildProcess(
+        QStringLiteral("dbus-run-session"),
+        {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+         QStringLiteral("--gtest_filter=FileRevealerBusTest.TheCardShowsTheExportInTheFileManagerOverTheSessionBus")},
+        60s);
+    qunsetenv(insideBus);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.standardOutput.toStdString() << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains("[  PASSED  ] 1 test")) << result.standardOutput.toStdString();
+}
+
+} // namespace
+} // namespace belvane
