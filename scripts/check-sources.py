@@ -3,7 +3,8 @@
 
 - GCC 12 destroys a capturing lambda that is written inside a co_await
   expression twice; its captures are then released twice. Such lambdas must be
-  named first.
+  named first. The same holds for a brace-initialised temporary with members
+  (`co_await Awaiter{state}`).
 - QCoro 0.8's co_return moves from any non-const lvalue it is given, so
   `co_return m_value;` empties the member. Copy it into a local first.
 - The folder map in docs/architecture.md says what each folder may include; any
@@ -18,6 +19,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FOLDERS = ["BelvaneCore", "BelvaneAudio", "BelvaneApp", "tests", "bench"]
 MOVED_RETURN = re.compile(r"\bco_return\s+(\*\s*)?(this->\w+|m_\w+|\*\s*\w+)\s*;")
+BRACED = re.compile(r"^\s*[\w:]+(<[^;{}]*>)?\s*\{\s*[^}\s]")
 MAP_ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|[^|]*\|([^|]*)\|\s*$")
 PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
@@ -94,6 +96,9 @@ def main():
                 if LAMBDA.search(statement):
                     line = text.count("\n", 0, offset) + 1
                     problems.append(f"{path.relative_to(ROOT)}:{line}: lambda inside a co_await expression; name it first")
+                elif BRACED.search(statement):
+                    line = text.count("\n", 0, offset) + 1
+                    problems.append(f"{path.relative_to(ROOT)}:{line}: brace temporary inside a co_await expression; name it first")
             for match in MOVED_RETURN.finditer(text):
                 line = text.count("\n", 0, match.start()) + 1
                 problems.append(f"{path.relative_to(ROOT)}:{line}: co_return of a member or dereference moves from it; copy it into a local first")

@@ -11,7 +11,7 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
-  xvfb xauth fonts-dejavu-core x11-utils xdotool
+  xvfb xauth fonts-dejavu-core x11-utils xdotool wmctrl openbox
   qt6-translations-l10n libqt6svg6 desktop-file-utils dbus-daemon
 )
 

@@ -106,6 +106,11 @@ void AppDelegate::setTerminationReply(TerminationReply reply)
     m_terminationReply = std::move(reply);
 }
 
+void AppDelegate::setBeforeQuit(std::function<void()> prepare)
+{
+    m_beforeQuit = std::move(prepare);
+}
+
 void AppDelegate::requestQuit()
 {
     if (m_terminationReply && !m_terminationReply())
@@ -115,6 +120,8 @@ void AppDelegate::requestQuit()
 
 void AppDelegate::quitNow()
 {
+    if (m_beforeQuit)
+        m_beforeQuit();
     QCoreApplication::quit();
 }
 

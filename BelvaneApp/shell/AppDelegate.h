@@ -46,6 +46,9 @@ public:
     EditorViewModel* model() const { return m_model; }
     // The review that answers quit requests; without one the program quits at once.
     void setTerminationReply(TerminationReply reply);
+    // Runs right before Qt is asked to quit, which closes every window first:
+    // the review lets them close without asking again.
+    void setBeforeQuit(std::function<void()> prepare);
 
     // The one route of every quit request (the menu's "Beenden", the window's close).
     void requestQuit();
@@ -76,6 +79,7 @@ private:
     QDBusConnection m_systemBus;
     QPointer<EditorViewModel> m_model;
     TerminationReply m_terminationReply;
+    std::function<void()> m_beforeQuit;
     QDBusUnixFileDescriptor m_sleepDelay;
     bool m_requestingDelay = false;
     bool m_endingSession = false;

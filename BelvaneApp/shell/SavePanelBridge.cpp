@@ -1,49 +1,20 @@
 #include "BelvaneApp/shell/SavePanelBridge.h"
 
+#include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/shell/SavePanelDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPointer>
 #include <QStandardPaths>
 
-#include <coroutine>
 #include <utility>
-#include <memory>
 
 namespace belvane {
 
 namespace {
-
-// The answer of one dialog. The first of "finished" and "destroyed" delivers
-// it; the waiting coroutine is resumed once, through the event loop.
-struct PendingAnswer {
-    bool delivered = false;
-    std::optional<QUrl> value;
-    std::coroutine_handle<> waiter;
-
-    void deliver(std::optional<QUrl> answer)
-    {
-        if (delivered)
-            return;
-        delivered = true;
-        value = std::move(answer);
-        if (!waiter)
-            return;
-        const std::coroutine_handle<> handle = std::exchange(waiter, {});
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-};
-
-struct AnswerAwaiter {
-    std::shared_ptr<PendingAnswer> pending;
-    bool await_ready() const noexcept { return pending->delivered; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
-    std::optional<QUrl> await_resume() const { return pending->value; }
-};
 
 QString defaultDirectory()
 {
@@ -77,18 +48,8 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
     dialog->setDirectory(directory.isEmpty() ? defaultDirectory() : directory);
     dialog->selectFile(suggestedName + QLatin1Char('.') + texts.extension);
 
-    auto pending = std::make_shared<PendingAnswer>();
-    QObject* context = QCoreApplication::instance();
-    QObject::connect(dialog, &QDialog::finished, context, [pending, dialog](int result) {
-        const QStringList files = dialog->selectedFiles();
-        std::optional<QUrl> answer;
-        if (result == QDialog::Accepted && !files.isEmpty() && !files.front().isEmpty())
-            answer = QUrl::fromLocalFile(files.front());
-        pending->deliver(std::move(answer));
-        dialog->deleteLater();
-    });
-    // The window went first and took the dialog with it: the user chose nothing.
-    QObject::connect(dialog, &QObject::destroyed, context, [pending] { pending->deliver(std::nullopt); });
+    const QPointer<SavePanelDialog> guard(dialog);
+    QCoro::Task<DialogOutcome> finishing = dialogFinished(dialog);
     // open() always makes a dialog window-modal; without a window the dialog
     // blocks the whole application instead, still without a nested loop.
     if (window) {
@@ -102,9 +63,15 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
         name->setSelection(0, static_cast<int>(suggestedName.size()));
     if (opened)
         opened(dialog);
-    // Named first: g++ 12 destroys a temporary inside co_await twice.
-    AnswerAwaiter awaiting{pending};
-    const std::optional<QUrl> answer = co_await awaiting;
+    const DialogOutcome outcome = co_await std::move(finishing);
+    std::optional<QUrl> answer;
+    // The window went first and took the dialog with it: the user chose nothing.
+    if (!guard)
+        co_return answer;
+    const QStringList files = guard->selectedFiles();
+    if (outcome.result == QDialog::Accepted && !files.isEmpty() && !files.front().isEmpty())
+        answer = QUrl::fromLocalFile(files.front());
+    guard->deleteLater();
     co_return answer;
 }
 

@@ -1,8 +1,11 @@
 #include "BelvaneApp/shell/AppContainer.h"
 #include "BelvaneApp/shell/AppDelegate.h"
 #include "BelvaneApp/shell/BelvaneCommands.h"
+#include "BelvaneApp/shell/ProjectLifecycleCoordinator.h"
 #include "BelvaneApp/shell/SavePanelBridge.h"
 #include "BelvaneApp/shell/StartupFailureView.h"
+#include "BelvaneApp/shell/UITestEnvironmentBridge.h"
+#include "BelvaneApp/shell/WindowDirtyStateBridge.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneApp/shell/OutputChooserDialog.h"
@@ -13,12 +16,19 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTranslator>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
+
+QCoro::Task<std::optional<QUrl>> noDestination()
+{
+    co_return std::nullopt;
+}
 
 // The system writes no log: Qt's own warnings would otherwise reach standard
 // error, where the release smoke test expects its readiness line alone.
@@ -40,6 +50,19 @@ bool hasGraphicalSession()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// The review's save dialog is the view model's own.
+belvane::ProjectLifecycleCoordinator::Providers lifecycleProviders(belvane::EditorViewModel* model,
+                                                                    belvane::AppDelegate& delegate)
+{
+    belvane::ProjectLifecycleCoordinator::Providers providers;
+    providers.destination = [model = QPointer<belvane::EditorViewModel>(model)](belvane::ExportFileType type,
+                                                                               QString name) {
+        return model ? model->chooseExportDestination(type, std::move(name)) : noDestination();
+    };
+    providers.quit = [&delegate] { delegate.quitNow(); };
+    return providers;
 }
 
 QCoro::Task<> finishStartup(belvane::EditorViewModel& model, bool& finished, QEventLoop& loop)
@@ -80,7 +103,9 @@ int main(int argc, char** argv)
         tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
         return 1;
     }
+    // No display name: Qt would append it to the window's title ("Belvane* — Belvane").
     QApplication::setApplicationName(QStringLiteral("Belvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("belvane"));
     QApplication application(argc, argv);
     QTranslator qtTexts;
     installGermanQtTexts(application, qtTexts);
@@ -99,6 +124,7 @@ int main(int argc, char** argv)
 
     const auto quit = [&delegate] { delegate.requestQuit(); };
     std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<belvane::ProjectLifecycleCoordinator> lifecycle;
     if (belvane::EditorViewModel* model = container.model()) {
         auto editor = std::make_unique<belvane::EditorWindowView>(model);
         model->setExportDestinationChooser(std::make_shared<belvane::SavePanelBridge>());
@@ -106,6 +132,13 @@ int main(int argc, char** argv)
         container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
         new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);
         delegate.setModel(model);
+
+        lifecycle = std::make_unique<belvane::ProjectLifecycleCoordinator>(lifecycleProviders(model, delegate));
+        lifecycle->setModel(model);
+        delegate.setTerminationReply([coordinator = lifecycle.get()] { return coordinator->terminationReply(); });
+        delegate.setBeforeQuit([coordinator = lifecycle.get()] { coordinator->allowTermination(); });
+        new belvane::WindowDirtyStateBridge(editor.get(), model, lifecycle.get());
+        belvane::applyUITestEnvironment(editor.get());
         window = std::move(editor);
     } else {
         window = std::make_unique<QMainWindow>();
@@ -116,5 +149,8 @@ int main(int argc, char** argv)
     window->show();
     const int status = QApplication::exec();
     window.reset();
+    delegate.setTerminationReply({});
+    delegate.setBeforeQuit({});
+    lifecycle.reset();
     return status;
 }

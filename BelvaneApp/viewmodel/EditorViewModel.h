@@ -223,6 +223,9 @@ public:
     // Shows a failure as an alert with the error's German description; a
     // cancellation shows nothing.
     void presentError(std::exception_ptr error, const QString& title);
+    // "Aktion gerade nicht möglich" with the blocker's message, for a refusal
+    // the window makes itself (a drop).
+    static EditorAlert refusalAlert(ProjectOperationBlocker blocker);
     // The text an undo command carries: an absent name is the empty text.
     static QString undoActionText(const std::optional<QString>& name);
 
@@ -288,6 +291,9 @@ public:
     // The same for the export that a waiting action continues after; a
     // cancelled save panel drops the waiting action.
     QCoro::Task<bool> chooseDestinationForPendingAction(ExportFileType fileType);
+    // The save panel's answer alone, for an export someone else starts; empty
+    // without a save panel or when the user cancelled.
+    QCoro::Task<std::optional<QUrl>> chooseExportDestination(ExportFileType fileType, QString suggestedName);
     // Escape and "Export abbrechen": the export ends without an alert.
     void cancelExport();
     // Polls every 0.02 s for at most 30 s; not cut short by a cancellation of
@@ -307,6 +313,9 @@ public:
     QCoro::Task<bool> closeProjectForLifecycle();
     // True when a document and a selection are ready for the export.
     QCoro::Task<bool> prepareLifecycleExport();
+    // Before the program ends: the waiting action, an import, an analysis and
+    // the preview end; the project and its recovery snapshot stay.
+    QCoro::Task<> endWorkForQuit();
     // Called once, right after construction.
     void startBackgroundTasks();
     // Returns once that start-up work has finished (the device list's first

@@ -75,6 +75,11 @@ QString EditorViewModel::refusalTitle()
     return QStringLiteral("Aktion gerade nicht möglich");
 }
 
+EditorAlert EditorViewModel::refusalAlert(ProjectOperationBlocker blocker)
+{
+    return EditorAlert::make(refusalTitle(), refusalMessage(blocker));
+}
+
 QString EditorViewModel::refusalMessage(ProjectOperationBlocker blocker)
 {
     switch (blocker) {
@@ -98,7 +103,7 @@ QString EditorViewModel::refusalMessage(ProjectOperationBlocker blocker)
 
 void EditorViewModel::presentRefusal(ProjectOperationBlocker blocker)
 {
-    setAlert(EditorAlert::make(refusalTitle(), refusalMessage(blocker)));
+    setAlert(refusalAlert(blocker));
 }
 
 } // namespace belvane

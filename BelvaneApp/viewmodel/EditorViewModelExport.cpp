@@ -222,6 +222,16 @@ QCoro::Task<bool> EditorViewModel::chooseDestinationForPendingAction(ExportFileT
     co_return exportPendingProjectThenContinue(*destination, fileType);
 }
 
+QCoro::Task<std::optional<QUrl>> EditorViewModel::chooseExportDestination(ExportFileType fileType, QString suggestedName)
+{
+    const std::shared_ptr<ExportDestinationChooser> chooser = m_destinationChooser;
+    if (!chooser)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseExportDestination(std::move(suggestedName), fileType);
+    const std::optional<QUrl> destination = co_await std::move(choosing);
+    co_return destination;
+}
+
 void EditorViewModel::cancelExport()
 {
     if (m_exportTask)

@@ -86,6 +86,16 @@ QCoro::Task<bool> EditorViewModel::prepareLifecycleExport()
     co_return true;
 }
 
+QCoro::Task<> EditorViewModel::endWorkForQuit()
+{
+    clearPendingProjectAction();
+    abandonImport();
+    cancelAnalysis();
+    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
+    QCoro::Task<> stopping = stopPreview();
+    co_await std::move(stopping);
+}
+
 QCoro::Task<bool> EditorViewModel::waitForRecordingToSettle()
 {
     QCoro::Task<BoundedWaitOutcome> waiting =

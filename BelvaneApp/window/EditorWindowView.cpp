@@ -6,11 +6,15 @@
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/window/PresentationCoordinator.h"
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 #include "BelvaneApp/window/DocumentHeaderView.h"
+#include "BelvaneApp/window/ExportBarView.h"
 #include "BelvaneApp/window/RecordingAuthorizationFlow.h"
 #include "BelvaneApp/window/SourceWelcomeView.h"
+#include "BelvaneApp/window/TimelineControlsView.h"
+#include "BelvaneApp/window/TransportView.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -50,15 +54,6 @@ QVBoxLayout* panelSlot(QBoxLayout* parentLayout, QWidget* parent, int stretch = 
     return layout;
 }
 
-QWidget* placeholderPanel(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(name, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(40);
-    return label;
-}
-
 QToolButton* toolButton(QWidget* parent, const QString& objectName)
 {
     auto* button = new QToolButton(parent);
@@ -83,6 +78,7 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
     buildPages();
     connectModel();
     m_model->setUndoStack(m_undoStack);
+    m_presentations = new PresentationCoordinator(model, this, centralWidget());
     refreshContent();
     refreshToolbar();
 }
@@ -167,9 +163,7 @@ void EditorWindowView::buildPages()
 
     m_waveform = new WaveformEditorView(m_model, m_editorPage);
     m_waveform->setBottomRow(new WaveformBottomRow(m_model, m_waveform, m_waveform));
-    m_timeline = placeholderPanel(QStringLiteral("selection.inspector"), m_editorPage);
-    m_transport = placeholderPanel(QStringLiteral("transport"), m_editorPage);
-    m_exportBar = placeholderPanel(QStringLiteral("export"), m_editorPage);
+    m_transport = new TransportView(m_model, {}, m_editorPage);
 
     buildRegularBody();
     buildCompactBody();
@@ -227,24 +221,53 @@ void EditorWindowView::buildRegularBody()
     m_bodies->addWidget(m_regularBody);
 }
 
+// One column; when the window is lower than the panels need, the column
+// scrolls instead of squeezing the panels below their smallest size.
 void EditorWindowView::buildCompactBody()
 {
-    m_compactBody = new QWidget(m_bodies);
-    auto* column = new QVBoxLayout(m_compactBody);
+    auto* scroller = new QScrollArea(m_bodies);
+    scroller->setObjectName(QStringLiteral("editor.compact"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    auto* content = new QWidget(scroller);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_compactSlots.waveform = panelSlot(column, m_compactBody, 1);
-    m_compactSlots.timeline = panelSlot(column, m_compactBody);
-    m_compactSlots.transport = panelSlot(column, m_compactBody);
-    column->addWidget(line(QFrame::HLine, m_compactBody));
-    m_compactSlots.exportBar = panelSlot(column, m_compactBody);
+    m_compactSlots.waveform = panelSlot(column, content, 1);
+    m_compactSlots.timeline = panelSlot(column, content);
+    m_compactSlots.transport = panelSlot(column, content);
+    column->addWidget(line(QFrame::HLine, content));
+    m_compactSlots.exportBar = panelSlot(column, content);
+    scroller->setWidget(content);
+    m_compactBody = scroller;
     m_bodies->addWidget(m_compactBody);
 }
 
 // The insets and detail heights of the two layouts, compact height first.
+void EditorWindowView::buildLayoutPanels()
+{
+    if (m_panelsBuiltForRegular == m_regular)
+        return;
+    m_panelsBuiltForRegular = m_regular;
+    for (QWidget* old : {static_cast<QWidget*>(m_timeline), static_cast<QWidget*>(m_exportBar)}) {
+        if (!old)
+            continue;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_timeline = new TimelineControlsView(
+        m_model, m_regular ? TimelineControlsLayout::inspector : TimelineControlsLayout::adaptive, {}, m_editorPage);
+    m_exportBar = new ExportBarView(m_model, m_regular ? ExportBarLayout::inspector : ExportBarLayout::adaptive,
+                                    m_regular || !m_compactHeight, m_editorPage);
+}
+
 void EditorWindowView::placePanels()
 {
+    buildLayoutPanels();
     const bool c = m_compactHeight;
+    m_exportBar->setShowsIdleDetails(m_regular || !c);
     const Slots& target = m_regular ? m_regularSlots : m_compactSlots;
     target.waveform->addWidget(m_waveform);
     target.timeline->addWidget(m_timeline);
@@ -282,9 +305,16 @@ void EditorWindowView::chooseLayout(QSize offered)
     const bool compactHeight = offered.height() < compactHeightThreshold;
     if (m_layoutChosen && regular == m_regular && compactHeight == m_compactHeight)
         return;
+    const bool first = !m_layoutChosen;
     m_layoutChosen = true;
     m_regular = regular;
     m_compactHeight = compactHeight;
+    // The first size places the panels at once, before anything is shown or focused.
+    if (first) {
+        placePanels();
+        emit layoutChanged(m_regular, m_compactHeight);
+        return;
+    }
     // Moving a focused field commits it; never while its own event is on the stack.
     QTimer::singleShot(0, this, [this] {
         placePanels();

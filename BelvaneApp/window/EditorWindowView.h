@@ -17,7 +17,10 @@ class QMenu;
 namespace belvane {
 
 class EditorViewModel;
+class ExportBarView;
+class PresentationCoordinator;
 class RecordingAuthorizationFlow;
+class TimelineControlsView;
 class WaveformEditorView;
 
 // The program's one window: the welcome screen while no document is open and
@@ -37,6 +40,8 @@ public:
 
     EditorViewModel* model() const { return m_model; }
     QUndoStack* undoStack() const { return m_undoStack; }
+    // The open dialog, drops, alerts, the unsaved-changes question and the recovery prompt.
+    PresentationCoordinator* presentations() const { return m_presentations; }
 
     bool showsWelcome() const;
     bool usesRegularLayout() const { return m_regular; }
@@ -73,9 +78,11 @@ private:
     void rebuildInputDeviceMenu();
     void chooseLayout(QSize offered);
     void placePanels();
+    void buildLayoutPanels();
 
     QPointer<EditorViewModel> m_model;
     QUndoStack* m_undoStack = nullptr;
+    PresentationCoordinator* m_presentations = nullptr;
     RecordingAuthorizationFlow* m_authorization = nullptr;
 
     QStackedWidget* m_pages = nullptr;
@@ -88,9 +95,12 @@ private:
     // The panels, one of each, moved between the layouts' slots.
     QWidget* m_header = nullptr;
     WaveformEditorView* m_waveform = nullptr;
-    QWidget* m_timeline = nullptr;
+    // The timeline and the export bar take the layout's arrangement when built,
+    // so they are built anew when the layout changes.
+    TimelineControlsView* m_timeline = nullptr;
     QWidget* m_transport = nullptr;
-    QWidget* m_exportBar = nullptr;
+    ExportBarView* m_exportBar = nullptr;
+    std::optional<bool> m_panelsBuiltForRegular;
 
     struct Slots {
         QVBoxLayout* waveform = nullptr;

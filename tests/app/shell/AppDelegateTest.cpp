@@ -50,8 +50,21 @@ TEST_F(AppDelegateTest, QuitAsksTheReviewFirst)
         ++asked;
         return false;
     });
+    int prepared = 0;
+    delegate.setBeforeQuit([&] { ++prepared; });
     delegate.requestQuit();
     EXPECT_EQ(asked, 1) << "a review that takes over keeps the program running";
+    EXPECT_EQ(prepared, 0);
+}
+
+TEST_F(AppDelegateTest, TheWindowsAreReleasedBeforeQtIsAskedToQuit)
+{
+    bool released = false;
+    delegate.setTerminationReply([] { return true; });
+    // Qt's quit closes every window first; by then the bypass must be in place.
+    delegate.setBeforeQuit([&] { released = true; });
+    delegate.requestQuit();
+    EXPECT_TRUE(released);
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 // The unsaved-changes dialog's export, discard and cancel choices, and the
 // parked action each of them carries out or drops.
 #include "tests/app/support/EditorViewModelFixture.h"
+#include "tests/app/support/ParkedAction.h"
 #include "tests/support/RowNames.h"
 
 #include <stdexcept>
 
 namespace belvane::test {
 namespace {
-
-enum class Parked { replaceFile, startRecording, clearProject };
 
 struct ParkedCase {
     const char* name;
@@ -24,17 +23,7 @@ protected:
     {
         seedProject(song, 20.0);
         markChanged();
-        switch (action) {
-        case Parked::replaceFile:
-            vm().requestReplacement(other);
-            break;
-        case Parked::startRecording:
-            vm().requestRecording(AudioSource::systemAudio());
-            break;
-        case Parked::clearProject:
-            vm().requestClearProject();
-            break;
-        }
+        requestParked(vm(), action, other);
         settle();
         ASSERT_TRUE(vm().pendingProjectAction());
         ASSERT_TRUE(vm().showsPendingProjectDialog());

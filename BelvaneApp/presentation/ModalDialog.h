@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class QDialog;
+class QWidget;
+
+namespace belvane {
+
+// What became of a dialog that was awaited.
+struct DialogOutcome {
+    // The dialog's result code (QDialog::Accepted, QDialog::Rejected or a done() code).
+    int result = 0;
+    // The dialog was destroyed (with its window) before the user answered.
+    bool gone = false;
+};
+
+// Shows `dialog` without a nested event loop: window-modal on its parent
+// window when that window shows no other modal dialog, else application-modal.
+void showModal(QDialog* dialog);
+
+// Resumes once, through the event loop, when the dialog finishes or is
+// destroyed, whichever comes first. The dialog must not be finished yet.
+QCoro::Task<DialogOutcome> dialogFinished(QDialog* dialog);
+
+} // namespace belvane

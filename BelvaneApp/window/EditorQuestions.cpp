@@ -1,0 +1,50 @@
+#include "BelvaneApp/window/EditorQuestions.h"
+
+#include "BelvaneApp/presentation/TimeText.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/window/QuestionDialog.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace belvane {
+
+QuestionDialog* makeUnsavedChangesQuestion(QWidget* parent)
+{
+    auto* dialog = new QuestionDialog(parent);
+    dialog->setObjectName(QStringLiteral("unsaved-changes"));
+    dialog->setHeadline(QStringLiteral("Ungesicherte Änderungen"));
+    dialog->setMessage(QStringLiteral("Die aktuelle Auswahl wurde seit dem letzten Export geändert. Exportiere sie, "
+                                      "verwirf die Änderungen oder bleibe im Projekt."));
+    dialog->addChoice(QStringLiteral("Exportieren …"), static_cast<int>(UnsavedChangesChoice::exportProject), true);
+    dialog->addChoice(QStringLiteral("Änderungen verwerfen"), static_cast<int>(UnsavedChangesChoice::discard));
+    dialog->addChoice(QStringLiteral("Abbrechen"), static_cast<int>(UnsavedChangesChoice::cancel));
+    return dialog;
+}
+
+QuestionDialog* makeRecoveryPrompt(QWidget* parent, const QString& title, const QString& message)
+{
+    auto* dialog = new QuestionDialog(parent);
+    dialog->setObjectName(QStringLiteral("recovery"));
+    dialog->setHeadline(title);
+    dialog->setMessage(message);
+    dialog->messageLabel()->setObjectName(QStringLiteral("recovery.message"));
+    dialog->addChoice(EditorViewModel::recoveryRestoreButtonText(), static_cast<int>(RecoveryChoice::restore), true);
+    dialog->addChoice(EditorViewModel::recoveryDiscardButtonText(), static_cast<int>(RecoveryChoice::discard));
+    dialog->setDismissible(false);
+    return dialog;
+}
+
+QString recoveryMessage(const std::optional<ProjectSnapshot>& snapshot)
+{
+    if (!snapshot)
+        return QStringLiteral("Belvane hat eine automatisch gesicherte Bearbeitung gefunden.");
+    const QLocale locale = QLocale::system();
+    const QString savedAt = locale.toString(snapshot->savedAt.toLocalTime().date(), QLocale::ShortFormat)
+        + QLatin1Char(' ') + locale.toString(snapshot->savedAt.toLocalTime().time(), QLocale::ShortFormat);
+    return snapshot->displayName + QStringLiteral(" · Auswahl ") + formatTime(snapshot->selection.start(), true)
+        + QStringLiteral("–") + formatTime(snapshot->selection.end(), true) + QStringLiteral(" · gesichert am ")
+        + savedAt + QStringLiteral(".");
+}
+
+} // namespace belvane

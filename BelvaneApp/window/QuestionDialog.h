@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace belvane {
+
+// A question with its buttons in a fixed row, in the order they were added
+// (a button box would reorder them by desktop). Every text is shown verbatim.
+// A button finishes the dialog with its choice; Escape or the window's close
+// button finishes it without one, unless the question insists on an answer.
+class QuestionDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit QuestionDialog(QWidget* parent = nullptr);
+
+    void setHeadline(const QString& text);
+    void setMessage(const QString& text);
+    QLabel* messageLabel() const { return m_message; }
+    // `choice` is what chosen() answers after a click; the first default
+    // button takes Return.
+    QPushButton* addChoice(const QString& text, int choice, bool isDefault = false);
+    // Without a way out, Escape and the close button do nothing.
+    void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+
+    // The clicked button's choice; empty after a dismissal.
+    std::optional<int> chosen() const { return m_chosen; }
+
+    void reject() override;
+
+private:
+    QLabel* m_headline = nullptr;
+    QLabel* m_message = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+    std::optional<int> m_chosen;
+    bool m_dismissible = true;
+};
+
+} // namespace belvane
