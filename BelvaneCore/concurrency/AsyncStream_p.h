@@ -183,7 +183,10 @@ private:
         if (m_cancelled)
             return Outcome{};
         if (!m_buffer.empty()) {
-            Outcome next{std::move(m_buffer.front()), nullptr};
+            // Built in place: moving a whole Outcome of a nested optional makes
+            // g++ 12 -O2 warn about the inner payload it only reads when engaged.
+            std::optional<Outcome> next(std::in_place);
+            next->value.emplace(std::move(m_buffer.front()));
             m_buffer.pop_front();
             return next;
         }

@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QString>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -133,6 +135,21 @@ TEST(AsyncStream, errorComesAfterTheBufferedValuesWithItsType)
         EXPECT_EQ(error.code, 42);
     }
     EXPECT_EQ(runTask(stream.next()), std::nullopt);
+}
+
+TEST(AsyncStream, anEmptyValueOfAStreamOfOptionalsIsAValueNotTheEnd)
+{
+    auto [stream, continuation] = AsyncStream<std::optional<QString>>::make(StreamBuffering::unbounded());
+    continuation.yield(std::nullopt);
+    continuation.yield(QStringLiteral("Ausgang"));
+    continuation.finish();
+    const auto first = runTask(stream.next());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, std::nullopt);
+    const auto second = runTask(stream.next());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->value_or(QString()), QStringLiteral("Ausgang"));
+    EXPECT_FALSE(runTask(stream.next()).has_value());
 }
 
 TEST(AsyncStream, resumesOnTheConsumerThreadThroughItsEventLoop)
