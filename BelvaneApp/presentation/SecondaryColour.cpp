@@ -1,4 +1,5 @@
 #include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/ThemeColors.h"
 
@@ -8,10 +9,7 @@ namespace belvane {
 
 void useSecondaryColour(QWidget* widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, theme::secondary(palette));
-    palette.setColor(QPalette::Text, theme::secondary(palette));
-    widget->setPalette(palette);
+    setForeground(widget, theme::secondary(widget->palette()));
 }
 
 } // namespace belvane

@@ -1,4 +1,5 @@
 #include "BelvaneApp/shell/StartupFailureView.h"
+#include "BelvaneApp/presentation/SecondaryColour.h"
 
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"
@@ -36,9 +37,7 @@ StartupFailureView::StartupFailureView(const QString& message, QWidget* parent)
     description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
-    QPalette secondaryText = description->palette();
-    secondaryText.setColor(QPalette::WindowText, theme::secondary(palette()));
-    description->setPalette(secondaryText);
+    useSecondaryColour(description);
     column->addWidget(description);
     column->addStretch();
 }

@@ -432,6 +432,8 @@ private:
     // stopped again unless a newer start owns it.
     QCoro::Task<bool> previewOvertaken(std::uint64_t generation);
     void endPreview(std::exception_ptr error);
+    // The player runs: the preview shows as playing and the playhead follows it.
+    void showPlaying(const TimeSelection& selection);
     void startPlaybackMonitor(TimeSelection selection);
     static QCoro::Task<> runRestartPreview(QPointer<EditorViewModel> self);
     static QCoro::Task<> runSeek(QPointer<EditorViewModel> self, std::shared_ptr<AudioPreviewing> player, double target,

@@ -41,6 +41,13 @@ QCoro::Task<std::optional<double>> positionOf(std::shared_ptr<AudioPreviewing> p
 
 } // namespace
 
+void EditorViewModel::showPlaying(const TimeSelection& selection)
+{
+    assign(m_isPlaying, true, &EditorViewModel::isPlayingChanged);
+    assign(m_isPlaybackPaused, false, &EditorViewModel::isPlaybackPausedChanged);
+    startPlaybackMonitor(selection);
+}
+
 QCoro::Task<> EditorViewModel::togglePreview()
 {
     QCoro::Task<> next = m_isPlaying ? pausePreview() : m_isPlaybackPaused ? resumePreview() : startPreview();
@@ -83,10 +90,8 @@ QCoro::Task<> EditorViewModel::startPreview()
         endPreview(failure);
         co_return;
     }
-    assign(m_isPlaying, true, &EditorViewModel::isPlayingChanged);
-    assign(m_isPlaybackPaused, false, &EditorViewModel::isPlaybackPausedChanged);
     assign(m_playhead, startPoint, &EditorViewModel::playheadChanged);
-    startPlaybackMonitor(selection);
+    showPlaying(selection);
 }
 
 QCoro::Task<> EditorViewModel::pausePreview()
@@ -142,9 +147,7 @@ QCoro::Task<> EditorViewModel::resumePreview()
         endPreview(failure);
         co_return;
     }
-    assign(m_isPlaying, true, &EditorViewModel::isPlayingChanged);
-    assign(m_isPlaybackPaused, false, &EditorViewModel::isPlaybackPausedChanged);
-    startPlaybackMonitor(selection);
+    showPlaying(selection);
 }
 
 QCoro::Task<> EditorViewModel::stopPreview()

@@ -1,4 +1,5 @@
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
+#include "BelvaneApp/presentation/SecondaryColour.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"
@@ -176,9 +177,7 @@ QWidget* WaveformBottomRow::makeLiveRow()
     auto* caption = new QLabel(QStringLiteral("Live-Wellenform"), row);
     caption->setTextFormat(Qt::PlainText);
     applyTextStyle(caption, TextStyle::caption);
-    QPalette captionPalette = caption->palette();
-    captionPalette.setColor(QPalette::WindowText, theme::secondary(captionPalette));
-    caption->setPalette(captionPalette);
+    useSecondaryColour(caption);
     layout->addWidget(caption, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 

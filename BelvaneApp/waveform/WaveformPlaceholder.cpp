@@ -1,4 +1,5 @@
 #include "BelvaneApp/waveform/WaveformPlaceholder.h"
+#include "BelvaneApp/presentation/SecondaryColour.h"
 
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"
@@ -26,9 +27,7 @@ WaveformPlaceholder::WaveformPlaceholder(QWidget* parent)
     // Clicks and drags on the text belong to the waveform below it.
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyTextStyle(m_label, TextStyle::callout);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, theme::secondary(palette));
-    m_label->setPalette(palette);
+    useSecondaryColour(m_label);
     layout->addWidget(m_label);
     m_button->setObjectName(QStringLiteral("analysis.retry-inline"));
     m_button->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));

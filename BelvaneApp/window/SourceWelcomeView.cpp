@@ -1,4 +1,5 @@
 #include "BelvaneApp/window/SourceWelcomeView.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/ActivityIndicator.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
@@ -230,9 +231,7 @@ void SourceWelcomeView::refresh()
     const DecorativeSymbol::Colour colour = authorized ? DecorativeSymbol::Colour([](const QPalette&) { return consentGreen(); })
                                                        : DecorativeSymbol::Colour(&theme::secondary);
     m_consentSymbol->setColour(colour);
-    QPalette textColours = m_consentText->palette();
-    textColours.setColor(QPalette::WindowText, colour(palette()));
-    m_consentText->setPalette(textColours);
+    setForeground(m_consentText, colour(palette()));
 
     m_loadingRow->setVisible(model.isLoadingInputDevices());
     const bool failed = !model.isLoadingInputDevices() && model.inputDeviceErrorMessage();

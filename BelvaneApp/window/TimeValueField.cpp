@@ -1,4 +1,5 @@
 #include "BelvaneApp/window/TimeValueField.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
@@ -28,13 +29,6 @@ QString unreadableMessage()
 QString formatHelp()
 {
     return QStringLiteral("Zeitformat Minuten:Sekunden.Hundertstel");
-}
-
-void setForeground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace
