@@ -506,22 +506,16 @@ class CppFile:
                              + r")\s*\(")
         for m in pattern.finditer(self.text):
             name = m.group(1)
-            head = self.text[max(0, m.start() - 1):m.start()]
-            if head == ".":
+            args, end = split_arguments(self.text, m.end() - 1)
+            # A function's own head is followed by its body, a call is not.
+            if re.match(r"\s*(const\s*)?(noexcept\s*)?(->[^;{]*)?\{", self.text[end:]):
                 continue
-            if self.is_definition(m):
+            # A declaration names the parameters' types.
+            if args and re.fullmatch(r"(const\s+)?[\w:<>]+(\s*[&*]+\s*|\s+)\w+", args[0]):
                 continue
-            args, _ = split_arguments(self.text, m.end() - 1)
             index = names[name]
             if index < len(args):
                 yield m.start(), name.split(".")[-1], args[index], args[index + 1:]
-
-    def is_definition(self, m):
-        # A function's own head (its return type stands before its name) is no call.
-        line_start = self.text.rfind("\n", 0, m.start()) + 1
-        prefix = self.text[line_start:m.start()]
-        return bool(re.fullmatch(r"\s*[\w:<>&*\s]+\s", prefix)) and not re.search(
-            r"(=|return|<<|\()\s*[\w:]*\s*$", prefix)
 
 
 def cpp_wrapped(program, rest, cpp, pos):
