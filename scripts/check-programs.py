@@ -111,20 +111,15 @@ def matching(text, i, opening, closing):
 class ShellReader:
     """Splits shell text into commands; the text of command substitutions is read as commands too."""
 
-    def __init__(self, text, origin, first_line, found):
+    def __init__(self, text, first_line):
         self.text = text
-        self.origin = origin
         self.line = first_line
-        self.found = found
         self.tokens = []  # ("word", Word, line) or ("op", text, line)
         self.substitutions = []
         self.heredocs = []
 
-    def where(self):
-        return f"{self.origin}:{self.line}"
-
     def substitute(self, inner):
-        self.substitutions.append(ShellReader(inner, self.origin, self.line, self.found))
+        self.substitutions.append(ShellReader(inner, self.line))
 
     def read(self):
         text = self.text
@@ -377,7 +372,7 @@ def record(name, where, found):
 
 
 def check_shell_text(text, origin, first_line, found):
-    commands = ShellReader(text, origin, first_line, found).read().commands()
+    commands = ShellReader(text, first_line).read().commands()
     functions = {words[0].value for _, words, kind in commands if kind == "function"}
     for line, words, kind in commands:
         if kind == "command":
@@ -397,8 +392,9 @@ CONVERSION = re.compile(r"^(?:QStringLiteral|QLatin1String|QString::fromLocal8Bi
                         r"QFile::decodeName|QFile::encodeName|std::string)\s*\((.*)\)$", re.S)
 ACCESSOR = re.compile(r"^(.*?)\s*\.\s*(?:c_str|data|constData|toStdString|toLocal8Bit|toUtf8)\s*\(\s*\)$", re.S)
 OWN_PROGRAM = re.compile(r"^(BELVANE_\w+|(QCoreApplication::|qApp->)?applicationFilePath\(\)|argv\[0\])$")
-FUNCTION_HEAD = re.compile(r"^[A-Za-z_][^;{}()\n]*?\b(\w+)\s*\(([^;{}]*?)\)\s*(?:const\s*)?(?:noexcept\s*)?\{",
-                           re.M)
+FUNCTION_HEAD = re.compile(r"^[ \t]*[A-Za-z_][^;{}()\n]*?\b(\w+)\s*\(([^;{}]*?)\)\s*(?:const\s*)?(?:noexcept\s*)?"
+                           r"(?:override\s*)?\{", re.M)
+KEYWORDS = {"if", "for", "while", "switch", "catch", "return"}
 RAW_SHELL = re.compile(r'R"SH\((.*?)\)SH"', re.S)
 
 
@@ -450,7 +446,8 @@ class CppFile:
     def __init__(self, path, text):
         self.path = path
         self.text = without_cpp_comments(text)
-        self.heads = [(m.start(), m.group(1), m.group(2)) for m in FUNCTION_HEAD.finditer(self.text)]
+        self.heads = [(m.start(), m.group(1), m.group(2)) for m in FUNCTION_HEAD.finditer(self.text)
+                      if m.group(1) not in KEYWORDS]
 
     def line_of(self, pos):
         return self.text.count("\n", 0, pos) + 1
@@ -542,18 +539,31 @@ def cpp_wrapped(program, rest, cpp, pos):
     return words[inner].value
 
 
+def reaches(defining, cpp):
+    """Whether a function defined in one file can be called from another: the same file, or one that
+    includes the header of that name."""
+    if defining == cpp.path:
+        return True
+    header = defining.with_suffix(".h").relative_to(ROOT).as_posix()
+    return f'#include "{header}"' in cpp.text
+
+
 def check_cpp(files, found):
-    starters = dict(CPP_STARTERS)
+    # A function that hands its parameter on to a starter starts a program too,
+    # where its callers can see it.
+    wrappers = {}
     while True:
         added = False
         starts = []
         for cpp in files:
+            starters = dict(CPP_STARTERS)
+            starters.update({name: index for name, (index, defining) in wrappers.items() if reaches(defining, cpp)})
             for pos, name, argument, rest in cpp.calls(starters):
                 kind, value = cpp.resolve(argument, pos)
                 if kind == "parameter":
                     function, index = value
-                    if function not in starters:
-                        starters[function] = index
+                    if function not in wrappers and function not in CPP_STARTERS:
+                        wrappers[function] = (index, cpp.path)
                         added = True
                     continue
                 starts.append((cpp, pos, kind, value, argument, rest))
