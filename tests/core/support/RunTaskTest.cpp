@@ -1,45 +1,51 @@
 #include "tests/support/RunTask.h"
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-
 #include <QElapsedTimer>
-#include <QObject>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <coroutine>
 #include <source_location>
 #include <string>
+#include <utility>
 
 namespace belvane::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Ends only when the object is renamed; nothing renames it in time.
-QCoro::Task<int> untilRenamed(QObject& object)
-{
-    co_await qCoro(&object, &QObject::objectNameChanged);
-    co_return 7;
-}
+// A suspension that ends only when the test opens it.
+struct Gate {
+    std::coroutine_handle<> waiting;
 
-QCoro::Task<int> after(std::chrono::milliseconds delay)
+    void open() { std::exchange(waiting, nullptr).resume(); }
+
+    auto operator co_await()
+    {
+        struct Awaiter {
+            Gate& gate;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { gate.waiting = handle; }
+            void await_resume() const noexcept { }
+        };
+        return Awaiter{*this};
+    }
+};
+
+QCoro::Task<int> behind(Gate& gate)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(delay);
-    co_await timer;
-    co_return 3;
+    co_await gate;
+    co_return 7;
 }
 
 // A task that never ends fails the test within its bound, naming the place
 // that waited, and when it does end later it writes into nothing that is gone.
 TEST(RunTask, aTaskThatDoesNotEndFailsWithThePlaceThatWaited)
 {
-    QObject never;
+    Gate late;
     QElapsedTimer clock;
     clock.start();
     const std::source_location here = std::source_location::current();
@@ -49,7 +55,7 @@ TEST(RunTask, aTaskThatDoesNotEndFailsWithThePlaceThatWaited)
     EXPECT_NONFATAL_FAILURE(
         {
             try {
-                runTask(untilRenamed(never), 200ms, here);
+                runTask(behind(late), 200ms, here);
             } catch (const TaskTimedOut&) {
                 thrown = true;
             }
@@ -59,13 +65,15 @@ TEST(RunTask, aTaskThatDoesNotEndFailsWithThePlaceThatWaited)
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_LT(clock.elapsed(), 5000);
 
-    never.setObjectName(QStringLiteral("late"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(late.waiting);
+    late.open();
 }
 
 TEST(RunTask, aTaskWithinItsBoundHandsBackItsValue)
 {
-    EXPECT_EQ(runTask(after(300ms), 5s), 3);
+    Gate gate;
+    QTimer::singleShot(300ms, [&gate] { gate.open(); });
+    EXPECT_EQ(runTask(behind(gate), 5s), 7);
     EXPECT_NO_THROW(runTask([]() -> QCoro::Task<> { co_return; }()));
 }
 
