@@ -55,7 +55,8 @@ public:
         const auto begin = Clock::now();
         benchmark::DoNotOptimize(belvane::test::runTask(m_exporter.exportAudio(
             QUrl::fromLocalFile(m_source), QUrl::fromLocalFile(m_folder + QStringLiteral("/Ton.m4r")),
-            TimeSelection(start, start + kLength, m_fileSeconds), ExportConfiguration::standard(), {})));
+            TimeSelection(start, start + kLength, m_fileSeconds), ExportConfiguration::standard(), {}),
+            belvane::test::kLongTaskLimit));
         return seconds(begin);
     }
 

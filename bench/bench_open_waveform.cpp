@@ -81,7 +81,8 @@ public:
             return;
         m_window = std::make_unique<belvane::EditorWindowView>(m_container.model());
         m_window->show();
-        belvane::test::runTask(m_container.model()->joinBackgroundTasks());
+        // The analysis of a long file.
+        belvane::test::runTask(m_container.model()->joinBackgroundTasks(), belvane::test::kLongTaskLimit);
         QCoreApplication::processEvents();
     }
 

@@ -4,6 +4,8 @@
 # desktop: a private one runs meanwhile. The start-up benchmark starts its own
 # Xvfb.
 set -euo pipefail
+# Debian's programs, as in the test suite.
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 builddir=${1:-build/release}
 scripts=$(cd "$(dirname "$0")" && pwd)
 shopt -s nullglob

@@ -10,7 +10,12 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp}
 
+# The suite runs the programs install-deps installed, never a copy that a
+# local PATH (/usr/local/bin, a Python manager's shims) puts in front of them.
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+
 python3 scripts/check-sources.py
+python3 scripts/check-programs.py
 
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"

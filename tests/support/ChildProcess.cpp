@@ -92,6 +92,30 @@ bool collect(Pipe& out, Pipe& err, ChildProcessResult& result, std::chrono::stea
     return true;
 }
 
+ChildProcessResult awaitChild(pid_t pid, Pipe& out, Pipe& err, const std::function<bool(const QByteArray&)>& killWhen,
+                              std::chrono::milliseconds timeout)
+{
+    out.closeWrite();
+    err.closeWrite();
+    ChildProcessResult result;
+    bool killed = false;
+    const auto onOutput = [&](const QByteArray& output) {
+        if (!killed && killWhen && killWhen(output)) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+    };
+    result.finished = collect(out, err, result, std::chrono::steady_clock::now() + timeout, onOutput) && !killed;
+    if (!result.finished && !killed)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (result.finished && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
 } // namespace
 
 ChildProcessResult runChildProcess(const QString& program, const QStringList& arguments,
@@ -120,26 +144,39 @@ ChildProcessResult runChildProcessUntil(const QString& program, const QStringLis
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions.actions, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start " + texts.front());
-    out.closeWrite();
-    err.closeWrite();
+    return awaitChild(pid, out, err, killWhen, timeout);
+}
 
-    ChildProcessResult result;
-    bool killed = false;
-    const auto onOutput = [&](const QByteArray& output) {
-        if (!killed && killWhen && killWhen(output)) {
-            kill(pid, SIGKILL);
-            killed = true;
+ChildProcessResult runForkedChild(const std::function<int(std::string& report)>& work, std::chrono::milliseconds timeout)
+{
+    Pipe out;
+    Pipe err;
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        out.closeRead();
+        err.closeRead();
+        ::dup2(err.write, STDERR_FILENO);
+        std::string report;
+        int code = 1;
+        try {
+            code = work(report);
+        } catch (const std::exception& error) {
+            report = error.what();
+        } catch (...) {
+            report = "unknown exception";
         }
-    };
-    result.finished = collect(out, err, result, std::chrono::steady_clock::now() + timeout, onOutput) && !killed;
-    if (!result.finished && !killed)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        for (std::size_t sent = 0; sent < report.size();) {
+            const ssize_t n = ::write(out.write, report.data() + sent, report.size() - sent);
+            if (n <= 0 && errno != EINTR)
+                break;
+            sent += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        // No exit handlers: they belong to the parent's objects.
+        _exit(code);
     }
-    if (result.finished && WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    return result;
+    return awaitChild(pid, out, err, {}, timeout);
 }
 
 } // namespace belvane::test

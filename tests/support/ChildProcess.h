@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace belvane::test {
 
@@ -28,5 +29,12 @@ ChildProcessResult runChildProcess(const QString& program, const QStringList& ar
 ChildProcessResult runChildProcessUntil(const QString& program, const QStringList& arguments,
                                         const std::function<bool(const QByteArray&)>& killWhen,
                                         std::chrono::milliseconds timeout);
+
+// Runs work in a forked copy of this process, which ends with the code work
+// returns (1 when it throws, with the error as its report). What work puts in
+// report arrives as the standard output, the child's standard error as the
+// standard error. A child still running at the deadline is killed.
+ChildProcessResult runForkedChild(const std::function<int(std::string& report)>& work,
+                                  std::chrono::milliseconds timeout);
 
 } // namespace belvane::test

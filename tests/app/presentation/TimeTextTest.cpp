@@ -125,7 +125,7 @@ TEST(TimeText, parseTimeTextIgnoresTheUsersLocale)
     const std::string saved = before ? before : "C";
     // A locale with a decimal comma would make strtod stop at the point.
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no German locale installed";
+        GTEST_SKIP() << "no German UTF-8 locale is generated; scripts/install-deps.sh generates de_DE.UTF-8";
     EXPECT_EQ(parseTimeText(QStringLiteral("1:30.5")), std::optional(90.5));
     EXPECT_EQ(parseTimeText(QStringLiteral("2.25")), std::optional(2.25));
     std::setlocale(LC_NUMERIC, saved.c_str());

@@ -55,7 +55,8 @@ QCoro::Task<bool> started(QCoro::Task<> start)
 double follow(AsyncStream<CaptureProgress>& progress, const std::function<bool(double)>& enough)
 {
     double elapsed = -1;
-    while (std::optional<CaptureProgress> report = runTask(progress.next())) {
+    // The sound server delivers in real time.
+    while (std::optional<CaptureProgress> report = runTask(progress.next(), test::kLongTaskLimit)) {
         elapsed = report->elapsed;
         if (enough(elapsed))
             break;

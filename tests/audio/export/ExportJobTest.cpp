@@ -3,6 +3,7 @@
 #include "BelvaneCore/domain/ExportError.h"
 
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/RowNames.h"
 
 #include <QDir>
@@ -285,17 +286,23 @@ TEST_F(ExportJobTest, FailsToPlaceIntoAFolderItCannotWrite)
     const QString source = test::audioFixture(spec(FixtureSignal::sine, FixtureContainer::wav));
     ExportJob missing = job(source, QStringLiteral("absent/ton.m4r"));
     EXPECT_THROW(run(missing), ExportError);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     const QString locked = m_folder + QStringLiteral("/locked");
     QDir().mkpath(locked);
+    const std::string handed = test::handToOrdinaryUser(m_folder);
+    if (!handed.empty())
+        GTEST_SKIP() << handed;
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    try {
-        run(job(source, QStringLiteral("locked/ton.m4r")));
-        ADD_FAILURE() << "exported";
-    } catch (const ExportError& error) {
-        EXPECT_EQ(error, ExportError(ExportError::Kind::atomicMoveFailed));
-    }
+    const test::OrdinaryUserRun placed = test::runAsOrdinaryUser([&]() -> std::string {
+        try {
+            run(job(source, QStringLiteral("locked/ton.m4r")));
+            return "exported";
+        } catch (const ExportError& error) {
+            return error == ExportError(ExportError::Kind::atomicMoveFailed) ? std::string() : "another export error";
+        }
+    });
+    if (!placed.cannotRun.empty())
+        GTEST_SKIP() << placed.cannotRun;
+    EXPECT_EQ(placed.failure, "");
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_TRUE(exportsEmpty());
 }

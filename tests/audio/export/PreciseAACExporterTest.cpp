@@ -38,11 +38,13 @@ TEST_F(PreciseAACExporterTest, ExportsBothFileTypesAsTheSameVerifiedBytes)
     ExportConfiguration configuration = ExportConfiguration::standard();
     const ExportVerification ringtone =
         runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4r")), TimeSelection(1, 6, 8),
-                                       configuration, {}));
+                                       configuration, {}),
+                test::kLongTaskLimit);
     configuration.fileType = ExportFileType::garageBand;
     const ExportVerification garageBand =
         runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4a")), TimeSelection(1, 6, 8),
-                                       configuration, {}));
+                                       configuration, {}),
+                test::kLongTaskLimit);
     EXPECT_EQ(ringtone.url, destination(QStringLiteral("Ton.m4r")));
     EXPECT_EQ(ringtone.fileSize, garageBand.fileSize);
     EXPECT_NEAR(ringtone.duration, 5.0, 1e-6);
@@ -57,7 +59,8 @@ TEST_F(PreciseAACExporterTest, RefusesTheWrongExtensionAndEndsWhenCancelled)
 {
     try {
         runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4a")), TimeSelection(1, 6, 8),
-                                       ExportConfiguration::standard(), {}));
+                                       ExportConfiguration::standard(), {}),
+                test::kLongTaskLimit);
         FAIL() << "exported";
     } catch (const ExportError& error) {
         EXPECT_EQ(error, ExportError(ExportError::Kind::destinationExtensionMismatch));
@@ -67,7 +70,8 @@ TEST_F(PreciseAACExporterTest, RefusesTheWrongExtensionAndEndsWhenCancelled)
     stop.request_stop();
     EXPECT_THROW(runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4r")),
                                                 TimeSelection(1, 6, 8), ExportConfiguration::standard(),
-                                                stop.get_token())),
+                                                stop.get_token()),
+                         test::kLongTaskLimit),
                  Cancelled);
     EXPECT_FALSE(QFile::exists(m_base + QStringLiteral("/Ton.m4r")));
     EXPECT_TRUE(exportsEmpty());

@@ -3,6 +3,7 @@
 #include "BelvaneCore/domain/AudioDocumentError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -164,12 +165,23 @@ TEST(AudioFileImporter, missingFileReportsTheSystemErrorInGerman)
 
 TEST(AudioFileImporter, fileWithoutReadPermissionIsUnreadable)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     const QString dir = test::scratchDirectory(QStringLiteral("importer-permission"));
     const QString path = copyAs(test::audioFixture({}), dir, QStringLiteral("locked.wav"));
+    const std::string handed = test::handToOrdinaryUser(dir);
+    if (!handed.empty())
+        GTEST_SKIP() << handed;
     QFile::setPermissions(path, QFile::WriteOwner);
-    EXPECT_THROW(AudioFileImporter::inspectFile(QUrl::fromLocalFile(path)), AudioDocumentError);
+    const test::OrdinaryUserRun run = test::runAsOrdinaryUser([&path]() -> std::string {
+        try {
+            AudioFileImporter::inspectFile(QUrl::fromLocalFile(path));
+            return "accepted a file it cannot read";
+        } catch (const AudioDocumentError&) {
+            return {};
+        }
+    });
+    if (!run.cannotRun.empty())
+        GTEST_SKIP() << run.cannotRun;
+    EXPECT_EQ(run.failure, "");
 }
 
 TEST(AudioFileImporter, inspectRunsOnTheWorkerAndRethrowsTypedErrors)

@@ -4,7 +4,6 @@
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/ChildProcess.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -13,14 +12,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace belvane::audio {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* const childFolderVariable = "BELVANE_WRITE_UNTIL_KILLED";
 
 QStringList allEntries(const QString& folder)
 {
@@ -33,28 +29,21 @@ mode_t modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-// Not a test of its own: the body of the child process below, which places a
-// large file over and over until it is killed.
-TEST(AtomicDestinationChild, placesFilesUntilKilled)
-{
-    const QByteArray folder = qgetenv(childFolderVariable);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the child of the kill test";
-    const QByteArray bytes(16 * 1024 * 1024, 'x');
-    for (;;)
-        replaceAtomically(QString::fromUtf8(folder) + QStringLiteral("/ton.m4r"), bytes);
-}
-
 // A process killed while it writes, syncs or places the file leaves no
 // partial file: only complete ones.
 TEST(AtomicDestination, aKilledWriterLeavesNoTemporaryFile)
 {
     const QString folder = test::scratchDirectory(QStringLiteral("killed-writer"));
-    qputenv(childFolderVariable, QFile::encodeName(folder));
+    // The child places a large file over and over until it is killed.
+    const auto placeUntilKilled = [&folder](std::string&) {
+        const QByteArray bytes(16 * 1024 * 1024, 'x');
+        for (;;)
+            replaceAtomically(folder + QStringLiteral("/ton.m4r"), bytes);
+        return 0;
+    };
     for (const auto after : {150ms, 230ms, 310ms, 390ms, 470ms, 550ms}) {
-        const test::ChildProcessResult result = test::runChildProcess(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=AtomicDestinationChild.*")}, after);
-        EXPECT_FALSE(result.finished);
+        const test::ChildProcessResult result = test::runForkedChild(placeUntilKilled, after);
+        EXPECT_FALSE(result.finished) << result.standardOutput.toStdString();
         // Over an existing file the complete file is linked under a temporary
         // name and renamed at once; a kill between the two can leave that
         // complete file, never a partial one.
@@ -65,7 +54,6 @@ TEST(AtomicDestination, aKilledWriterLeavesNoTemporaryFile)
             QFile::remove(folder + QLatin1Char('/') + entry);
         }
     }
-    qunsetenv(childFolderVariable);
     if (QFile::exists(folder + QStringLiteral("/ton.m4r"))) {
         EXPECT_EQ(QFile(folder + QStringLiteral("/ton.m4r")).size(), 16 * 1024 * 1024);
     }

@@ -71,7 +71,8 @@ QCoro::Task<std::optional<WaveformAnalysisUpdate>> nextOf(Updates& stream, std::
 
 std::vector<WaveformAnalysisUpdate> collect(WaveformAnalyzer& analyzer, const QUrl& url, std::int64_t coarse = 2000)
 {
-    return runTask(drain(analyzer.analyzeProgressively(url, 24000, coarse)));
+    // A whole file's analysis.
+    return runTask(drain(analyzer.analyzeProgressively(url, 24000, coarse)), test::kLongTaskLimit);
 }
 
 struct CoarseRow {
@@ -268,7 +269,9 @@ TEST_F(WaveformAnalyzerStream, failuresEndTheStreamWithTheirGermanError)
         std::exception_ptr error;
         std::size_t updates = 0;
         try {
-            updates = runTask(drain(analyzer.analyzeProgressively(QUrl::fromLocalFile(row.path()), 24000, 2000))).size();
+            updates = runTask(drain(analyzer.analyzeProgressively(QUrl::fromLocalFile(row.path()), 24000, 2000)),
+                              test::kLongTaskLimit)
+                          .size();
         } catch (...) {
             error = std::current_exception();
         }
