@@ -25,15 +25,7 @@ namespace {
 
 class DialogPlacementTest : public WindowViewFixture {
 public:
-    // The recovery prompt start-up raises for an autosaved project.
-    void offerRecovery()
-    {
-        recovery->setStored(ProjectSnapshot(ProjectSnapshot::currentSchemaVersion, std::nullopt, QStringLiteral("input-1.caf"),
-                                            QStringLiteral("Song"), 60.0, TimeSelection::unchecked(12.5, 42.5, 60.0),
-                                            ExportConfiguration::standard(), false, std::nullopt,
-                                            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
-        run(Access::loadPendingRecovery(vm()));
-    }
+    using EditorViewModelFixture::offerRecoveredSong;
 
 protected:
     DialogPlacementTest()
@@ -110,7 +102,7 @@ QWidget* alert(DialogPlacementTest&, EditorWindowView& window)
 
 QWidget* recoveryPrompt(DialogPlacementTest& test, EditorWindowView&)
 {
-    test.offerRecovery();
+    test.offerRecoveredSong();
     QCoreApplication::processEvents();
     return QApplication::activeModalWidget();
 }
