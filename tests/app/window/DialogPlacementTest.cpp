@@ -73,6 +73,11 @@ struct DialogCase {
     bool atStartUp = true;
 };
 
+void PrintTo(const DialogCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class DialogCentringTest : public DialogPlacementTest, public testing::WithParamInterface<DialogCase> {
 protected:
     // The waiting save task ends before it goes.
