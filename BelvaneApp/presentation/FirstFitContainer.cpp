@@ -31,6 +31,18 @@ QSize FirstFitContainer::minimumSizeHint() const
     return {narrowMinimum.width(), activeMinimum.height()};
 }
 
+bool FirstFitContainer::hasHeightForWidth() const
+{
+    return (m_showsWide ? m_wide : m_narrow)->hasHeightForWidth();
+}
+
+int FirstFitContainer::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const QWidget* active = m_showsWide ? m_wide : m_narrow;
+    return active->heightForWidth(width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+}
+
 bool FirstFitContainer::wideFits() const
 {
     return m_wide->sizeHint().width() <= contentsRect().width();

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -39,6 +44,82 @@ struct OutcomeAwaiter {
     DialogOutcome await_resume() const { return pending->outcome; }
 };
 
+constexpr int windowMargin = 24;
+
+QString centringName()
+{
+    return QStringLiteral("belvane.dialog-centring");
+}
+
+// Places its dialog on the middle of the window whenever either of them gets
+// a new size or the window a new place; it lives as long as the dialog.
+class WindowCentring final : public QObject {
+public:
+    WindowCentring(QDialog* dialog, QWidget* window)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_window(window)
+    {
+        setObjectName(centringName());
+        dialog->installEventFilter(this);
+        window->installEventFilter(this);
+    }
+
+    void place()
+    {
+        if (!m_window || m_placing)
+            return;
+        m_placing = true;
+        fitIntoWindow();
+        QRect frame = m_dialog->frameGeometry();
+        frame.moveCenter(m_window->frameGeometry().center());
+        if (const QScreen* screen = m_window->screen()) {
+            const QRect desk = screen->availableGeometry();
+            frame.moveRight(std::min(frame.right(), desk.right()));
+            frame.moveBottom(std::min(frame.bottom(), desk.bottom()));
+            frame.moveLeft(std::max(frame.left(), desk.left()));
+            frame.moveTop(std::max(frame.top(), desk.top()));
+        }
+        m_dialog->move(frame.topLeft());
+        m_placing = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_dialog) {
+            // The desktop knows the dialog's frame only once it is mapped.
+            if (type == QEvent::Show)
+                QTimer::singleShot(0, this, &WindowCentring::place);
+            // A resize by the user (spontaneous) keeps the place the user chose.
+            if (type == QEvent::Show || (type == QEvent::Resize && !event->spontaneous()))
+                place();
+        } else if (watched == m_window && m_dialog->isVisible()
+                   && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
+            place();
+        }
+        return false;
+    }
+
+private:
+    // A resizable dialog (the file dialog) that would overhang the window
+    // takes the window's size less a margin, never less than it needs.
+    void fitIntoWindow()
+    {
+        if (m_dialog->minimumSize() == m_dialog->maximumSize())
+            return;
+        const QSize room = m_window->size() - QSize(2 * windowMargin, 2 * windowMargin);
+        const QSize fitted = m_dialog->size().boundedTo(room).expandedTo(m_dialog->minimumSizeHint());
+        if (fitted != m_dialog->size())
+            m_dialog->resize(fitted);
+    }
+
+    QDialog* m_dialog;
+    QPointer<QWidget> m_window;
+    bool m_placing = false;
+};
+
 bool showsModalChild(const QWidget* window, const QDialog* except)
 {
     const QList<QDialog*> dialogs = window->findChildren<QDialog*>();
@@ -51,8 +132,18 @@ bool showsModalChild(const QWidget* window, const QDialog* except)
 
 } // namespace
 
+void centreOnWindow(QDialog* dialog)
+{
+    QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!window || dialog->findChild<QObject*>(centringName(), Qt::FindDirectChildrenOnly))
+        return;
+    // Owned by the dialog.
+    static_cast<void>(new WindowCentring(dialog, window));
+}
+
 void showModal(QDialog* dialog)
 {
+    centreOnWindow(dialog);
     const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (window && window->isVisible() && !showsModalChild(window, dialog)) {
         dialog->open();

@@ -17,7 +17,14 @@ struct DialogOutcome {
 
 // Shows `dialog` without a nested event loop: window-modal on its parent
 // window when that window shows no other modal dialog, else application-modal.
+// The dialog opens centred on that window (see centreOnWindow).
 void showModal(QDialog* dialog);
+
+// Keeps `dialog` centred on its parent's window, no larger than that window,
+// until the dialog closes: when it is shown, when its layout resizes it and
+// when the window itself is placed or resized, so a dialog raised before the
+// window is first shown still lands on it. The user may move it.
+void centreOnWindow(QDialog* dialog);
 
 // Resumes once, through the event loop, when the dialog finishes or is
 // destroyed, whichever comes first. The dialog must not be finished yet.

@@ -5,6 +5,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -76,6 +77,29 @@ void BoundaryPicker::refresh()
     const QSignalBlocker blockEnd(m_end);
     m_start->setChecked(start);
     m_end->setChecked(!start);
+    tintSegments();
+}
+
+// The style shades a checked button only a little darker than the others, which
+// a dark palette makes all but invisible: the chosen segment takes the
+// palette's highlight.
+void BoundaryPicker::tintSegments()
+{
+    for (QToolButton* segment : {m_start, m_end}) {
+        QPalette colours = palette();
+        if (segment->isChecked()) {
+            colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
+            colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+        }
+        segment->setPalette(colours);
+    }
+}
+
+void BoundaryPicker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        tintSegments();
 }
 
 } // namespace belvane

@@ -18,7 +18,12 @@ public:
 
     void refresh();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void tintSegments();
+
     QPointer<EditorViewModel> m_model;
     QToolButton* m_start = nullptr;
     QToolButton* m_end = nullptr;

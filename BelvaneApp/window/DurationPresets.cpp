@@ -4,6 +4,7 @@
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
+#include "BelvaneApp/presentation/WrappingLabel.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/SelectionChecks.h"
 #include "BelvaneApp/window/SelectionDurationRing.h"
@@ -54,9 +55,11 @@ DurationPresets::DurationPresets(EditorViewModel* model, bool showsSelectionRing
     row->addStretch(1);
     column->addLayout(row);
 
-    QLabel* note = styledLabel(QStringLiteral("Der Start bleibt erhalten. Das Ende verschiebt sich auf die gewählte Länge."),
-                               TextStyle::caption2, theme::tertiary(palette()), this);
-    note->setWordWrap(true);
+    auto* note = new WrappingLabel(this);
+    note->setText(QStringLiteral("Der Start bleibt erhalten. Das Ende verschiebt sich auf die gewählte Länge."));
+    note->setTextFormat(Qt::PlainText);
+    applyTextStyle(note, TextStyle::caption2);
+    setForeground(note, theme::tertiary(palette()));
     column->addWidget(note);
 }
 

@@ -3,6 +3,7 @@
 #include "BelvaneApp/presentation/DetachedOperation.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/ShrinkableColumn.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -230,7 +232,7 @@ void EditorWindowView::buildCompactBody()
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);
-    auto* content = new QWidget(scroller);
+    auto* content = new ShrinkableColumn(scroller);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -328,11 +330,20 @@ void EditorWindowView::connectModel()
     const auto content = [this] { refreshContent(); };
     const auto toolbar = [this] { refreshToolbar(); };
     connect(model, &EditorViewModel::documentChanged, this, content);
+    connect(model, &EditorViewModel::documentChanged, this, &EditorWindowView::scrollPanelsToTop);
     connect(model, &EditorViewModel::recordingStateChanged, this, content);
     connect(model, &EditorViewModel::recordingStateChanged, this, toolbar);
     connect(model, &EditorViewModel::availabilityChanged, this, toolbar);
     connect(model, &EditorViewModel::isContentAuthorizedChanged, this, toolbar);
     connect(model, &EditorViewModel::inputDevicesChanged, this, toolbar);
+}
+
+// A new document starts with its ruler and handles in sight, whatever the
+// last one was scrolled to.
+void EditorWindowView::scrollPanelsToTop()
+{
+    for (QScrollArea* area : m_bodies->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(0);
 }
 
 bool EditorWindowView::showsWelcome() const

@@ -74,6 +74,7 @@ private:
     void buildCompactBody();
     void connectModel();
     void refreshContent();
+    void scrollPanelsToTop();
     void refreshToolbar();
     void rebuildInputDeviceMenu();
     void chooseLayout(QSize offered);

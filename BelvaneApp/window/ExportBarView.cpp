@@ -5,8 +5,10 @@
 #include "BelvaneApp/presentation/BrandColors.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/FirstFitContainer.h"
+#include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
+#include "BelvaneApp/presentation/ScrollIntoView.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
@@ -69,11 +71,17 @@ ExportBarView::ExportBarView(EditorViewModel* model, ExportBarLayout layout, boo
 
     const auto update = [this] { refresh(); };
     connect(model, &EditorViewModel::isExportingChanged, this, update);
-    connect(model, &EditorViewModel::lastExportIsStaleChanged, this, update);
+    connect(model, &EditorViewModel::lastExportIsStaleChanged, this, [this] {
+        refresh();
+        if (!m_stale->isHidden())
+            scrollIntoView(m_stale);
+    });
     connect(model, &EditorViewModel::availabilityChanged, this, update);
     connect(model, &EditorViewModel::lastExportChanged, this, [this] {
         refresh();
         followLastExport();
+        if (m_card && !m_card->isHidden())
+            scrollIntoView(m_card);
     });
     refresh();
 }
@@ -304,7 +312,7 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
         if (sheet)
             sheet->deleteLater();
     });
-    m_sheet->open();
+    showModal(m_sheet);
 }
 
 IPhoneHandoffSheet* ExportBarView::handoffSheet() const

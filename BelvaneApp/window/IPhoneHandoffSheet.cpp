@@ -9,6 +9,7 @@
 #include "BelvaneApp/window/IPhoneHandoffGuide.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -100,6 +101,12 @@ IPhoneHandoffSheet::IPhoneHandoffSheet(const QUrl& url, std::function<void()> re
     });
     footer->addWidget(share);
     stack->addLayout(footer);
+}
+
+QSize IPhoneHandoffSheet::sizeHint() const
+{
+    const int width = minimumWidth();
+    return {width, layout()->totalHeightForWidth(width)};
 }
 
 } // namespace belvane

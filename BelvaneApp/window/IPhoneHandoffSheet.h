@@ -19,6 +19,10 @@ public:
 
     QUrl url() const { return m_url; }
 
+    // Its fixed width and the height its wrapped texts and step cards take at
+    // that width; the window is sized from this before it is first shown.
+    QSize sizeHint() const override;
+
 private:
     QUrl m_url;
 };

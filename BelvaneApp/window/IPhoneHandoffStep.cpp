@@ -94,16 +94,6 @@ QSize IPhoneHandoffStep::minimumSizeHint() const
     return {width, minimumCardHeight};
 }
 
-void IPhoneHandoffStep::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // A row of steps gives each the same width; the wrapped texts then decide
-    // how tall the card must be.
-    const int needed = heightForWidth(width());
-    if (minimumHeight() != needed)
-        setMinimumHeight(needed);
-}
-
 void IPhoneHandoffStep::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

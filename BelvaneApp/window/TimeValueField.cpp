@@ -2,15 +2,18 @@
 #include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
-#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/ScrollIntoView.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/presentation/TimeText.h"
+#include "BelvaneApp/presentation/WrappingLabel.h"
 #include "BelvaneApp/window/TimeLineEdit.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace belvane {
 
@@ -37,7 +40,7 @@ TimeValueField::TimeValueField(const QString& title, const QString& identifier, 
     : QWidget(parent)
     , m_caption(new QLabel(this))
     , m_edit(new TimeLineEdit(this))
-    , m_hint(new ElidingLabel(this))
+    , m_hint(new WrappingLabel(this, [this] { return std::max(m_caption->sizeHint().width(), m_edit->sizeHint().width()); }))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,6 +57,13 @@ TimeValueField::TimeValueField(const QString& title, const QString& identifier, 
     m_edit->setText(formatTime(m_value, true));
     layout->addWidget(m_edit, 0, Qt::AlignLeading);
 
+    // A refusal wraps at the field's width and the field grows to hold it;
+    // its length never widens the field.
+    makePlainTextLabel(m_hint);
+    m_hint->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    m_hint->setSizePolicy(wrapping);
     applyTextStyle(m_hint, TextStyle::caption2);
     m_hint->setObjectName(identifier + QStringLiteral(".validation"));
     setAccessibleOverride(m_hint, {QAccessible::StaticText, false});
@@ -167,13 +177,15 @@ void TimeValueField::setMessage(std::optional<QString> message)
         return;
     m_message = std::move(message);
     updateHint();
+    if (m_message)
+        scrollIntoView(this);
 }
 
 void TimeValueField::updateHint()
 {
     const bool refused = m_message.has_value();
     m_edit->setShowsError(refused);
-    m_hint->setFullText(refused ? *m_message : formatHint());
+    m_hint->setText(refused ? *m_message : formatHint());
     setForeground(m_hint, refused ? theme::recordRed() : theme::withOpacity(theme::secondary(palette()), 0.8));
     m_hint->setToolTip(refused ? plainTooltip(*m_message) : formatHelp());
     m_hint->setAccessibleName(refused ? *m_message : formatHelp());

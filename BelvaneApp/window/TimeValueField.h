@@ -11,7 +11,6 @@ class QLineEdit;
 
 namespace belvane {
 
-class ElidingLabel;
 class TimeLineEdit;
 
 // One typed time: a caption, a field that shows minutes, seconds and
@@ -64,7 +63,7 @@ private:
     bool m_everFocused = false;
     QLabel* m_caption = nullptr;
     TimeLineEdit* m_edit = nullptr;
-    ElidingLabel* m_hint = nullptr;
+    QLabel* m_hint = nullptr;
 };
 
 } // namespace belvane

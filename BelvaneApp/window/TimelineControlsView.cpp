@@ -11,7 +11,6 @@
 #include "BelvaneApp/window/TimeValueField.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -130,10 +129,6 @@ QSize TimelineControlsView::wideRowSize() const
         width += hint.width();
         height = std::max(height, hint.height());
     }
-    // A field asks for the width of a refusal under it, which it may elide:
-    // count its text field only, so a message does not flip the arrangement.
-    for (const TimeValueField* field : {m_start, m_end, m_duration})
-        width -= field->sizeHint().width() - std::max(field->lineEdit()->sizeHint().width(), field->minimumSizeHint().width());
     return {width, height};
 }
 

@@ -80,6 +80,15 @@ void EditorViewModelFixture::seedProject(const AudioDocument& document, double s
     Access::setSelection(vm(), selection(0.0, selectionEnd, document.duration()));
 }
 
+void EditorViewModelFixture::offerRecoveredSong()
+{
+    recovery->setStored(ProjectSnapshot(ProjectSnapshot::currentSchemaVersion, std::nullopt, QStringLiteral("input-1.caf"),
+                                        QStringLiteral("Song"), 60.0, TimeSelection::unchecked(12.5, 42.5, 60.0),
+                                        ExportConfiguration::standard(), false, std::nullopt,
+                                        QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+    run(Access::loadPendingRecovery(vm()));
+}
+
 void EditorViewModelFixture::markChanged()
 {
     Access::mutateDirty(vm(), [](DirtyState& state) { state.markChanged(); });

@@ -78,6 +78,9 @@ protected:
     static RecordingState recordingState();
     // Puts a document and its selection in place without going through an open.
     void seedProject(const AudioDocument& document, double selectionEnd);
+    // An autosaved edit of "Song" (00:12.50–00:42.50 of 60 s) found at start:
+    // stored, then loaded, so the view model offers the recovery prompt.
+    void offerRecoveredSong();
     void markChanged();
     // Device 7, the fake provider's microphone.
     static AudioInputDevice microphoneDevice();

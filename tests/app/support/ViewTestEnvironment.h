@@ -11,6 +11,10 @@ namespace belvane::test {
 // widget is made (ViewTest does it).
 void useFixedViewLook();
 
+// The fixed look with a dark palette in the colours of KDE's Breeze Dark, as
+// Qt's own theme reads it from a desktop set to that scheme.
+void useDarkViewLook();
+
 // Saves what `widget` shows as a PNG under the build tree's "screenshots"
 // folder and returns the path, for a person to look at.
 QString saveScreenshot(QWidget* widget, const QString& name);

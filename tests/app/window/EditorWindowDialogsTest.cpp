@@ -351,11 +351,7 @@ class RecoveryPromptTest : public EditorWindowDialogsTest {
 protected:
     void offer()
     {
-        recovery->setStored(ProjectSnapshot(ProjectSnapshot::currentSchemaVersion, std::nullopt, QStringLiteral("input-1.caf"),
-                                            QStringLiteral("Song"), 60.0, TimeSelection::unchecked(12.5, 42.5, 60.0),
-                                            ExportConfiguration::standard(), false, std::nullopt,
-                                            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
-        run(Access::loadPendingRecovery(vm()));
+        offerRecoveredSong();
         ASSERT_TRUE(vm().showsRecoveryPrompt());
         ASSERT_NE(shown(), nullptr);
     }

@@ -12,6 +12,7 @@
 #include "tests/app/support/ViewTestEnvironment.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -134,6 +135,40 @@ TEST_F(ExportResultViewTest, TheSheetIsSevenHundredWideClosesByEscapeOrLaterAndS
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(reveals, 3);
+}
+
+// The 700-pixel sheet wraps the step titles; the cards and the guide take the
+// wrapped height from the first frame on, at the default and a large font.
+TEST_F(ExportResultViewTest, TheSheetShowsEveryStepCardWhole)
+{
+    QWidget window;
+    window.resize(1080, 720);
+    window.show();
+    for (const int points : {10, 14}) {
+        SCOPED_TRACE(points);
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        auto* sheet = new IPhoneHandoffSheet(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), [] {}, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        QCoreApplication::processEvents();
+        const auto* guide = sheet->findChild<IPhoneHandoffGuide*>();
+        ASSERT_NE(guide, nullptr);
+        EXPECT_TRUE(sheet->rect().contains(QRect(guide->mapTo(sheet, QPoint()), guide->size())));
+        const QList<IPhoneHandoffStep*> steps = sheet->findChildren<IPhoneHandoffStep*>();
+        ASSERT_EQ(steps.size(), 3);
+        for (const IPhoneHandoffStep* step : steps) {
+            EXPECT_GE(step->height(), step->heightForWidth(step->width())) << step->title().toStdString();
+            EXPECT_TRUE(guide->rect().contains(QRect(step->mapTo(guide, QPoint()), step->size())))
+                << step->title().toStdString();
+        }
+        saveScreenshot(sheet, QStringLiteral("iphone-sheet-%1pt").arg(points));
+        sheet->reject();
+        QCoreApplication::processEvents();
+    }
+    useFixedViewLook();
 }
 
 TEST_F(ExportResultViewTest, TheStepsReadAsOneElementEachAndTheFirstIsTheAction)

@@ -1,4 +1,3 @@
-#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/window/TimeLineEdit.h"
 #include "BelvaneApp/window/TimeValueField.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -29,7 +28,7 @@ struct FieldWindow {
         layout->addWidget(field);
         layout->addWidget(other);
         edit = field->findChild<TimeLineEdit*>(QStringLiteral("timeline.start"));
-        hint = field->findChild<ElidingLabel*>(QStringLiteral("timeline.start.validation"));
+        hint = field->findChild<QLabel*>(QStringLiteral("timeline.start.validation"));
         window.show();
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -51,7 +50,7 @@ struct FieldWindow {
 
     void leave() { other->setFocus(Qt::TabFocusReason); }
 
-    QString hintText() const { return hint->fullText(); }
+    QString hintText() const { return hint->text(); }
 
     bool hintHidden() const
     {
@@ -62,7 +61,7 @@ struct FieldWindow {
     TimeValueField* field = nullptr;
     QLineEdit* other = nullptr;
     TimeLineEdit* edit = nullptr;
-    ElidingLabel* hint = nullptr;
+    QLabel* hint = nullptr;
 };
 
 std::vector<double> committedValues(const QSignalSpy& spy)
