@@ -73,7 +73,7 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
 {
     setObjectName(QStringLiteral("editor"));
     setWindowTitle(QStringLiteral("Belvane[*]"));
-    resize(1080, 720);
+    resize(defaultSize);
     buildToolbar();
     buildPages();
     connectModel();
@@ -116,7 +116,7 @@ void EditorWindowView::buildToolbar()
     m_systemAudio->setText(QStringLiteral("Systemaudio"));
     m_systemAudio->setIcon(symbolIcon(QStringLiteral("macbook.and.iphone")));
     connect(m_systemAudio, &QToolButton::clicked, this, [this] { requestRecording(PendingRecordingAuthorization::systemAudio); });
-    toolbar->addWidget(m_systemAudio);
+    m_systemAudioItem = toolbar->addWidget(m_systemAudio);
 
     m_inputDevice = toolButton(toolbar, QStringLiteral("toolbar.input-device"));
     m_inputDevice->setIcon(symbolIcon(QStringLiteral("mic")));
@@ -126,12 +126,12 @@ void EditorWindowView::buildToolbar()
         if (m_model && !m_model->isContentAuthorized() && !m_model->inputDevices().empty())
             requestRecording(PendingRecordingAuthorization::inputDevice);
     });
-    toolbar->addWidget(m_inputDevice);
+    m_inputDeviceItem = toolbar->addWidget(m_inputDevice);
 
     m_stop = toolButton(toolbar, QStringLiteral("toolbar.stop-recording"));
     m_stop->setAutoRaise(false);
     connect(m_stop, &QToolButton::clicked, this, &EditorWindowView::stopOrCancelRecording);
-    toolbar->addWidget(m_stop);
+    m_stopItem = toolbar->addWidget(m_stop);
 }
 
 void EditorWindowView::buildPages()
@@ -354,9 +354,9 @@ void EditorWindowView::refreshToolbar()
 
     const RecordingState& state = model.recordingState();
     const bool active = state.isActive();
-    m_systemAudio->setVisible(!active);
-    m_inputDevice->setVisible(!active);
-    m_stop->setVisible(active);
+    m_systemAudioItem->setVisible(!active);
+    m_inputDeviceItem->setVisible(!active);
+    m_stopItem->setVisible(active);
     if (active) {
         const bool recording = state.is<RecordingState::Recording>();
         m_stop->setObjectName(recording ? QStringLiteral("toolbar.stop-recording") : QStringLiteral("toolbar.cancel-preparation"));

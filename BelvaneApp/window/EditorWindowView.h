@@ -58,6 +58,7 @@ public:
     std::optional<PendingRecordingAuthorization> pendingRecordingAuthorization() const;
     RecordingAuthorizationFlow* authorizationFlow() const { return m_authorization; }
 
+    static constexpr QSize defaultSize{1080, 720};
     static constexpr int regularWidthThreshold = 1000;
     static constexpr int compactHeightThreshold = 620;
 
@@ -115,6 +116,11 @@ private:
     QToolButton* m_systemAudio = nullptr;
     QToolButton* m_inputDevice = nullptr;
     QToolButton* m_stop = nullptr;
+    // The toolbar shows and hides its widgets through the actions addWidget
+    // returns; a widget's own visibility would be overridden by its layout.
+    QAction* m_systemAudioItem = nullptr;
+    QAction* m_inputDeviceItem = nullptr;
+    QAction* m_stopItem = nullptr;
     QMenu* m_deviceMenu = nullptr;
 
     bool m_regular = true;
