@@ -17,7 +17,14 @@ struct DialogOutcome {
 
 // Shows `dialog` without a nested event loop: window-modal on its parent
 // window when that window shows no other modal dialog, else application-modal.
+// When it finishes, the keyboard goes back to the window (returnFocusAfter).
 void showModal(QDialog* dialog);
+
+// When `dialog` finishes, its parent's window (else the window active now)
+// is activated again, unless another modal dialog shows by then, and a focus
+// that is gone or lies on a hidden control moves to the window's first
+// visible control.
+void returnFocusAfter(QDialog* dialog);
 
 // Resumes once, through the event loop, when the dialog finishes or is
 // destroyed, whichever comes first. The dialog must not be finished yet.

@@ -1,5 +1,6 @@
 #include "BelvaneApp/shell/OutputChooserDialog.h"
 
+#include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/SecondaryColour.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 
@@ -109,7 +110,7 @@ ScreenCapturePickerService::Chooser OutputChooserDialog::chooser(QWidget* window
             pending->give(result == QDialog::Accepted ? dialog->selectedOutput() : std::nullopt);
         });
         QObject::connect(dialog, &QObject::destroyed, [pending] { pending->give(std::nullopt); });
-        dialog->open();
+        showModal(dialog);
     };
     result.dismiss = [open] {
         if (*open)

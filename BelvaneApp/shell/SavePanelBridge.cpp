@@ -50,14 +50,8 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
 
     const QPointer<SavePanelDialog> guard(dialog);
     QCoro::Task<DialogOutcome> finishing = dialogFinished(dialog);
-    // open() always makes a dialog window-modal; without a window the dialog
-    // blocks the whole application instead, still without a nested loop.
-    if (window) {
-        dialog->open();
-    } else {
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->show();
-    }
+    // Without a window the dialog blocks the whole application, still without a nested loop.
+    showModal(dialog);
     // Typing replaces the name and keeps the extension.
     if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->setSelection(0, static_cast<int>(suggestedName.size()));

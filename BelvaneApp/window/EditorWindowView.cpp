@@ -8,6 +8,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/PresentationCoordinator.h"
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
+#include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 #include "BelvaneApp/window/DocumentHeaderView.h"
 #include "BelvaneApp/window/ExportBarView.h"
@@ -29,6 +30,8 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace belvane {
 
@@ -79,6 +82,7 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
     connectModel();
     m_model->setUndoStack(m_undoStack);
     m_presentations = new PresentationCoordinator(model, this, centralWidget());
+    connect(m_presentations, &PresentationCoordinator::fileChosen, this, [this] { m_focusesWaveformAfterImport = true; });
     refreshContent();
     refreshToolbar();
 }
@@ -333,6 +337,22 @@ void EditorWindowView::connectModel()
     connect(model, &EditorViewModel::availabilityChanged, this, toolbar);
     connect(model, &EditorViewModel::isContentAuthorizedChanged, this, toolbar);
     connect(model, &EditorViewModel::inputDevicesChanged, this, toolbar);
+    connect(model, &EditorViewModel::isImportingChanged, this, [this](bool importing) {
+        if (!importing)
+            focusWaveformAfterImport();
+    });
+}
+
+void EditorWindowView::focusWaveformAfterImport()
+{
+    if (!std::exchange(m_focusesWaveformAfterImport, false) || !m_model->document())
+        return;
+    // Once the editor page shows and has laid out its panels.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* detail = m_waveform->detailArea();
+        if (detail->isVisible() && detail->isEnabled() && detail->focusPolicy() != Qt::NoFocus && isActiveWindow())
+            detail->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool EditorWindowView::showsWelcome() const

@@ -80,6 +80,7 @@ private:
     void chooseLayout(QSize offered);
     void placePanels();
     void buildLayoutPanels();
+    void focusWaveformAfterImport();
 
     QPointer<EditorViewModel> m_model;
     QUndoStack* m_undoStack = nullptr;
@@ -126,6 +127,8 @@ private:
     bool m_regular = true;
     bool m_compactHeight = false;
     bool m_layoutChosen = false;
+    // A file from the open dialog is being opened; the waveform editor takes the keyboard once it is.
+    bool m_focusesWaveformAfterImport = false;
 };
 
 } // namespace belvane

@@ -6,6 +6,7 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/FirstFitContainer.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -304,7 +305,7 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
         if (sheet)
             sheet->deleteLater();
     });
-    m_sheet->open();
+    showModal(m_sheet);
 }
 
 IPhoneHandoffSheet* ExportBarView::handoffSheet() const

@@ -1,5 +1,6 @@
 #include "BelvaneApp/window/RecordingAuthorizationFlow.h"
 
+#include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/RecordingAuthorizationSheet.h"
 
@@ -43,7 +44,7 @@ void RecordingAuthorizationFlow::request(PendingRecordingAuthorization kind)
     // A sheet torn down with its window never finishes.
     connect(sheet, &QObject::destroyed, this, [this] { setPending(std::nullopt); });
     setPending(kind);
-    sheet->open();
+    showModal(sheet);
 }
 
 void RecordingAuthorizationFlow::setPending(std::optional<PendingRecordingAuthorization> pending)
