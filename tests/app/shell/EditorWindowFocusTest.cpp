@@ -33,23 +33,12 @@ protected:
     EditorWindowFocusTest()
     {
         useFixedViewLook();
-        window->resize(1080, 720);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        letItSettle();
-    }
-    static void letItSettle()
-    {
-        settle();
-        QTest::qWait(30);
-        settle();
+        showActive(window.get(), EditorWindowView::defaultSize);
     }
     template <typename Dialog = QDialog>
     static Dialog* shownDialog()
     {
-        letItSettle();
+        letLayoutsFollow();
         return qobject_cast<Dialog*>(QApplication::activeModalWidget());
     }
     static void clickButton(QDialog* dialog, const QString& text)
@@ -67,7 +56,7 @@ protected:
     // What a user sees after the dialog: the window active, a visible control of it focused.
     void expectKeyboardBack(QWidget* expected = nullptr)
     {
-        letItSettle();
+        letLayoutsFollow();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(QApplication::activeWindow(), window.get()) << "the window is active again";
         QWidget* focus = QApplication::focusWidget();
@@ -87,7 +76,7 @@ protected:
         ASSERT_NE(name, nullptr);
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
-        letItSettle();
+        letLayoutsFollow();
     }
 
     std::unique_ptr<EditorWindowView> window = std::make_unique<EditorWindowView>(&vm());
@@ -128,7 +117,7 @@ TEST_F(EditorWindowFocusTest, AfterEachDialogTheWindowHasTheKeyboardAgain)
          [this] {
              seedProject(document(60.0), 30.0);
              markChanged();
-             letItSettle();
+             letLayoutsFollow();
              vm().requestClearProject();
              clickButton(shownDialog(), QStringLiteral("Abbrechen"));
          }},
@@ -159,7 +148,7 @@ TEST_F(EditorWindowFocusTest, AfterEachDialogTheWindowHasTheKeyboardAgain)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         window->findChild<QToolButton*>(QStringLiteral("toolbar.open-file"))->setFocus(Qt::TabFocusReason);
-        letItSettle();
+        letLayoutsFollow();
         row.showAndAnswer();
         expectKeyboardBack();
     }

@@ -20,9 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs inside xvfb-run: openbox gives the window a polite close
-// (WM_DELETE_WINDOW), xdotool types and clicks like a user.
-constexpr const char* kSession = R"SH(set -u
+// Every session runs inside xvfb-run and starts the same way: openbox gives
+// the window a polite close (WM_DELETE_WINDOW), xdotool types and clicks like
+// a user; the program's window is "$window", its process "$app".
+constexpr const char* kSessionStart = R"SH(set -u
 program="$1"; home="$2"; file="$3"; shots="$4"
 openbox >/dev/null 2>&1 &
 for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
@@ -33,7 +34,9 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Belvane' | head
 [ -n "$window" ] || { echo "NOWINDOW"; kill $app; exit 1; }
 sleep 1.5
 xdotool windowactivate --sync "$window"
-echo "TITLE_EMPTY=$(xdotool getwindowname "$window")"
+)SH";
+
+constexpr const char* kSession = R"SH(echo "TITLE_EMPTY=$(xdotool getwindowname "$window")"
 xdotool key --clearmodifiers ctrl+o
 sleep 1.5
 import -window root "$shots/session-1-open-dialog.png"
@@ -60,18 +63,7 @@ echo "EXIT=$?"
 
 // Opens the file by keyboard alone and goes on typing: the arrow keys reach
 // the waveform only when the window is active with the waveform focused.
-constexpr const char* kKeyboardSession = R"SH(set -u
-program="$1"; home="$2"; file="$3"; shots="$4"
-openbox >/dev/null 2>&1 &
-for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb TMPDIR="$home/tmp" XDG_DATA_HOME="$home/data" \
-    XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" "$program" --ui-testing &
-app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Belvane' | head -n 1)
-[ -n "$window" ] || { echo "NOWINDOW"; kill $app; exit 1; }
-sleep 1.5
-xdotool windowactivate --sync "$window"
-xdotool key --clearmodifiers ctrl+o
+constexpr const char* kKeyboardSession = R"SH(xdotool key --clearmodifiers ctrl+o
 sleep 1.5
 xdotool type --delay 15 "$file"
 xdotool key Return
@@ -111,6 +103,7 @@ SessionRun runSession(const char* session, const QString& name)
     const QString script = home + QStringLiteral("/session.sh");
     QFile scriptFile(script);
     EXPECT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write(kSessionStart);
     scriptFile.write(session);
     scriptFile.close();
 

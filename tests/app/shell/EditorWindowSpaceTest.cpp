@@ -24,12 +24,7 @@ protected:
         useFixedViewLook();
         new BelvaneCommands(window.get(), &vm(), window->undoStack(), [] {});
         seedProject(document(60.0), 30.0);
-        window->resize(1080, 720);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        settle();
+        showActive(window.get(), EditorWindowView::defaultSize);
     }
     template <typename Widget = QWidget>
     Widget* named(const char* name) const

@@ -269,11 +269,8 @@ TEST_F(WaveformEditorViewTest, aDragEndsWhenItsButtonGrabOrFocusIsLost)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         view = std::make_unique<WaveformEditorView>(&vm());
-        view->resize(824, 300);
-        showView();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        showActive(view.get(), {824, 300});
+        finishScrolling();
         open(60, 10, 30);
         undoStack.clear();
         const int y = viewport()->height() / 2;

@@ -25,19 +25,7 @@ protected:
     {
         useFixedViewLook();
         vm().setContentAuthorized(true);
-        window->resize(1080, 720);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        letItSettle();
-    }
-    // The event loop runs until the toolbar's layout has followed the state.
-    static void letItSettle()
-    {
-        settle();
-        QTest::qWait(30);
-        settle();
+        showActive(window.get(), EditorWindowView::defaultSize);
     }
     QToolBar* toolbar() const { return window->findChild<QToolBar*>(QStringLiteral("toolbar")); }
     QToolButton* control(const char* name) const { return window->findChild<QToolButton*>(QString::fromLatin1(name)); }
@@ -47,7 +35,7 @@ protected:
     void expectRecordingControls(const QStringList& shown, const QString& shot)
     {
         SCOPED_TRACE(shot.toStdString());
-        letItSettle();
+        letLayoutsFollow();
         saveScreenshot(toolbar(), QStringLiteral("toolbar-") + shot);
         QStringList seen;
         for (QToolButton* button : toolbar()->findChildren<QToolButton*>()) {
@@ -85,16 +73,16 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->isVisible()) << name;
         QTest::mouseClick(button, Qt::LeftButton);
-        letItSettle();
+        letLayoutsFollow();
     }
     // "Zum Start", discarding what was not exported.
     void returnToStart()
     {
         vm().requestClearProject();
-        letItSettle();
+        letLayoutsFollow();
         if (vm().showsPendingProjectDialog())
             vm().discardChangesForPendingAction();
-        letItSettle();
+        letLayoutsFollow();
         ASSERT_TRUE(window->showsWelcome());
     }
 
@@ -112,7 +100,7 @@ TEST_F(EditorWindowToolbarTest, ARecordingFromPreparingToStoppedAndBackShowsOneC
 
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.stopGate().hold(); });
     captureFactory->makeGate().release();
-    letItSettle();
+    letLayoutsFollow();
     ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
     expectRecordingControls({QString::fromLatin1(kStop)}, QStringLiteral("3-recording"));
 
@@ -120,7 +108,7 @@ TEST_F(EditorWindowToolbarTest, ARecordingFromPreparingToStoppedAndBackShowsOneC
     ASSERT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
     expectRecordingControls({QString::fromLatin1(kCancel)}, QStringLiteral("4-stopping"));
     captureFactory->lastSession()->stopGate().release();
-    letItSettle();
+    letLayoutsFollow();
     ASSERT_FALSE(vm().recordingState().isActive());
     expectRecordingControls(idle, QStringLiteral("5-stopped"));
 
@@ -135,7 +123,7 @@ TEST_F(EditorWindowToolbarTest, ACancelFromTheWelcomeScreenLeavesNoStopButton)
     expectRecordingControls({QString::fromLatin1(kCancel)}, QStringLiteral("cancel-1-preparing"));
     click(kCancel);
     captureFactory->makeGate().release();
-    letItSettle();
+    letLayoutsFollow();
     ASSERT_FALSE(vm().recordingState().isActive()) << vm().recordingState().caseName().toStdString();
     EXPECT_TRUE(window->showsWelcome());
     expectRecordingControls(idle, QStringLiteral("cancel-2-welcome"));
@@ -147,7 +135,7 @@ TEST_F(EditorWindowToolbarTest, ACancelledSystemAudioRecordingLeavesNoStopButton
     ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
     expectRecordingControls({QString::fromLatin1(kStop)}, QStringLiteral("system-1-recording"));
     run(vm().cancelRecording());
-    letItSettle();
+    letLayoutsFollow();
     ASSERT_FALSE(vm().recordingState().isActive());
     expectRecordingControls(idle, QStringLiteral("system-2-cancelled"));
 }
