@@ -350,7 +350,7 @@ void EditorWindowView::focusWaveformAfterImport()
     // Once the editor page shows and has laid out its panels.
     QTimer::singleShot(0, this, [this] {
         QWidget* detail = m_waveform->detailArea();
-        if (detail->isVisible() && detail->isEnabled() && detail->focusPolicy() != Qt::NoFocus && isActiveWindow())
+        if (detail->isVisible() && detail->isEnabled() && detail->focusPolicy() != Qt::NoFocus)
             detail->setFocus(Qt::OtherFocusReason);
     });
 }
