@@ -63,8 +63,9 @@ protected:
         ASSERT_NE(focus, nullptr) << "something has the focus";
         EXPECT_EQ(focus->window(), window.get());
         EXPECT_TRUE(focus->isVisible()) << focus->objectName().toStdString();
-        if (expected)
+        if (expected) {
             EXPECT_EQ(focus, expected) << focus->metaObject()->className();
+        }
     }
     void openThroughTheDialog(const QString& path)
     {
