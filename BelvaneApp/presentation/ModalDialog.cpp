@@ -130,6 +130,33 @@ bool showsModalChild(const QWidget* window, const QDialog* except)
     return false;
 }
 
+bool takesFocus(const QWidget* widget, const QWidget* window)
+{
+    return widget->window() == window && widget->isVisible() && widget->isEnabled()
+        && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+}
+
+// The window's focus, or its first visible control when that is gone or hidden.
+QWidget* focusTarget(QWidget* window)
+{
+    if (QWidget* focus = window->focusWidget(); focus && focus->isVisible() && focus->isEnabled())
+        return focus;
+    for (QWidget* next = window->nextInFocusChain(); next && next != window; next = next->nextInFocusChain()) {
+        if (takesFocus(next, window))
+            return next;
+    }
+    return nullptr;
+}
+
+void giveFocusBack(QWidget* window)
+{
+    if (!window->isVisible() || QApplication::activeModalWidget())
+        return;
+    window->activateWindow();
+    if (QWidget* target = focusTarget(window))
+        target->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 void centreOnWindow(QDialog* dialog)
@@ -141,9 +168,21 @@ void centreOnWindow(QDialog* dialog)
     static_cast<void>(new WindowCentring(dialog, window));
 }
 
+void returnFocusAfter(QDialog* dialog)
+{
+    QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : QApplication::activeWindow();
+    if (!window || window == dialog)
+        return;
+    // On a later turn, once the dialog is gone; a dialog shown meanwhile keeps the keyboard.
+    QObject::connect(
+        dialog, &QDialog::finished, window,
+        [window] { QTimer::singleShot(0, window, [window] { giveFocusBack(window); }); }, Qt::SingleShotConnection);
+}
+
 void showModal(QDialog* dialog)
 {
     centreOnWindow(dialog);
+    returnFocusAfter(dialog);
     const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (window && window->isVisible() && !showsModalChild(window, dialog)) {
         dialog->open();

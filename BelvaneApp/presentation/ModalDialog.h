@@ -17,7 +17,8 @@ struct DialogOutcome {
 
 // Shows `dialog` without a nested event loop: window-modal on its parent
 // window when that window shows no other modal dialog, else application-modal.
-// The dialog opens centred on that window (see centreOnWindow).
+// The dialog opens centred on that window (see centreOnWindow); when it
+// finishes, the keyboard goes back to the window (returnFocusAfter).
 void showModal(QDialog* dialog);
 
 // Keeps `dialog` centred on its parent's window, no larger than that window,
@@ -25,6 +26,12 @@ void showModal(QDialog* dialog);
 // when the window itself is placed or resized, so a dialog raised before the
 // window is first shown still lands on it. The user may move it.
 void centreOnWindow(QDialog* dialog);
+
+// When `dialog` finishes, its parent's window (else the window active now)
+// is activated again, unless another modal dialog shows by then, and a focus
+// that is gone or lies on a hidden control moves to the window's first
+// visible control.
+void returnFocusAfter(QDialog* dialog);
 
 // Resumes once, through the event loop, when the dialog finishes or is
 // destroyed, whichever comes first. The dialog must not be finished yet.

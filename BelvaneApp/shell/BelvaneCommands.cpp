@@ -2,8 +2,16 @@
 
 #include "BelvaneApp/presentation/DetachedOperation.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/waveform/WaveformDetailArea.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +37,38 @@ BelvaneCommands::BelvaneCommands(QMainWindow* window, EditorViewModel* model, QU
     buildExportMenu(window);
     connectModel();
     refresh();
+    // The focused control hears of Space before the shortcut; only the
+    // application sees that question for every control of the window.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool BelvaneCommands::usesSpace(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget)
+        || qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    if (!qobject_cast<const QAbstractSlider*>(widget))
+        return false;
+    // The waveform's own scroll bar leaves Space to the playback.
+    for (const QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
+        if (qobject_cast<const WaveformDetailArea*>(above))
+            return false;
+    }
+    return true;
+}
+
+bool BelvaneCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    // Accepting the override hands the key to the control instead of the shortcut.
+    if (widget && widget->window() == parent() && usesSpace(widget))
+        event->accept();
+    return false;
 }
 
 QAction* BelvaneCommands::addAction(QMenu* menu, const QString& text, const QKeySequence& key, std::function<void()> action)

@@ -9,6 +9,7 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QUndoStack;
+class QWidget;
 
 namespace belvane {
 
@@ -19,7 +20,8 @@ class EditorViewModel;
 // view-model operation. The actions are made once and re-read the view model
 // on every change it announces, so a shortcut is live exactly when its item is
 // enabled. Without a view model (start-up failed) only "Datei" with "Beenden"
-// exists.
+// exists. Space plays and pauses unless the focused control uses Space itself
+// (a button or check box presses, a text field types it).
 class BelvaneCommands final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,13 @@ public:
     QAction* action(const QString& text) const;
 
     void refresh();
+
+    // True when Space on `widget` belongs to the control: buttons, check
+    // boxes, combo boxes, text fields and sliders other than the waveform's.
+    static bool usesSpace(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildFileMenu(QMainWindow* window, bool withOpen);

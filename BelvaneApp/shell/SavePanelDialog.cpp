@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace belvane {
 
@@ -37,8 +38,24 @@ QString SavePanelDialog::withRequiredExtension(const QString& path, const QStrin
     return path + QLatin1Char('.') + extension;
 }
 
+bool SavePanelDialog::openTypedFolder()
+{
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name || name->text().isEmpty())
+        return false;
+    // The name as typed: the dialog's own file list already carries the extension.
+    const QFileInfo typed(directory(), name->text());
+    if (!typed.isDir())
+        return false;
+    setDirectory(typed.absoluteFilePath());
+    name->clear();
+    return true;
+}
+
 void SavePanelDialog::accept()
 {
+    if (openTypedFolder())
+        return;
     const QStringList chosen = selectedFiles();
     if (!chosen.isEmpty()) {
         const QString required = withRequiredExtension(chosen.front(), m_extension);

@@ -7,7 +7,8 @@ namespace belvane {
 // Qt's own save dialog with a message line, which insists on one extension:
 // a name typed with another one (or none) gets it appended before the dialog
 // accepts, so the overwrite question is asked for the name really written.
-// "X.M4R" is kept; "Song.mp3" becomes "Song.mp3.m4r".
+// "X.M4R" is kept; "Song.mp3" becomes "Song.mp3.m4r". The name of an existing
+// folder opens that folder instead.
 class SavePanelDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -24,6 +25,9 @@ public slots:
     void accept() override;
 
 private:
+    // A typed name of an existing folder opens that folder; true when it did.
+    bool openTypedFolder();
+
     QString m_extension;
 };
 

@@ -5,8 +5,11 @@
 #include "BelvaneApp/presentation/PlainText.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
+#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/window/EditorWindowView.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QVBoxLayout>
 
 namespace belvane {
@@ -40,6 +43,15 @@ StartupFailureView::StartupFailureView(const QString& message, QWidget* parent)
     useSecondaryColour(description);
     column->addWidget(description);
     column->addStretch();
+}
+
+std::unique_ptr<QMainWindow> StartupFailureView::makeWindow(const QString& message)
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setWindowTitle(QStringLiteral("Belvane"));
+    window->setCentralWidget(new StartupFailureView(message));
+    window->resize(EditorWindowView::defaultSize);
+    return window;
 }
 
 } // namespace belvane

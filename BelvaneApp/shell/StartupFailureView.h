@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class QMainWindow;
+
 namespace belvane {
 
 // What the window shows when start-up failed: a warning symbol, "Belvane
@@ -11,6 +15,10 @@ class StartupFailureView final : public QWidget {
 public:
     // An empty message reads "Unbekannter Startfehler".
     explicit StartupFailureView(const QString& message, QWidget* parent = nullptr);
+
+    // The program's window showing this view, titled "Belvane", at the
+    // editor window's default size.
+    static std::unique_ptr<QMainWindow> makeWindow(const QString& message);
 };
 
 } // namespace belvane

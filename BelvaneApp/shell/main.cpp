@@ -141,9 +141,7 @@ int main(int argc, char** argv)
         belvane::applyUITestEnvironment(editor.get());
         window = std::move(editor);
     } else {
-        window = std::make_unique<QMainWindow>();
-        window->setWindowTitle(QStringLiteral("Belvane"));
-        window->setCentralWidget(new belvane::StartupFailureView(container.startupError().value_or(QString())));
+        window = belvane::StartupFailureView::makeWindow(container.startupError().value_or(QString()));
         new belvane::BelvaneCommands(window.get(), nullptr, nullptr, quit);
     }
     window->show();

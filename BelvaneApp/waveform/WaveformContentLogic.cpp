@@ -120,6 +120,7 @@ void WaveformContentLogic::move(double x)
     if (!m_drag)
         return;
     Drag& drag = *m_drag;
+    drag.lastX = x;
     const double dx = x - drag.pressX;
     switch (drag.target) {
     case WaveformHit::startHandle:
@@ -239,6 +240,12 @@ void WaveformContentLogic::cancel()
 {
     if (m_drag)
         finish();
+}
+
+void WaveformContentLogic::releaseWhereLastSeen()
+{
+    if (m_drag)
+        release(m_drag->lastX);
 }
 
 void WaveformContentLogic::adjustBoundary(SelectionBoundary boundary, double time)

@@ -60,8 +60,11 @@ public:
     void move(double x);
     void release(double x);
     bool isDragging() const { return m_drag.has_value(); }
-    // Ends a drag without committing, as when the mouse grab is lost.
+    // Ends a drag without committing.
     void cancel();
+    // Ends a drag as a release at its last position would, for a button that
+    // went up unseen (the grab or the focus was lost meanwhile).
+    void releaseWhereLastSeen();
 
     // The accessibility adjustments: the boundary becomes the active one, then
     // moves to `time`, passed on unclamped.
@@ -72,6 +75,7 @@ private:
     struct Drag {
         WaveformHit target = WaveformHit::background;
         double pressX = 0;
+        double lastX = 0;
         double origin = 0;
         std::optional<TimeSelection> bodyOrigin;
         bool bodyMoved = false;

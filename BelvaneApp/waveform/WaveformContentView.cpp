@@ -112,6 +112,23 @@ void WaveformContentView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         update();
+    // An alert or another window took the pointer: its release never comes here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        endDrag();
+}
+
+void WaveformContentView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    endDrag();
+}
+
+void WaveformContentView::endDrag()
+{
+    if (!m_logic.isDragging())
+        return;
+    m_logic.releaseWhereLastSeen();
+    update();
 }
 
 void WaveformContentView::paintEvent(QPaintEvent* event)
@@ -253,6 +270,8 @@ void WaveformContentView::mousePressEvent(QMouseEvent* event)
 void WaveformContentView::mouseMoveEvent(QMouseEvent* event)
 {
     const double x = contentX(event->position());
+    if (m_logic.isDragging() && !(event->buttons() & Qt::LeftButton))
+        endDrag();
     if (!m_logic.isDragging()) {
         updateCursor(x);
         return;

@@ -39,6 +39,8 @@ public:
     WaveformPlaceholder* placeholder() const { return m_placeholder; }
     // How many tile images were drawn so far; the cache keeps the rest.
     std::uint64_t renderedTileCount() const { return m_renderedTiles; }
+    // Ends a running drag as its release would; for a lost grab or focus.
+    void endDrag();
 
 signals:
     void placeholderActionTriggered();
@@ -51,6 +53,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void paintTiles(QPainter& painter, const QRect& exposed);

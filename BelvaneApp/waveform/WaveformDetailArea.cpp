@@ -188,6 +188,7 @@ void WaveformDetailArea::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     m_border->setFocused(false);
+    m_content->endDrag();
 }
 
 } // namespace belvane

@@ -9,6 +9,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/PresentationCoordinator.h"
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
+#include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 #include "BelvaneApp/window/DocumentHeaderView.h"
 #include "BelvaneApp/window/ExportBarView.h"
@@ -31,6 +32,8 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace belvane {
 
@@ -75,12 +78,13 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
 {
     setObjectName(QStringLiteral("editor"));
     setWindowTitle(QStringLiteral("Belvane[*]"));
-    resize(1080, 720);
+    resize(defaultSize);
     buildToolbar();
     buildPages();
     connectModel();
     m_model->setUndoStack(m_undoStack);
     m_presentations = new PresentationCoordinator(model, this, centralWidget());
+    connect(m_presentations, &PresentationCoordinator::fileChosen, this, [this] { m_focusesWaveformAfterImport = true; });
     refreshContent();
     refreshToolbar();
 }
@@ -118,7 +122,7 @@ void EditorWindowView::buildToolbar()
     m_systemAudio->setText(QStringLiteral("Systemaudio"));
     m_systemAudio->setIcon(symbolIcon(QStringLiteral("macbook.and.iphone")));
     connect(m_systemAudio, &QToolButton::clicked, this, [this] { requestRecording(PendingRecordingAuthorization::systemAudio); });
-    toolbar->addWidget(m_systemAudio);
+    m_systemAudioItem = toolbar->addWidget(m_systemAudio);
 
     m_inputDevice = toolButton(toolbar, QStringLiteral("toolbar.input-device"));
     m_inputDevice->setIcon(symbolIcon(QStringLiteral("mic")));
@@ -128,12 +132,12 @@ void EditorWindowView::buildToolbar()
         if (m_model && !m_model->isContentAuthorized() && !m_model->inputDevices().empty())
             requestRecording(PendingRecordingAuthorization::inputDevice);
     });
-    toolbar->addWidget(m_inputDevice);
+    m_inputDeviceItem = toolbar->addWidget(m_inputDevice);
 
     m_stop = toolButton(toolbar, QStringLiteral("toolbar.stop-recording"));
     m_stop->setAutoRaise(false);
     connect(m_stop, &QToolButton::clicked, this, &EditorWindowView::stopOrCancelRecording);
-    toolbar->addWidget(m_stop);
+    m_stopItem = toolbar->addWidget(m_stop);
 }
 
 void EditorWindowView::buildPages()
@@ -336,6 +340,22 @@ void EditorWindowView::connectModel()
     connect(model, &EditorViewModel::availabilityChanged, this, toolbar);
     connect(model, &EditorViewModel::isContentAuthorizedChanged, this, toolbar);
     connect(model, &EditorViewModel::inputDevicesChanged, this, toolbar);
+    connect(model, &EditorViewModel::isImportingChanged, this, [this](bool importing) {
+        if (!importing)
+            focusWaveformAfterImport();
+    });
+}
+
+void EditorWindowView::focusWaveformAfterImport()
+{
+    if (!std::exchange(m_focusesWaveformAfterImport, false) || !m_model->document())
+        return;
+    // Once the editor page shows and has laid out its panels.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* detail = m_waveform->detailArea();
+        if (detail->isVisible() && detail->isEnabled() && detail->focusPolicy() != Qt::NoFocus)
+            detail->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // A new document starts with its ruler and handles in sight, whatever the
@@ -365,9 +385,9 @@ void EditorWindowView::refreshToolbar()
 
     const RecordingState& state = model.recordingState();
     const bool active = state.isActive();
-    m_systemAudio->setVisible(!active);
-    m_inputDevice->setVisible(!active);
-    m_stop->setVisible(active);
+    m_systemAudioItem->setVisible(!active);
+    m_inputDeviceItem->setVisible(!active);
+    m_stopItem->setVisible(active);
     if (active) {
         const bool recording = state.is<RecordingState::Recording>();
         m_stop->setObjectName(recording ? QStringLiteral("toolbar.stop-recording") : QStringLiteral("toolbar.cancel-preparation"));

@@ -58,6 +58,7 @@ public:
     std::optional<PendingRecordingAuthorization> pendingRecordingAuthorization() const;
     RecordingAuthorizationFlow* authorizationFlow() const { return m_authorization; }
 
+    static constexpr QSize defaultSize{1080, 720};
     static constexpr int regularWidthThreshold = 1000;
     static constexpr int compactHeightThreshold = 620;
 
@@ -80,6 +81,7 @@ private:
     void chooseLayout(QSize offered);
     void placePanels();
     void buildLayoutPanels();
+    void focusWaveformAfterImport();
 
     QPointer<EditorViewModel> m_model;
     QUndoStack* m_undoStack = nullptr;
@@ -116,11 +118,18 @@ private:
     QToolButton* m_systemAudio = nullptr;
     QToolButton* m_inputDevice = nullptr;
     QToolButton* m_stop = nullptr;
+    // The toolbar shows and hides its widgets through the actions addWidget
+    // returns; a widget's own visibility would be overridden by its layout.
+    QAction* m_systemAudioItem = nullptr;
+    QAction* m_inputDeviceItem = nullptr;
+    QAction* m_stopItem = nullptr;
     QMenu* m_deviceMenu = nullptr;
 
     bool m_regular = true;
     bool m_compactHeight = false;
     bool m_layoutChosen = false;
+    // A file from the open dialog is being opened; the waveform editor takes the keyboard once it is.
+    bool m_focusesWaveformAfterImport = false;
 };
 
 } // namespace belvane

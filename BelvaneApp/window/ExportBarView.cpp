@@ -7,6 +7,7 @@
 #include "BelvaneApp/presentation/FirstFitContainer.h"
 #include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/ScrollIntoView.h"
 #include "BelvaneApp/presentation/StyledLabel.h"

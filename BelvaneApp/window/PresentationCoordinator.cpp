@@ -360,6 +360,8 @@ QCoro::Task<> PresentationCoordinator::runOpenPanel(QPointer<PresentationCoordin
     if (self->m_model)
         self->m_model->setShowsImporter(false);
     self->handleImportResult(result);
+    if (!result.error && !result.urls.isEmpty())
+        emit self->fileChosen();
     self->endTask();
 }
 

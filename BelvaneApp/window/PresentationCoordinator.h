@@ -58,6 +58,10 @@ public:
 
     static EditorAlert unsupportedFormatAlert();
 
+signals:
+    // The open dialog gave a file, which the view model was asked to open.
+    void fileChosen();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -20,10 +20,12 @@ public:
 signals:
     void focusGained(Qt::FocusReason reason);
     void focusLost(Qt::FocusReason reason);
+    void escapePressed();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

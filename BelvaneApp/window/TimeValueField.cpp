@@ -75,6 +75,7 @@ TimeValueField::TimeValueField(const QString& title, const QString& identifier, 
     connect(m_edit, &QLineEdit::returnPressed, this, &TimeValueField::commit);
     connect(m_edit, &TimeLineEdit::focusGained, this, &TimeValueField::onFocusGained);
     connect(m_edit, &TimeLineEdit::focusLost, this, &TimeValueField::onFocusLost);
+    connect(m_edit, &TimeLineEdit::escapePressed, this, &TimeValueField::revert);
 }
 
 void TimeValueField::setTitle(const QString& title)
@@ -89,10 +90,15 @@ void TimeValueField::setValue(double seconds)
     if (seconds == m_value)
         return;
     m_value = seconds;
-    // While the user is in the field the typed text and its message stay.
-    if (m_focusedByUser)
+    // While the user is typing the text stays; a refused one was given up.
+    if (m_focusedByUser && !m_message)
         return;
-    m_edit->setText(formatTime(seconds, true));
+    revert();
+}
+
+void TimeValueField::revert()
+{
+    m_edit->setText(formatTime(m_value, true));
     setMessage(std::nullopt);
 }
 

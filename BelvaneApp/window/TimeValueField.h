@@ -17,7 +17,9 @@ class TimeLineEdit;
 // hundredths, and a hint line under it. Nothing is read while the user types;
 // Return or leaving the field commits the text: a text that is no time or that
 // the caller's check refuses stays with a German message, an accepted one is
-// handed to the caller and shown again in the standard form.
+// handed to the caller and shown again in the standard form. A refused text
+// gives way to the caller's value when that changes from elsewhere, and
+// Escape brings the caller's value back.
 class TimeValueField : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +32,12 @@ public:
 
     void setTitle(const QString& title);
     QString title() const { return m_title; }
-    // The caller's current value in seconds. While the field is not focused a
-    // different value replaces the text and clears a message.
+    // The caller's current value in seconds. A different value replaces the
+    // text and clears a message, except for a text the user is typing and
+    // that was not refused.
     void setValue(double seconds);
+    // Shows the caller's value again and clears a message (Escape does it).
+    void revert();
     double value() const { return m_value; }
     void setValidation(Validation check);
 

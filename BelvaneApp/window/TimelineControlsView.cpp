@@ -15,6 +15,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace belvane {
 
 namespace {
@@ -176,9 +178,17 @@ void TimelineControlsView::refresh()
         setVisible(shown);
     if (!selection)
         return;
-    m_start->setValue(selection->start());
-    m_end->setValue(selection->end());
-    m_duration->setValue(selection->duration());
+    // A refused text gives way to any change of the selection, also one that
+    // leaves its own field's value as it was (a preset keeps the start).
+    const bool changed = m_shownSelection != selection;
+    m_shownSelection = selection;
+    const std::pair<TimeValueField*, double> values[] = {
+        {m_start, selection->start()}, {m_end, selection->end()}, {m_duration, selection->duration()}};
+    for (const auto& [field, value] : values) {
+        field->setValue(value);
+        if (changed && field->validationMessage())
+            field->revert();
+    }
     m_presets->setSelection(*selection, m_model->canEditSelection());
     m_badge->setDuration(selection->duration());
     applyChecks(*selection);

@@ -74,6 +74,8 @@ private:
     QHBoxLayout* m_fieldsRow = nullptr;
     QHBoxLayout* m_pickerRow = nullptr;
     QVBoxLayout* m_narrowStack = nullptr;
+    // The selection the fields last showed.
+    std::optional<TimeSelection> m_shownSelection;
 };
 
 } // namespace belvane

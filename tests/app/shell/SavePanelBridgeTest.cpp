@@ -1,6 +1,6 @@
 // The save dialog behind the view model's destination seam: its texts per file
-// type, the extension rule, cancelling, and the waiting caller resumed exactly
-// once, also when the window goes first.
+// type, the extension rule, a typed folder name, cancelling, and the waiting
+// caller resumed exactly once, also when the window goes first.
 #include "BelvaneApp/shell/SavePanelBridge.h"
 #include "BelvaneApp/shell/SavePanelDialog.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,37 @@ TEST_F(SavePanelBridgeTest, AnotherExtensionGetsTheRequiredOneAppended)
         ASSERT_TRUE(*answer.value);
         EXPECT_EQ(**answer.value, QUrl::fromLocalFile(directory + QLatin1Char('/') + QString::fromUtf8(row.written)));
     }
+}
+
+// Typed into the name field and answered with Return, as a user does.
+TEST_F(SavePanelBridgeTest, ATypedFolderNameOpensTheFolderAndTheNextNameIsSavedInIt)
+{
+    ASSERT_TRUE(QDir(directory).mkpath(QStringLiteral("Klingeltoene")));
+    const QString folder = QDir(directory).filePath(QStringLiteral("Klingeltoene"));
+    RunningTask<std::optional<QUrl>> answer(choose(ExportFileType::ringtone, &window));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    const auto typeAndReturn = [name](const QString& text) {
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, text);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::qWait(30);
+    };
+
+    typeAndReturn(QStringLiteral("Klingeltoene"));
+    EXPECT_FALSE(answer.done) << "a folder is opened, not saved as a file";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder).absolutePath());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".m4r")));
+
+    typeAndReturn(QStringLiteral("Ton"));
+    ASSERT_TRUE(waitUntil([&] { return answer.done; }));
+    ASSERT_TRUE(*answer.value);
+    EXPECT_EQ(QFileInfo((*answer.value)->toLocalFile()).absolutePath(), QDir(folder).absolutePath());
+    EXPECT_EQ(QFileInfo((*answer.value)->toLocalFile()).fileName(), QStringLiteral("Ton.m4r"));
 }
 
 TEST_F(SavePanelBridgeTest, ADestroyedWindowResumesTheCallerOnceWithNothing)

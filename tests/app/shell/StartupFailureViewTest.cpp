@@ -1,9 +1,12 @@
-// The failure screen names the reason as plain text, or says that it is unknown.
+// The failure screen names the reason as plain text, or says that it is
+// unknown; its window opens at the editor window's default size.
 
 #include "BelvaneApp/shell/StartupFailureView.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,21 @@ TEST(StartupFailureView, ShowsTheReasonAsPlainTextOrSaysItIsUnknown)
         EXPECT_GE(view.minimumSize().width(), 620);
         EXPECT_GE(view.minimumSize().height(), 420);
     }
+}
+
+TEST(StartupFailureView, ItsWindowOpensAtTheEditorWindowsDefaultSize)
+{
+    useFixedViewLook();
+    const std::unique_ptr<QMainWindow> window = StartupFailureView::makeWindow(QStringLiteral("Kein Ordner."));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(30);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Belvane"));
+    EXPECT_EQ(window->size(), QSize(1080, 720));
+    auto* message = window->findChild<QLabel*>(QStringLiteral("startup.failure.message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("Kein Ordner."));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/app/support/ViewTestEnvironment.h"
+#include "tests/app/support/Wakeup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,7 +8,10 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTest>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace belvane::test {
 
@@ -46,6 +50,23 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     widget->grab().save(path);
     return path;
+}
+
+void letLayoutsFollow()
+{
+    settle();
+    QTest::qWait(30);
+    settle();
+}
+
+void showActive(QWidget* window, QSize size)
+{
+    window->resize(size);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    letLayoutsFollow();
 }
 
 } // namespace belvane::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -18,5 +19,12 @@ void useDarkViewLook();
 // Saves what `widget` shows as a PNG under the build tree's "screenshots"
 // folder and returns the path, for a person to look at.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// Lets the event loop run until layouts and queued steps have followed a
+// change, as a user would see it.
+void letLayoutsFollow();
+// Shows `window` at `size`, waits until it is exposed and active, then lets
+// the layouts follow.
+void showActive(QWidget* window, QSize size);
 
 } // namespace belvane::test

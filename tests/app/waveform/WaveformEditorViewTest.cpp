@@ -13,13 +13,16 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 namespace belvane::test {
@@ -231,6 +234,65 @@ TEST_F(WaveformEditorViewTest, aBackgroundDragIsOneUndoableEdit)
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, QPoint(xAt(20), y));
     EXPECT_NEAR(vm().playhead(), 20, 0.1);
     EXPECT_EQ(undoStack.count(), 1);
+}
+
+// The button goes up where the widget never hears it; the drag ends as a
+// release at its last position would, and later pointer moves change nothing.
+TEST_F(WaveformEditorViewTest, aDragEndsWhenItsButtonGrabOrFocusIsLost)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> interrupt;
+    };
+    const auto moveWithoutButton = [this](double time) {
+        const QPointF at(xAt(time), viewport()->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport(), &move);
+    };
+    const Row rows[] = {
+        {"a move without the button", [&] { moveWithoutButton(12); }},
+        {"the focus moves to another control",
+         [this] {
+             auto* field = new QLineEdit(view.get());
+             field->show();
+             field->setFocus(Qt::TabFocusReason);
+         }},
+        {"an alert opens",
+         [this] {
+             auto* alert = new QDialog(view.get());
+             alert->setAttribute(Qt::WA_DeleteOnClose);
+             alert->open();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(alert));
+             alert->close();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        view = std::make_unique<WaveformEditorView>(&vm());
+        showActive(view.get(), {824, 300});
+        finishScrolling();
+        open(60, 10, 30);
+        undoStack.clear();
+        const int y = viewport()->height() / 2;
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(xAt(30), y));
+        QTest::mouseMove(viewport(), QPoint(xAt(25), y));
+        ASSERT_TRUE(detail()->content()->logic().isDragging());
+
+        row.interrupt();
+        finishScrolling();
+        EXPECT_FALSE(detail()->content()->logic().isDragging());
+        ASSERT_TRUE(vm().selection());
+        EXPECT_NEAR(vm().selection()->end(), 25, 0.1) << "committed where the drag was";
+        EXPECT_EQ(undoStack.count(), 1);
+
+        moveWithoutButton(15);
+        moveWithoutButton(40);
+        EXPECT_NEAR(vm().selection()->end(), 25, 0.1) << "the pointer moves on without a drag";
+        EXPECT_NEAR(vm().selection()->start(), 10, 0.1);
+        EXPECT_EQ(undoStack.count(), 1);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(xAt(40), y));
+        finishScrolling();
+    }
 }
 
 TEST_F(WaveformEditorViewTest, theCursorTellsWhatADragWouldDo)

@@ -88,6 +88,7 @@ TEST_F(EditorWindowViewTest, RecordingControlsFollowTheStateAndTheConsent)
     EXPECT_EQ(button("toolbar.system-audio")->toolTip(), QStringLiteral("Systemaudio aufnehmen (Strg+Alt+R)"));
 
     Access::setRecordingState(vm(), recordingState());
+    settle(); // the toolbar lays out the change
     EXPECT_FALSE(button("toolbar.system-audio")->isVisible());
     ASSERT_NE(button("toolbar.stop-recording"), nullptr);
     EXPECT_EQ(button("toolbar.stop-recording")->text(), QStringLiteral("Aufnahme stoppen"));

@@ -5,7 +5,9 @@
 #include "BelvaneApp/window/BoundaryPicker.h"
 #include "BelvaneApp/window/SelectionChecks.h"
 #include "BelvaneApp/window/SelectionLimitBadge.h"
+#include "BelvaneApp/window/TimeLineEdit.h"
 #include "BelvaneApp/window/TimeValueField.h"
+#include "BelvaneApp/presentation/TimeText.h"
 #include "BelvaneApp/window/TimelineControlsView.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -18,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace belvane::test {
 namespace {
@@ -201,6 +204,47 @@ TEST_F(TimelineControlsViewTest, ARefusedValueShowsItsMessageAndChangesNothing)
 
     type("selection.end", QStringLiteral("25"));
     EXPECT_EQ(vm().selection(), selection(10, 25, 25));
+}
+
+// A preset, a boundary moved by a drag and a key each change the selection
+// from elsewhere, also when the refused field's own value stays as it was.
+TEST_F(TimelineControlsViewTest, ARefusedTextGivesWayToAChangeFromElsewhereAndToEscape)
+{
+    struct Row {
+        const char* name;
+        const char* identifier;
+        const char* typed;
+        std::function<void()> change;
+        const char* shown; // null: the selection's new length
+    };
+    const Row rows[] = {
+        {"a preset keeps the start", "selection.start", "0:55", [this] { QTest::mouseClick(preset(20), Qt::LeftButton); },
+         "00:10.00"},
+        {"a drag moves the start", "selection.end", "99",
+         [this] { Access::setSelection(vm(), selection(12, 25, 60)); }, "00:25.00"},
+        {"a key nudges the start", "selection.duration", "abc", [this] { vm().nudgeSelection(10, KeyboardStep::normal); },
+         nullptr},
+        {"Escape in the field", "selection.start", "abc",
+         [this] { QTest::keyClick(field("selection.start")->lineEdit(), Qt::Key_Escape); }, "00:10.00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        seed(10, 25, 60);
+        controls();
+        leave();
+        type(row.identifier, QString::fromLatin1(row.typed));
+        TimeValueField* refused = field(row.identifier);
+        ASSERT_TRUE(refused->validationMessage()) << "refused first";
+        row.change();
+        settle();
+        const QString shown = row.shown ? QString::fromLatin1(row.shown) : formatTime(vm().selection()->duration(), true);
+        EXPECT_EQ(refused->draft(), shown);
+        EXPECT_FALSE(refused->validationMessage());
+        EXPECT_FALSE(static_cast<TimeLineEdit*>(refused->lineEdit())->showsError()) << "the red symbol goes";
+        auto* hint = controls().findChild<QWidget*>(QString::fromLatin1(row.identifier) + QStringLiteral(".validation"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->accessibleName(), QStringLiteral("Zeitformat Minuten:Sekunden.Hundertstel"));
+    }
 }
 
 TEST_F(TimelineControlsViewTest, PassingThroughAFieldEditsNothing)
