@@ -3,6 +3,7 @@
 #include "BelvaneApp/presentation/DetachedOperation.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/ScrollingColumn.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
@@ -190,9 +191,7 @@ void EditorWindowView::buildRegularBody()
     inspector->setObjectName(QStringLiteral("editor.inspector"));
     inspector->setAccessibleName(QStringLiteral("Klingelton-Inspektor"));
     inspector->setFixedWidth(320);
-    inspector->setFrameShape(QFrame::NoFrame);
-    inspector->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    inspector->setWidgetResizable(true);
+    makeScrollingColumn(inspector);
     inspector->setBackgroundRole(QPalette::Window);
     auto* content = new QWidget(inspector);
     auto* contentLayout = new QVBoxLayout(content);
@@ -227,9 +226,7 @@ void EditorWindowView::buildCompactBody()
 {
     auto* scroller = new QScrollArea(m_bodies);
     scroller->setObjectName(QStringLiteral("editor.compact"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
+    makeScrollingColumn(scroller);
     auto* content = new QWidget(scroller);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
