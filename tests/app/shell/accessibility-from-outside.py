@@ -199,33 +199,38 @@ class Check:
         self.process = process
         self.faults = []
 
+    def wait(self, what, condition, timeout=DEADLINE_SECONDS):
+        def running_and_met():
+            if self.process.poll() is not None:
+                raise Failure(f"the program ended with {self.process.returncode} while waiting for {what}")
+            return condition()
+        return wait_for(what, running_and_met, timeout)
+
     # -- the road --
 
     def run(self, fixture, destination):
-        self.window = wait_for("the program's window", self.find_window)
+        self.window = self.wait("the program's window", self.find_window)
         self.activate()
-        wait_for("the welcome screen", lambda: self.find(role="push button", name_starts="Datei"))
+        self.wait("the welcome screen", lambda: self.find(role="push button", name_starts="Datei"))
         self.walk("welcome screen")
 
         self.keys("ctrl+o")
-        wait_for("the open dialog", lambda: self.find_dialog())
+        self.wait("the open dialog", lambda: self.find_dialog())
         self.type_into_dialog(fixture)
-        wait_for("the editor", lambda: self.find(role="push button", name_starts="Zum Start"))
-        wait_for("the analysis to end", lambda: self.find(role="slider") and not self.find(role="progress bar"))
+        self.wait("the editor", lambda: self.find(role="push button", name_starts="Zum Start"))
+        self.wait("the analysis to end", lambda: self.find(role="slider") and not self.find(role="progress bar"))
         self.walk("editor")
 
         self.keys("ctrl+e")
-        wait_for("the save dialog", lambda: self.find_dialog())
+        self.wait("the save dialog", lambda: self.find_dialog())
         self.type_into_dialog(destination, replace=True)
-        wait_for("the export result", lambda: self.find(name_starts="Klingeltondatei gespeichert")
+        self.wait("the export result", lambda: self.find(name_starts="Klingeltondatei gespeichert")
                  or self.find(name_starts="Für dein iPhone vorbereitet"), timeout=40)
         if not os.path.exists(destination):
             self.faults.append(f"the export did not write {destination}")
         self.walk("after the export")
 
     def find_window(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended with {self.process.returncode} before its window showed")
         desktop = self.pyatspi.Registry.getDesktop(0)
         for app in self.children(desktop):
             if self.safe(lambda: app.get_process_id()) != self.process.pid:
@@ -236,25 +241,26 @@ class Check:
         return None
 
     def activate(self):
-        window = wait_for("the window's id", lambda: subprocess.run(
+        window = self.wait("the window's id", lambda: subprocess.run(
             [tool("xdotool"), "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^Belvane"],
             capture_output=True, text=True).stdout.split())
         subprocess.run([tool("xdotool"), "windowactivate", "--sync", window[-1]], timeout=10,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("the window to be active", lambda: self.has_state(self.window, "active"))
+        self.wait("the window to be active", lambda: self.has_state(self.window, "active"))
 
     def keys(self, *keys):
         subprocess.run([tool("xdotool"), "key", "--clearmodifiers", *keys], check=True, timeout=10)
 
     def type_into_dialog(self, path, replace=False):
         dialog = self.find_dialog()
-        wait_for("the dialog's focus", lambda: self.has_state(dialog, "active") and self.focused_text(dialog) is not None)
+        self.wait("the dialog's focus",
+                  lambda: self.has_state(dialog, "active") and self.focused_text(dialog) is not None)
         if replace:
             self.keys("ctrl+a")
         subprocess.run([tool("xdotool"), "type", "--delay", "5", path], check=True, timeout=20)
-        wait_for("the typed path", lambda: self.focused_text(dialog) == path, timeout=10)
+        self.wait("the typed path", lambda: self.focused_text(dialog) == path, timeout=10)
         self.keys("Return")
-        wait_for("the dialog to close", lambda: not self.find_dialog())
+        self.wait("the dialog to close", lambda: not self.find_dialog())
 
     def find_dialog(self):
         app = self.window.get_parent()
