@@ -22,8 +22,8 @@ constexpr double kInnerWidth = 1;
 // face. The ring is drawn over the face's edge instead: an outer line in the
 // palette's highlight (its text colour where the highlight is too faint) sets
 // the button off from the window, an inner white line (black on a pale tint)
-// sets the ring off from the face. Like
-// Fusion's frame it shows once the keyboard has moved the focus.
+// sets the ring off from the face. Like Fusion's frame it shows once the
+// keyboard has moved the focus.
 class FocusRing final : public QObject {
 public:
     explicit FocusRing(QAbstractButton* button)
