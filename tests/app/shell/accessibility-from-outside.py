@@ -22,8 +22,9 @@ FIXTURE_NAME = "Rock & Roll <live>.wav"
 EXPORT_NAME = "Klingelton.m4r"
 NAMED_ROLES = ("push button", "toggle button", "check box", "slider")
 CONTAINER_ROLES = ("filler", "panel", "scroll pane", "grouping", "section", "frame", "viewport", "page tab list")
-# Qt's widget names and texts it invents when a control has none of its own.
-QT_DEFAULTS = re.compile(r"^(qt_\w+|OK|Cancel|Apply|Close|Open|Save|Yes|No)$")
+# Qt's widget names and the English texts of its own buttons, which show when
+# a control has no German name of its own ("OK" is German too).
+QT_DEFAULTS = re.compile(r"^(qt_\w+|Cancel|Apply|Close|Open|Save|Yes|No|Discard|Reset|Help)$")
 MARKUP = re.compile(r"</?(p|br|b|i|u|a|span|div|qt|html|body|font|nobr|ul|ol|li|tt|em|strong|pre|img)\b[^<>]*>"
                     r"|&(amp|lt|gt|quot|apos|nbsp|#\d+|#x[0-9a-fA-F]+);", re.I)
 DEADLINE_SECONDS = 25.0
