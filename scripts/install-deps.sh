@@ -14,6 +14,7 @@ packages=(
   xvfb xauth fonts-dejavu-core x11-utils xdotool wmctrl openbox libxcb-damage0-dev
   qt6-translations-l10n libqt6svg6 desktop-file-utils dbus-daemon
   imagemagick locales
+  at-spi2-core python3-pyatspi
 )
 
 sudo=()

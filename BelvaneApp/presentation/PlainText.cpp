@@ -1,6 +1,7 @@
 #include "BelvaneApp/presentation/PlainText.h"
 
 #include <QLabel>
+#include <QWidget>
 
 namespace belvane {
 
@@ -11,11 +12,11 @@ QString escapedMnemonic(const QString& text)
     return escaped;
 }
 
-QString plainTooltip(const QString& text)
+void setPlainToolTip(QWidget* widget, const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    // Qt hands a widget's tooltip on as its description unless it has one.
+    widget->setAccessibleDescription(text);
+    widget->setToolTip(text.isEmpty() ? text : QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
 }
 
 void makePlainTextLabel(QLabel* label)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 namespace belvane {
 
@@ -11,8 +12,10 @@ namespace belvane {
 
 // For QAction and button texts: every "&" shown as itself.
 QString escapedMnemonic(const QString& text);
-// For tooltips, which have no plain-text switch.
-QString plainTooltip(const QString& text);
+// A tooltip of outside or long text: shown verbatim and wrapped (a rich
+// tooltip, since tooltips have no plain-text switch), and read by assistive
+// technology as a plain description, never as the markup.
+void setPlainToolTip(QWidget* widget, const QString& text);
 // A label that shows its text verbatim.
 void makePlainTextLabel(QLabel* label);
 

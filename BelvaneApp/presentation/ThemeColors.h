@@ -26,6 +26,10 @@ QColor cardFill(const QPalette& palette);
 QColor primary(const QPalette& palette);
 // The colour of recording and of the stop tint.
 QColor recordRed();
+// How far apart two opaque colours read, as the ratio of their relative
+// luminances (1 for equal colours, 21 for black on white; 3 is the least a
+// focus ring or a control's edge needs).
+double contrastRatio(const QColor& first, const QColor& second);
 // `colour` at `opacity` (0 to 1).
 QColor withOpacity(QColor colour, double opacity);
 

@@ -166,7 +166,7 @@ void DocumentHeaderView::refresh()
     m_title->setFullText(title(model));
     // Screen readers and the tooltip get the whole name, however it is cut.
     m_title->setAccessibleName(m_title->fullText());
-    m_title->setToolTip(plainTooltip(m_title->fullText()));
+    setPlainToolTip(m_title, m_title->fullText());
     m_subtitle->setText(subtitle(model));
 
     const bool analysing = model.isAnalyzing();
@@ -175,9 +175,9 @@ void DocumentHeaderView::refresh()
     m_cancelAnalysis->setVisible(analysing);
     const bool failed = !analysing && model.analysisErrorMessage();
     m_retryAnalysis->setVisible(failed);
-    m_retryAnalysis->setToolTip(failed ? plainTooltip(QStringLiteral("Analyse fehlgeschlagen: ") + *model.analysisErrorMessage()
-                                                      + QStringLiteral(". Erneut versuchen"))
-                                       : QString());
+    setPlainToolTip(m_retryAnalysis, failed ? QStringLiteral("Analyse fehlgeschlagen: ") + *model.analysisErrorMessage()
+                                                  + QStringLiteral(". Erneut versuchen")
+                                            : QString());
 
     const std::optional<AudioDocument>& document = model.document();
     m_duration->setVisible(document.has_value());

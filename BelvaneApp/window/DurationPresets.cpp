@@ -84,7 +84,7 @@ void DurationPresets::setSelection(const TimeSelection& selection, bool canEditS
         if (current)
             makeProminent(preset.button, BrandColors::accent());
         else
-            preset.button->setStyleSheet(QString());
+            clearProminent(preset.button);
     }
     if (m_ring)
         m_ring->setDuration(selection.duration());

@@ -3,6 +3,7 @@
 #include "BelvaneApp/presentation/DetachedOperation.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/ScrollingColumn.h"
 #include "BelvaneApp/presentation/ShrinkableColumn.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -196,9 +197,7 @@ void EditorWindowView::buildRegularBody()
     inspector->setObjectName(QStringLiteral("editor.inspector"));
     inspector->setAccessibleName(QStringLiteral("Klingelton-Inspektor"));
     inspector->setFixedWidth(320);
-    inspector->setFrameShape(QFrame::NoFrame);
-    inspector->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    inspector->setWidgetResizable(true);
+    makeScrollingColumn(inspector);
     inspector->setBackgroundRole(QPalette::Window);
     auto* content = new QWidget(inspector);
     auto* contentLayout = new QVBoxLayout(content);
@@ -233,9 +232,7 @@ void EditorWindowView::buildCompactBody()
 {
     auto* scroller = new QScrollArea(m_bodies);
     scroller->setObjectName(QStringLiteral("editor.compact"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
+    makeScrollingColumn(scroller);
     auto* content = new ShrinkableColumn(scroller);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "BelvaneApp/presentation/ActivityIndicator.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/ScrollingColumn.h"
 #include "BelvaneApp/presentation/SecondaryColour.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -74,9 +75,7 @@ SourceWelcomeView::SourceWelcomeView(EditorViewModel* model, std::function<void(
     , m_requestSystemAudio(std::move(requestSystemAudio))
     , m_requestInputRecording(std::move(requestInputRecording))
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeScrollingColumn(this);
 
     auto* content = new QWidget;
     auto* centring = new QHBoxLayout(content);

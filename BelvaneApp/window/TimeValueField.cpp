@@ -193,7 +193,7 @@ void TimeValueField::updateHint()
     m_edit->setShowsError(refused);
     m_hint->setText(refused ? *m_message : formatHint());
     setForeground(m_hint, refused ? theme::recordRed() : theme::withOpacity(theme::secondary(palette()), 0.8));
-    m_hint->setToolTip(refused ? plainTooltip(*m_message) : formatHelp());
+    setPlainToolTip(m_hint, refused ? *m_message : formatHelp());
     m_hint->setAccessibleName(refused ? *m_message : formatHelp());
     setAccessibleHidden(m_hint, !refused);
 }

@@ -136,6 +136,35 @@ TEST_F(DocumentHeaderViewTest, TheAnalysisShowsProgressThenRetryAfterAFailure)
     EXPECT_EQ(shownSubtitle(), QStringLiteral("Nicht-destruktive Bearbeitung · Original bleibt unverändert"));
 }
 
+// The tooltips stay rich so long text wraps; what a screen reader reads as
+// the description is the text itself, never the markup around it.
+TEST_F(DocumentHeaderViewTest, TheTitleAndTheRetryAreDescribedInPlainText)
+{
+    const QString name = QStringLiteral("Rock & Roll <live>.mp3");
+    seedProject(AudioDocument(QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/music/x.mp3")), name, 60.0, 44100.0, 2,
+                              false, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)),
+                30.0);
+    Access::startAnalysis(vm());
+    settle();
+    header();
+    failAnalysis(QStringLiteral("Die Datei <b>x</b> & mehr ist beschädigt"));
+    auto* titleLabel = header().findChild<ElidingLabel*>();
+    struct Row { QWidget* widget; QString description; QString toolTip; };
+    for (const Row& row : {Row{titleLabel, name, QStringLiteral("<p>Rock &amp; Roll &lt;live&gt;.mp3</p>")},
+                           Row{retry(), QStringLiteral("Analyse fehlgeschlagen: Die Datei <b>x</b> & mehr ist beschädigt. Erneut versuchen"),
+                               QStringLiteral("<p>Analyse fehlgeschlagen: Die Datei &lt;b&gt;x&lt;/b&gt; &amp; mehr ist beschädigt. "
+                                              "Erneut versuchen</p>")}}) {
+        SCOPED_TRACE(row.widget->objectName().toStdString());
+        EXPECT_EQ(accessibleText(row.widget, QAccessible::Description), row.description);
+        EXPECT_EQ(row.widget->toolTip(), row.toolTip);
+    }
+    EXPECT_EQ(accessibleText(titleLabel, QAccessible::Name), name);
+
+    QTest::mouseClick(retry(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(accessibleText(retry(), QAccessible::Description), QString()) << "no stale failure once it is retried";
+}
+
 TEST_F(DocumentHeaderViewTest, ASystemAudioRecordingShowsItsElapsedTimeInRed)
 {
     header();

@@ -7,6 +7,8 @@
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +116,65 @@ TEST_F(EditorWindowViewTest, ARecordingRequestWhileExportingDoesNothing)
     window->requestRecording(PendingRecordingAuthorization::systemAudio);
     EXPECT_FALSE(window->pendingRecordingAuthorization().has_value());
     EXPECT_FALSE(vm().alert().has_value());
+}
+
+// A focus stop is a control a user sees and a screen reader names; a
+// container whose children take the focus themselves is none.
+std::string focusStopFault(QWidget* focus)
+{
+    if (!focus)
+        return "the focus left the window";
+    const std::string what = std::string(focus->metaObject()->className()) + " \"" + focus->objectName().toStdString() + "\"";
+    if (!focus->isVisible())
+        return what + " is hidden";
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focus);
+    if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+        return what + " has no name";
+    for (QWidget* inner : focus->findChildren<QWidget*>()) {
+        if (inner->isVisible() && inner->isEnabled() && (inner->focusPolicy() & Qt::TabFocus))
+            return what + " is a container: its children take the focus themselves";
+    }
+    return {};
+}
+
+// Tab once round the window from the first stop, or at most 80 stops.
+std::vector<std::string> tabRoundFaults(QWidget* window)
+{
+    std::vector<std::string> faults;
+    QWidget* first = nullptr;
+    for (int step = 0; step < 80; ++step) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(target, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus == first)
+            break;
+        if (!first)
+            first = focus;
+        if (std::string fault = focusStopFault(focus); !fault.empty())
+            faults.push_back(fault);
+    }
+    return faults;
+}
+
+TEST_F(EditorWindowViewTest, TabGoesRoundTheControlsAndNeverStopsOnAContainer)
+{
+    showAt(1080, 720);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Row { const char* name; bool welcome; QSize size; };
+    for (const Row& row : {Row{"welcome screen", true, {1080, 720}}, Row{"editor", false, {1080, 720}},
+                           Row{"compact editor", false, {760, 540}}, Row{"welcome screen again", true, {1080, 720}}}) {
+        SCOPED_TRACE(row.name);
+        if (row.welcome && vm().document())
+            vm().requestClearProject();
+        else if (!row.welcome)
+            seedProject(document(60.0), 30.0);
+        window->resize(row.size);
+        settle();
+        ASSERT_EQ(window->showsWelcome(), row.welcome);
+        for (const std::string& fault : tabRoundFaults(window.get()))
+            ADD_FAILURE() << fault;
+    }
 }
 
 TEST_F(EditorWindowViewTest, HandsItsUndoStackToTheViewModel)

@@ -83,7 +83,9 @@ TEST(TimeValueField, showsTheCallersValueWithItsCaptionAndFormatHint)
     EXPECT_EQ(w.edit->accessibleName(), QStringLiteral("Start, Zeit im Format Minuten Doppelpunkt Sekunden"));
     EXPECT_EQ(w.field->findChild<QLabel*>(QStringLiteral("timeline.start.label"))->text(), QStringLiteral("Start"));
     EXPECT_EQ(w.hintText(), QStringLiteral("mm:ss.SS"));
-    EXPECT_EQ(w.hint->toolTip(), QStringLiteral("Zeitformat Minuten:Sekunden.Hundertstel"));
+    EXPECT_EQ(w.hint->toolTip(), QStringLiteral("<p>Zeitformat Minuten:Sekunden.Hundertstel</p>"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.hint)->text(QAccessible::Description),
+              QStringLiteral("Zeitformat Minuten:Sekunden.Hundertstel"));
     EXPECT_TRUE(w.hintHidden());
     EXPECT_FALSE(w.edit->showsError());
     test::saveScreenshot(&w.window, QStringLiteral("time-value-field"));
@@ -143,6 +145,7 @@ TEST(TimeValueField, showsTheCheckersRefusalUntilAnAcceptedCommit)
     EXPECT_EQ(w.hintText(), refusal);
     EXPECT_EQ(w.hint->textFormat(), Qt::PlainText);
     EXPECT_EQ(w.hint->toolTip(), QStringLiteral("<p>Höchstens 30 Sekunden &lt;b&gt;lang&lt;/b&gt;.</p>"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.hint)->text(QAccessible::Description), refusal) << "plain, not the markup";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(w.hint)->text(QAccessible::Name), refusal);
     EXPECT_FALSE(w.hintHidden());
     test::saveScreenshot(&w.window, QStringLiteral("time-value-field-refused"));
@@ -158,6 +161,9 @@ TEST(TimeValueField, showsTheCheckersRefusalUntilAnAcceptedCommit)
     EXPECT_EQ(w.hintText(), QStringLiteral("mm:ss.SS"));
     EXPECT_TRUE(w.hintHidden());
     EXPECT_FALSE(w.edit->showsError());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.hint)->text(QAccessible::Description),
+              QStringLiteral("Zeitformat Minuten:Sekunden.Hundertstel"))
+        << "the refusal is no longer described";
 }
 
 TEST(TimeValueField, leavingCommitsTheShownTextEvenUnedited)
