@@ -44,7 +44,7 @@ QString knownFfmpegText(int averror)
     switch (averror) {
     // Many FFmpeg calls answer a bare -1 for any failure, the same number as
     // AVERROR(EPERM); our own opens report a refused permission with errno.
-    case -12345:
+    case -1:
     case AVERROR_INVALIDDATA: return QStringLiteral("Die Daten sind ungültig oder beschädigt.");
     case AVERROR_EOF: return QStringLiteral("Die Datei endet vorzeitig.");
     case AVERROR_PATCHWELCOME: return QStringLiteral("Diese Funktion wird nicht unterstützt.");
