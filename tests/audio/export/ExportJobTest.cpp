@@ -183,6 +183,8 @@ struct ShapeCase {
     double length;
     double fadeIn;
     double fadeOut;
+    // A source the descriptions cannot express, made from this lavfi source.
+    QString lavfi = {};
 };
 
 class ExportJobShapeTest : public ExportJobTest, public testing::WithParamInterface<ShapeCase> {};
@@ -190,7 +192,9 @@ class ExportJobShapeTest : public ExportJobTest, public testing::WithParamInterf
 TEST_P(ExportJobShapeTest, HoldsTheBitRateAtEveryPosition)
 {
     const ShapeCase& row = GetParam();
-    const QString source = test::audioFixture(row.spec);
+    const QString source = row.lavfi.isEmpty()
+        ? test::audioFixture(row.spec)
+        : test::lavfiFixture(QString::fromStdString(row.name) + QStringLiteral(".wav"), row.lavfi);
     for (double start = 0; start + row.length <= row.spec.seconds; start += (row.spec.seconds - row.length) / 10) {
         SCOPED_TRACE(start);
         ExportJob j = job(source, QStringLiteral("ton.m4r"), start, start + row.length);
@@ -224,7 +228,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ExportJobShapeTest,
         ShapeCase{"WavNoiseBothLongFades", longSpec(FixtureSignal::noise, FixtureContainer::wav), 6.0, 3.0, 3.0},
         ShapeCase{"WavNoiseShortest", longSpec(FixtureSignal::noise, FixtureContainer::wav), 1.0, 0.02, 0.02},
         ShapeCase{"WavQuietNoise", longSpec(FixtureSignal::noise, FixtureContainer::wav, 0.001), 3.0, 1.5, 0.02},
-        ShapeCase{"WavSilenceShortest", longSpec(FixtureSignal::silence, FixtureContainer::wav), 1.0, 0.5, 0.5}),
+        ShapeCase{"WavSilenceShortest", longSpec(FixtureSignal::silence, FixtureContainer::wav), 1.0, 0.5, 0.5},
+        // Tones the encoder codes below the rate on average but in frames far
+        // above it: fill paid out early could not be taken back.
+        ShapeCase{"WavGlidingChordLongFadeIn", longSpec(FixtureSignal::sine, FixtureContainer::wav), 3.0, 1.5, 0.02,
+                  QStringLiteral("aevalsrc=0.3*sin(2*PI*(200+50*t)*t)+0.2*sin(2*PI*3000*t)|0.3*sin(2*PI*330*t):"
+                                 "s=44100:d=45")}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 // Bad requests: each ends with its own error, and neither a temporary file nor
