@@ -461,6 +461,8 @@ private:
     // Ends a recording whose start or stop failed: a cancellation quietly,
     // anything else as a failure with its alert.
     void endRecordingAfter(std::exception_ptr failure, const QString& suggestion, const QString& title);
+    // A stopped recording becomes the project, as a finished one does.
+    void adoptStoppedRecording(const AudioDocument& document);
     bool isStopCurrent(const QUuid& recordingToken, const QUuid& stopToken) const;
     QCoro::Task<> handleInputDeviceDisconnected();
     void startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token);

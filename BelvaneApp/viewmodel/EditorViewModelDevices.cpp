@@ -102,8 +102,9 @@ QCoro::Task<> EditorViewModel::observeInputDevices(QPointer<EditorViewModel> sel
         co_return;
     if (failure) {
         self->assign(self->m_isLoadingInputDevices, false, &EditorViewModel::isLoadingInputDevicesChanged);
+        // Said once, where the user can retry: the welcome screen's device
+        // row. An alert at start would say the same before the window is seen.
         self->assign(self->m_inputDeviceErrorMessage, errorDescription(failure), &EditorViewModel::inputDeviceErrorMessageChanged);
-        self->presentError(failure, QStringLiteral("Audioeingänge nicht verfügbar"));
     } else {
         self->applyInputDevices(std::move(*devices));
         self->assign(self->m_isLoadingInputDevices, false, &EditorViewModel::isLoadingInputDevicesChanged);

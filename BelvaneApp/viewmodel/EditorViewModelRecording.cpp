@@ -6,6 +6,7 @@
 
 #include "BelvaneApp/viewmodel/ErrorText.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/InterruptedRecording.h"
 
 #include <QDateTime>
 
@@ -264,6 +265,7 @@ QCoro::Task<> EditorViewModel::finishRecording(QPointer<EditorViewModel> self, s
     const Currency current = Currency(self, stop, Currency::OnStop::throwCancelled)
                                  .whileHolds(&EditorViewModel::isStopCurrent, recordingToken, stopToken);
     std::optional<AudioDocument> document;
+    std::optional<AudioDocument> kept;
     std::exception_ptr failure;
     try {
         QCoro::Task<AudioDocument> stopping = capture->stop();
@@ -271,19 +273,38 @@ QCoro::Task<> EditorViewModel::finishRecording(QPointer<EditorViewModel> self, s
         if (!current())
             co_return;
         self->applyRecordingEvent(RecordingEvent::Finished{*document});
+    } catch (const InterruptedRecording& interrupted) {
+        failure = std::current_exception();
+        kept = interrupted.kept();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!alive())
         co_return;
+    if (kept) {
+        // What was recorded before the loss is the user's: adopted as a
+        // finished recording, and the recording still ends as failed.
+        if (!self->isStopCurrent(recordingToken, stopToken))
+            co_return;
+        self->applyRecordingEvent(RecordingEvent::Finished{*kept});
+        self->adoptStoppedRecording(*kept);
+        self->endRecordingAfter(failure, QStringLiteral("Wähle die Quelle erneut aus."),
+                                QStringLiteral("Aufnahme wurde beendet"));
+        co_return;
+    }
     if (failure) {
         QCoro::Task<> ending = endFailedStop(self, capture, recordingToken, stopToken, failure);
         co_await std::move(ending);
         co_return;
     }
-    self->m_activeRecordingID.reset();
-    self->assign(self->m_liveLevel, 0.0F, &EditorViewModel::liveLevelChanged);
-    self->adoptRecording(*document);
+    self->adoptStoppedRecording(*document);
+}
+
+void EditorViewModel::adoptStoppedRecording(const AudioDocument& document)
+{
+    m_activeRecordingID.reset();
+    assign(m_liveLevel, 0.0F, &EditorViewModel::liveLevelChanged);
+    adoptRecording(document);
 }
 
 QCoro::Task<> EditorViewModel::endFailedStop(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,

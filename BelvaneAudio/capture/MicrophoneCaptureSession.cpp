@@ -6,6 +6,7 @@
 #include "BelvaneAudio/storage/SafePath.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
+#include "BelvaneCore/domain/InterruptedRecording.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -53,6 +54,7 @@ struct MicrophoneCaptureSession::Impl {
     ProgressStream::Continuation progressContinuation;
     std::shared_ptr<MicrophoneRecording> recording;
     QString outputURL;
+    std::function<void()> beforeWrite;
     bool started = false; // a recording that stop() accepts
     bool sessionConsumed = false;
     bool cancelled = false;
@@ -153,7 +155,7 @@ QCoro::Task<> MicrophoneCaptureSession::start(std::stop_token stop)
     const QString url = impl->directories.newRecordingURL(QStringLiteral("input"), QStringLiteral("caf"));
     SafePath::assertDescendant(url, impl->directories.recordings());
     MicrophoneRecording::Setup setup{impl->device, impl->maximumDuration, url, impl->server,
-                                     impl->progressContinuation};
+                                     impl->progressContinuation, impl->beforeWrite};
     auto open = [setup = std::move(setup)] { return std::make_shared<MicrophoneRecording>(setup); };
     std::shared_ptr<MicrophoneRecording> recording = co_await impl->executor.run(std::move(open));
     if (stop.stop_requested() || impl->sessionConsumed) {
@@ -198,10 +200,13 @@ QCoro::Task<AudioDocument> MicrophoneCaptureSession::stop()
         auto finish = [recording] { return recording->finish(); };
         const MicrophoneRecording::FinishedFile file = co_await impl->executor.run(std::move(finish));
         const QDateTime now = QDateTime::currentDateTime();
-        document.emplace(QUuid::createUuid(), QUrl::fromLocalFile(url),
-                         recordingDisplayName(QStringLiteral("Aufnahme "), now), file.duration, file.sampleRate,
-                         file.channelCount, true, now);
+        AudioDocument finished(QUuid::createUuid(), QUrl::fromLocalFile(url),
+                               recordingDisplayName(QStringLiteral("Aufnahme "), now), file.duration, file.sampleRate,
+                               file.channelCount, true, now);
         impl->outputURL.clear();
+        if (file.lostAfter)
+            throw InterruptedRecording(std::move(finished), file.lostAfter->description());
+        document.emplace(std::move(finished));
     } catch (const CaptureError&) {
         impl->outputURL.clear(); // the file is gone
         error = std::current_exception();
@@ -210,6 +215,11 @@ QCoro::Task<AudioDocument> MicrophoneCaptureSession::stop()
     }
     impl->settleStop(std::move(document), error);
     co_return impl->stopOutcome();
+}
+
+void MicrophoneCaptureSession::setBeforeWrite(std::function<void()> hook)
+{
+    m_impl->beforeWrite = std::move(hook);
 }
 
 QString MicrophoneCaptureSession::recordingFileName() const

@@ -5,6 +5,7 @@
 #include "BelvaneCore/services/AudioCaptureSession.h"
 #include "BelvaneCore/domain/AudioInputDevice.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,8 @@ namespace belvane {
 // order, reports progress and, every 0.1 s, turns any lost or uncopyable
 // buffer into a failure: the recording keeps every captured frame or fails.
 // A source that goes away ends the recording; what was recorded stays for
-// stop(). stop() first collects what the source captured before it and the
+// stop(). When the writer cannot keep up and buffers are lost, stop() throws
+// InterruptedRecording with the part recorded before the first loss. stop() first collects what the source captured before it and the
 // server had not yet delivered (waiting at most about half a second).
 //
 // Used from one thread with an event loop (the main thread).
@@ -41,6 +43,9 @@ public:
 
     double maximumDuration() const;
     CaptureDiagnostics diagnostics() const;
+    // Before start(): runs on the writer thread before each buffer it writes,
+    // for tests that slow the writer until buffers are lost.
+    void setBeforeWrite(std::function<void()> hook);
 
 private:
     struct Impl;

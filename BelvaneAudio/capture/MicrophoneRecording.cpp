@@ -273,6 +273,8 @@ void MicrophoneRecording::writerLoop()
     for (;;) {
         PCMBufferBox* box = m_tap.ring.take(kWatchdogInterval);
         if (box) {
+            if (!m_discard && m_setup.beforeWrite)
+                m_setup.beforeWrite();
             if (!m_discard)
                 writeBuffer(*box);
             m_pool->recycle(box);
@@ -324,7 +326,17 @@ void MicrophoneRecording::checkCounters()
     if (counters.bufferCopyFailures > 0)
         fail(CaptureError::bufferCopyFailed());
     else if (counters.buffersDropped > 0)
-        fail(CaptureError::bufferOverflow());
+        overflow();
+}
+
+// The boxes still queued came before the first loss: they are written.
+void MicrophoneRecording::overflow()
+{
+    if (m_failure)
+        return;
+    m_failure = CaptureError::bufferOverflow();
+    endCapture();
+    m_setup.progress.finish();
 }
 
 // The progress stream stays open: its last report has the full length.
@@ -352,8 +364,7 @@ MicrophoneRecording::FinishedFile MicrophoneRecording::finish()
         try {
             m_file->close();
         } catch (const BelvaneError& error) {
-            if (!failure)
-                failure = CaptureError::audioWriteFailed(error.description());
+            failure = CaptureError::audioWriteFailed(error.description());
         }
         m_file.reset();
     }
@@ -365,7 +376,9 @@ MicrophoneRecording::FinishedFile MicrophoneRecording::finish()
         else if (counters.buffersDropped > 0)
             failure = CaptureError::bufferOverflow();
     }
-    if (failure) {
+    // What was written before a loss is whole and in order; it is kept.
+    const bool keepsPart = failure && failure->kind() == CaptureError::Kind::bufferOverflow && m_framesWritten > 0;
+    if (failure && !keepsPart) {
         QFile::remove(m_setup.path);
         throw *failure;
     }
@@ -378,7 +391,8 @@ MicrophoneRecording::FinishedFile MicrophoneRecording::finish()
         QFile::remove(m_setup.path);
         throw CaptureError::noAudioCaptured();
     }
-    return {static_cast<double>(reader.length()) / reader.sampleRate(), reader.sampleRate(), reader.channelCount()};
+    return {static_cast<double>(reader.length()) / reader.sampleRate(), reader.sampleRate(), reader.channelCount(),
+            failure};
 }
 
 } // namespace belvane::audio

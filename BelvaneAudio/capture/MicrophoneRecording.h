@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ public:
         QString path;
         std::string server;
         AsyncStream<CaptureProgress>::Continuation progress;
+        // Runs on the writer thread before each buffer it writes; a test
+        // slows the writer with it until the tap must drop.
+        std::function<void()> beforeWrite;
     };
 
     // Blocking: connects, opens the stream on the device, creates the file
@@ -60,10 +64,14 @@ public:
         double duration = 0;
         double sampleRate = 0;
         int channelCount = 0;
+        // Set when buffers were lost: the file holds what came before the
+        // first loss, and this is why the rest is missing.
+        std::optional<CaptureError> lostAfter;
     };
     // Blocking, after joinWriter(): closes the file, checks the counters,
     // reads the file back. Throws CaptureError after removing the file, or
-    // the reader's error leaving it.
+    // the reader's error leaving it; after a loss with frames written before
+    // it, the file stays and its FinishedFile says so.
     FinishedFile finish();
 
     CaptureDiagnostics diagnostics() const { return m_tap.diagnostics.value(); }
@@ -76,6 +84,7 @@ private:
     void checkCounters();
     void reachMaximum();
     void fail(const CaptureError& error);
+    void overflow();
     void teardownStream();
     std::int64_t capturedFrames(PulseConnection::Lock& lock);
 

@@ -22,16 +22,31 @@ BufferLevel bufferLevel(const PCMBufferBox& box, std::int64_t frames) noexcept
     return levelOf(box.samples.data(), static_cast<std::size_t>(frames * box.channelCount));
 }
 
+namespace {
+
+void drop(TapContext& tap) noexcept
+{
+    tap.lossSeen = true;
+    tap.diagnostics.countDropped();
+}
+
+} // namespace
+
 void tapBuffer(TapContext& tap, const float* samples, std::int64_t frames) noexcept
 {
     tap.diagnostics.countCallback();
+    if (tap.lossSeen) {
+        tap.diagnostics.countDropped();
+        return;
+    }
     PCMBufferBox* box = tap.pool->checkout();
     if (!box) {
-        tap.diagnostics.countDropped();
+        drop(tap);
         return;
     }
     if (!copyPCMBuffer(samples, frames, tap.channelCount, *box)) {
         tap.pool->recycle(box);
+        tap.lossSeen = true;
         tap.diagnostics.countCopyFailure();
         return;
     }
@@ -41,7 +56,7 @@ void tapBuffer(TapContext& tap, const float* samples, std::int64_t frames) noexc
         return;
     case YieldResult::dropped:
         tap.pool->recycle(box);
-        tap.diagnostics.countDropped();
+        drop(tap);
         return;
     case YieldResult::terminated:
         tap.pool->recycle(box);
@@ -52,7 +67,7 @@ void tapBuffer(TapContext& tap, const float* samples, std::int64_t frames) noexc
 void tapHole(TapContext& tap) noexcept
 {
     tap.diagnostics.countCallback();
-    tap.diagnostics.countDropped();
+    drop(tap);
 }
 
 } // namespace belvane::audio

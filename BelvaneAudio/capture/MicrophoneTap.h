@@ -28,9 +28,13 @@ struct TapContext {
     PCMBufferPool* pool = nullptr;
     PCMBufferRing ring;
     int channelCount = 0;
+    // Set at the first lost piece: nothing later goes to the writer, so what
+    // it writes ends where the loss began. The audio thread's own.
+    bool lossSeen = false;
 };
 
-// One tap call for one captured piece of at most the pool's capacity.
+// One tap call for one captured piece of at most the pool's capacity; after
+// the first loss every piece is counted as dropped.
 void tapBuffer(TapContext& tap, const float* samples, std::int64_t frames) noexcept;
 
 // A stretch the server could not deliver: a lost buffer.

@@ -135,11 +135,22 @@ std::vector<std::uint8_t> padAacFrame(std::span<const std::uint8_t> frame, std::
     return writer.take();
 }
 
-AacFillPadder::AacFillPadder(std::int64_t bitRate, int sampleRate, int channelCount)
+AacFillPadder::AacFillPadder(std::int64_t bitRate, int sampleRate, int channelCount, std::int64_t totalDuration)
     : m_bitRate(bitRate)
     , m_sampleRate(sampleRate)
     , m_maximumFrameSize(maximumBytesPerChannel * static_cast<std::size_t>(std::max(channelCount, 1)))
+    , m_totalDuration(std::max<std::int64_t>(totalDuration, 0))
 {
+}
+
+std::int64_t AacFillPadder::allowedLag(std::int64_t samples, std::int64_t frameDuration) const
+{
+    if (m_totalDuration <= samples || frameDuration <= 0)
+        return 0;
+    // The reservoir: what a frame may hold beyond its share of the rate, so
+    // the last frame alone can close the gap.
+    const std::int64_t share = frameDuration * m_bitRate / (m_sampleRate * 8);
+    return std::max<std::int64_t>(static_cast<std::int64_t>(m_maximumFrameSize) - share, 0);
 }
 
 std::size_t AacFillPadder::targetSize(std::int64_t frameDuration) const
@@ -147,7 +158,7 @@ std::size_t AacFillPadder::targetSize(std::int64_t frameDuration) const
     if (m_sampleRate <= 0 || m_bitRate <= 0)
         return 0;
     const std::int64_t samples = m_samplesWritten + std::max<std::int64_t>(frameDuration, 0);
-    const std::int64_t due = samples * m_bitRate / (m_sampleRate * 8);
+    const std::int64_t due = samples * m_bitRate / (m_sampleRate * 8) - allowedLag(samples, frameDuration);
     const std::int64_t share = due - m_bytesWritten;
     if (share <= 0)
         return 0;

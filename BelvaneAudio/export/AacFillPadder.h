@@ -14,9 +14,17 @@ namespace belvane::audio {
 // brings every raw AAC frame up to a running constant-bit-rate target by
 // inserting fill elements before the frame's end element, as constant-rate
 // encoders do; decoders skip fill elements, so the decoded audio is unchanged.
+//
+// The encoder saves bits on quiet frames (a fade-in) into its bit reservoir
+// and spends them on the loud frames after; the padder can only add, never
+// take away, so it keeps the stream up to one reservoir below the target and
+// closes the gap over the last frames of the stream, whose total length it is
+// told.
 class AacFillPadder {
 public:
-    AacFillPadder(std::int64_t bitRate, int sampleRate, int channelCount);
+    // `totalDuration` is the samples the whole stream lasts; 0 when unknown,
+    // then every frame is brought up to the target at once.
+    AacFillPadder(std::int64_t bitRate, int sampleRate, int channelCount, std::int64_t totalDuration = 0);
 
     // The size in bytes that a frame of frameDuration samples should have so
     // that the stream up to and including it reaches the target rate.
@@ -30,9 +38,13 @@ public:
     void account(std::size_t size, std::int64_t frameDuration);
 
 private:
+    // How far below the target the stream may stay after `samples`.
+    std::int64_t allowedLag(std::int64_t samples, std::int64_t frameDuration) const;
+
     std::int64_t m_bitRate = 0;
     std::int64_t m_sampleRate = 0;
     std::size_t m_maximumFrameSize = 0;
+    std::int64_t m_totalDuration = 0;
     std::int64_t m_samplesWritten = 0;
     std::int64_t m_bytesWritten = 0;
 };

@@ -45,7 +45,7 @@ void createOutputFile(const QString& path)
 
 class AacWriter {
 public:
-    AacWriter(const QString& path, const EncoderSettings& settings);
+    AacWriter(const QString& path, const EncoderSettings& settings, std::int64_t totalFrames);
     // Fades and encodes the next frames of the selection; frames past
     // `limit` in all are dropped.
     void write(std::vector<std::vector<float>>& planes, double length, std::int64_t limit);
@@ -65,9 +65,9 @@ private:
     std::int64_t m_framesSent = 0;
 };
 
-AacWriter::AacWriter(const QString& path, const EncoderSettings& settings)
+AacWriter::AacWriter(const QString& path, const EncoderSettings& settings, std::int64_t totalFrames)
     : m_settings(settings)
-    , m_padder(settings.bitRate, settings.sampleRate, settings.channelCount)
+    , m_padder(settings.bitRate, settings.sampleRate, settings.channelCount, totalFrames)
 {
     createOutputFile(path);
     AVFormatContext* raw = nullptr;
@@ -84,7 +84,10 @@ AacWriter::AacWriter(const QString& path, const EncoderSettings& settings)
     m_encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     m_encoder->sample_rate = settings.sampleRate;
     av_channel_layout_default(&m_encoder->ch_layout, settings.channelCount);
-    m_encoder->bit_rate = settings.bitRate;
+    // The encoder's rate control runs up to a few per cent above what it is
+    // asked for on broadband sound, and the padder can only add: asked for a
+    // little less, it leaves the padder the room to land on the rate exactly.
+    m_encoder->bit_rate = settings.bitRate - settings.bitRate / 16;
     m_encoder->profile = FF_PROFILE_AAC_LOW;
     m_encoder->time_base = {1, settings.sampleRate};
     m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
@@ -183,9 +186,9 @@ void encodeSelection(const QString& sourcePath, const QString& outputPath, const
     if (settings.sampleRate <= 0 || settings.channelCount <= 0 || settings.channelCount > 8 || settings.bitRate <= 0)
         failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
     SelectionReader reader(sourcePath, start, end, settings.sampleRate, settings.channelCount, stop);
-    AacWriter writer(outputPath, settings);
     const double length = end - start;
     const std::int64_t limit = std::llround(length * settings.sampleRate);
+    AacWriter writer(outputPath, settings, limit);
     std::vector<std::vector<float>> planes;
     // An early end of the source simply ends the audio; the verifier then
     // refuses the length.

@@ -78,11 +78,11 @@ MediaInputFilePtr openMediaInputFile(const QString& path, std::stop_token stop)
     const char* openFailed = "Die Datei kann nicht geöffnet werden.";
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        throw PlatformError::fromFfmpeg(AVERROR(errno), QString::fromUtf8(openFailed));
+        throw PlatformError::fromSystemCall(errno, QString::fromUtf8(openFailed));
     auto file = std::make_unique<InputFile>(fd, std::move(stop));
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        throw PlatformError::fromFfmpeg(AVERROR(errno), QString::fromUtf8(openFailed));
+        throw PlatformError::fromSystemCall(errno, QString::fromUtf8(openFailed));
     if (!S_ISREG(info.st_mode))
         throw PlatformError::notRegularFile();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

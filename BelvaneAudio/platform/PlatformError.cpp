@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 namespace belvane {
@@ -41,6 +42,9 @@ QString knownErrnoText(int errnum)
 QString knownFfmpegText(int averror)
 {
     switch (averror) {
+    // Many FFmpeg calls answer a bare -1 for any failure, the same number as
+    // AVERROR(EPERM); our own opens report a refused permission with errno.
+    case -1:
     case AVERROR_INVALIDDATA: return QStringLiteral("Die Daten sind ungültig oder beschädigt.");
     case AVERROR_EOF: return QStringLiteral("Die Datei endet vorzeitig.");
     case AVERROR_PATCHWELCOME: return QStringLiteral("Diese Funktion wird nicht unterstützt.");
@@ -56,7 +60,11 @@ QString knownFfmpegText(int averror)
     case AVERROR_BUG2: return QStringLiteral("Im Audiobaustein ist ein interner Fehler aufgetreten.");
     default: break;
     }
-    return averror < 0 ? knownErrnoText(-averror) : QString();
+    // A damaged header can make FFmpeg hand out any number, INT_MIN included,
+    // which has no positive errno.
+    if (averror >= 0 || averror == std::numeric_limits<int>::min())
+        return {};
+    return knownErrnoText(-averror);
 }
 
 } // namespace
@@ -95,6 +103,11 @@ PlatformError PlatformError::fromErrno(int errnum, const QString& path)
     if (errnum == ENOTDIR)
         return PlatformError(Source::system, errnum, QStringLiteral("Ein Teil des Pfads „%1“ ist kein Ordner.").arg(path));
     return fromErrno(errnum);
+}
+
+PlatformError PlatformError::fromSystemCall(int errnum, const QString& what)
+{
+    return PlatformError(Source::system, errnum, what + QLatin1Char(' ') + germanErrnoText(errnum));
 }
 
 PlatformError PlatformError::fromFfmpeg(int averror, const QString& what)

@@ -17,6 +17,9 @@ public:
     static PlatformError fromErrno(int errnum);
     // The same for a call on `path`, which the text names where it helps.
     static PlatformError fromErrno(int errnum, const QString& path);
+    // An errno value from a system call of our own; `what` says in German
+    // what failed.
+    static PlatformError fromSystemCall(int errnum, const QString& what);
     // A negative libav* return; `what` says in German what failed.
     static PlatformError fromFfmpeg(int averror, const QString& what);
     // A source that is a pipe, a device or a folder, which a read could wait on for ever.

@@ -16,24 +16,56 @@
 
 namespace belvane::audio {
 
-void makePrivateFolder(const QString& path)
+namespace {
+
+bool isAtOrBelow(const QString& path, const QString& root)
 {
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+void makeFolder(const QString& clean, const QString& ownRoot)
+{
     const QByteArray native = QFile::encodeName(clean);
     struct stat info {};
-    if (::stat(native.constData(), &info) != 0) {
-        if (errno != ENOENT)
-            throw PlatformError::fromErrno(errno, clean);
-        const QString parent = QFileInfo(clean).path();
-        if (parent != clean)
-            makePrivateFolder(parent);
-        if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
-            throw PlatformError::fromErrno(errno, clean);
-    } else if (!S_ISDIR(info.st_mode)) {
+    const bool exists = ::stat(native.constData(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        throw PlatformError::fromErrno(errno, clean);
+    if (exists && !S_ISDIR(info.st_mode))
         throw PlatformError::fromErrno(ENOTDIR, clean);
+    const bool ours = isAtOrBelow(clean, ownRoot);
+    const QString parent = QFileInfo(clean).path();
+    // Up to the first folder that exists, and through all of ours.
+    if (parent != clean && (!exists || (ours && clean != ownRoot)))
+        makeFolder(parent, ownRoot);
+    bool created = false;
+    if (!exists) {
+        if (::mkdir(native.constData(), S_IRWXU) == 0)
+            created = true;
+        else if (errno != EEXIST)
+            throw PlatformError::fromErrno(errno, clean);
     }
+    // A folder someone else made keeps its mode; only ours are made private.
+    if (!created && !ours)
+        return;
     if (::chmod(native.constData(), S_IRWXU) != 0)
         throw PlatformError::fromErrno(errno, clean);
+}
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+void makePrivateFolder(const QString& path)
+{
+    makePrivateFolder(path, path);
+}
+
+void makePrivateFolder(const QString& path, const QString& ownRoot)
+{
+    makeFolder(cleanAbsolute(path), cleanAbsolute(ownRoot));
 }
 
 void makePrivateFile(const QString& path)

@@ -6,9 +6,13 @@
 
 namespace belvane::audio {
 
-// Makes the folder, and every missing folder above it, mode 0700 whatever
-// the umask; an existing folder at path is made 0700 as well. Throws
-// PlatformError.
+// Makes the folder at `path` ours alone: every folder missing on the way is
+// created mode 0700 whatever the umask, and an existing folder is made 0700
+// only when it lies at or below `ownRoot`, the topmost folder Belvane names
+// as its own; a folder above it (the home, ~/.config, ~/.cache) keeps its
+// mode. Throws PlatformError.
+void makePrivateFolder(const QString& path, const QString& ownRoot);
+// The same with `path` the only folder of ours.
 void makePrivateFolder(const QString& path);
 
 // Makes the file at path ours alone: created empty when missing, never

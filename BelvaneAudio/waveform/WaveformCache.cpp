@@ -70,8 +70,10 @@ WaveformCache::WaveformCache(std::optional<QString> directoryOverride)
     if (m_directory)
         return;
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!caches.isEmpty())
-        m_directory = caches + QStringLiteral("/Belvane/Waveforms");
+    if (caches.isEmpty())
+        return;
+    m_ownRoot = caches + QStringLiteral("/Belvane");
+    m_directory = *m_ownRoot + QStringLiteral("/Waveforms");
 }
 
 QString WaveformCache::contentFingerprint(const QString& path, const std::function<void()>& checkpoint)
@@ -155,7 +157,7 @@ std::optional<QString> WaveformCache::cacheFileURL(const WaveformCacheKey& key, 
         return std::nullopt;
     try {
         if (createDirectory)
-            audio::makePrivateFolder(*m_directory);
+            audio::makePrivateFolder(*m_directory, m_ownRoot.value_or(*m_directory));
     } catch (const PlatformError&) {
         return std::nullopt;
     }

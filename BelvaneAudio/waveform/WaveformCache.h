@@ -63,6 +63,8 @@ private:
     void touchMemoryCacheKey(const WaveformCacheKey& key);
 
     std::optional<QString> m_directory;
+    // The topmost folder of ours above it ("Belvane" in the cache home).
+    std::optional<QString> m_ownRoot;
     QHash<WaveformCacheKey, WaveformEnvelope> m_memoryCache;
     std::vector<WaveformCacheKey> m_memoryCacheOrder;
     std::int64_t m_memoryCacheSampleCount = 0;

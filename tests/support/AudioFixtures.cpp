@@ -247,6 +247,46 @@ QString textFixture(const QString& fileName, const QByteArray& content)
     return target;
 }
 
+namespace {
+
+// A copy of `source` in the fixture folder with the 32-bit big-endian field at
+// `offset` bytes after the first `box` tag set to `value`.
+QString patchedCopy(const QString& source, const QString& name, const QByteArray& box, qsizetype offset, quint32 value)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = input.readAll();
+    const qsizetype at = bytes.indexOf(box);
+    if (at < 0 || at + offset + 4 > bytes.size()) {
+        ADD_FAILURE() << "no " << box.toStdString() << " in " << source.toStdString();
+        return {};
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[at + offset + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+    return textFixture(name, bytes);
+}
+
+} // namespace
+
+QString oversizedFrameCountFixture(FixtureContainer container)
+{
+    AudioFixtureSpec spec;
+    spec.container = container;
+    const QString extension = fixtureExtension(container);
+    // COMM: tag, size, channels (2 bytes), then the frame count.
+    return patchedCopy(audioFixture(spec), QStringLiteral("oversized-frame-count.") + extension, "COMM", 10,
+                       0x80000000U);
+}
+
+QString brokenEditListAlacFixture()
+{
+    const QString source = makeWithFfmpeg(QStringLiteral("alac.m4a"),
+                                          {"-f", "lavfi", "-i", "sine=f=440:d=3", "-ac", "2", "-c:a", "alac", "-f", "ipod"});
+    // The box size stands before its tag.
+    return patchedCopy(source, QStringLiteral("broken-edit-list.m4a"), "edts", -4, 156);
+}
+
 QString videoOnlyFixture()
 {
     return makeWithFfmpeg(QStringLiteral("video-only.m4a"),

@@ -68,6 +68,14 @@ QString truncatedCopy(const QString& path, double keepFraction);
 // content behind an audio extension, or an ffconcat list named ".mp3").
 QString textFixture(const QString& fileName, const QByteArray& content);
 
+// An AIFF or AIFF-C file (`container`) whose COMM chunk claims 2^31 sample
+// frames; FFmpeg answers its header with INT_MIN.
+QString oversizedFrameCountFixture(FixtureContainer container);
+
+// An ALAC file ("*.m4a") whose edit list box claims more bytes than it holds;
+// FFmpeg answers a seek in it with a bare -1.
+QString brokenEditListAlacFixture();
+
 // An MPEG-4 file ("*.m4a") with a video track and no audio track.
 QString videoOnlyFixture();
 

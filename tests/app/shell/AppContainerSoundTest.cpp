@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -162,6 +164,35 @@ TEST(BelvaneProgramTest, SmokeTestWritesOnlyTheReadinessLine)
     EXPECT_EQ(result.standardOutput.toStdString(), "");
     EXPECT_TRUE(QFileInfo(program.temporary() + QStringLiteral("/BelvaneReleaseSmoke/Recovery")).isDir());
     EXPECT_FALSE(QFileInfo::exists(program.home + QStringLiteral("/data/Belvane"))) << "the user's folders stay untouched";
+}
+
+// A first start under a home at 0755 with no ~/.config: the program makes
+// its own settings folder and the missing ~/.config private, and leaves the
+// home's mode as it was.
+TEST(BelvaneProgramTest, AFirstStartLeavesTheHomesModeAlone)
+{
+    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
+    const QString home = test::scratchDirectory(QStringLiteral("program-fresh-home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/tmp")));
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+    const test::ChildProcessResult result = test::runChildProcess(
+        QStringLiteral("env"),
+        {QStringLiteral("-u"), QStringLiteral("DISPLAY"), QStringLiteral("-u"), QStringLiteral("WAYLAND_DISPLAY"),
+         QStringLiteral("-u"), QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("-u"), QStringLiteral("XDG_DATA_HOME"),
+         QStringLiteral("-u"), QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("HOME=") + home,
+         QStringLiteral("TMPDIR=") + home + QStringLiteral("/tmp"), QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+         QStringLiteral(BELVANE_PROGRAM), QStringLiteral("--release-smoke-test")},
+        60s);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.standardOutput.toStdString();
+    EXPECT_EQ(result.standardError.toStdString(), "BELVANE_READY\n");
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0U;
+    };
+    EXPECT_EQ(modeOf(home), 0755U) << "the home";
+    EXPECT_EQ(modeOf(home + QStringLiteral("/.config")), 0700U);
+    EXPECT_EQ(modeOf(home + QStringLiteral("/.config/Belvane")), 0700U);
 }
 
 TEST(BelvaneProgramTest, WithoutTheFlagItShowsItsWindowUntilTheSessionEnds)

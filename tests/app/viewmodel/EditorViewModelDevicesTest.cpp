@@ -1,7 +1,10 @@
 // The input-device list and the chosen device, the permission states and the
 // start-up work, against a held device provider.
+#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/support/RowNames.h"
+
+#include <pulse/def.h>
 
 #include <ostream>
 #include <stdexcept>
@@ -96,8 +99,7 @@ TEST_F(EditorViewModelDevicesTest, FailedReadIsShownAndTheNextListClearsIt)
     settle();
     EXPECT_FALSE(vm().isLoadingInputDevices());
     EXPECT_EQ(vm().inputDeviceErrorMessage(), QStringLiteral("Der Tonserver ist nicht erreichbar."));
-    ASSERT_TRUE(vm().alert());
-    EXPECT_EQ(vm().alert()->title, QStringLiteral("Audioeingänge nicht verfügbar"));
+    EXPECT_FALSE(vm().alert()) << "the welcome screen's row says it, once";
     EXPECT_TRUE(vm().inputDevices().empty());
     EXPECT_EQ(deviceProvider->liveSubscribers(), 1) << "changes are observed all the same";
 
@@ -105,6 +107,22 @@ TEST_F(EditorViewModelDevicesTest, FailedReadIsShownAndTheNextListClearsIt)
     settle();
     EXPECT_FALSE(vm().inputDeviceErrorMessage());
     EXPECT_EQ(vm().inputDevices(), (InputDeviceList{device(3)}));
+}
+
+// A server that refuses the connection, as libpulse reports it: said once in
+// plain words, in the row, with no alert, also after a retry.
+TEST_F(EditorViewModelDevicesTest, ARefusedConnectionIsSaidOncePlainly)
+{
+    const QString plain = QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starten Sie den Soundserver oder "
+                                         "melden Sie sich als der Benutzer an, der ihn ausführt.");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        deviceProvider->currentResults().pushError(CoreAudioDeviceError(PA_ERR_ACCESS));
+        vm().refreshInputDevices();
+        settle();
+        EXPECT_EQ(vm().inputDeviceErrorMessage(), plain);
+        EXPECT_FALSE(vm().alert());
+    }
 }
 
 // A second refresh while the first read still waits: the first answer is dropped.

@@ -1,6 +1,7 @@
 // Starting, stopping and cancelling recordings against held capture sessions,
 // permission answers and device lists, and the ends for sleep and for a device
 // that goes away: whatever the interleaving, at most one recording is adopted.
+#include "BelvaneCore/domain/InterruptedRecording.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/support/RowNames.h"
 
@@ -345,6 +346,34 @@ TEST_F(EditorViewModelRecordingTest, FailedStopKeepsNoDocumentAndSaysSo)
     EXPECT_TRUE(hasAlert("Aufnahme wurde beendet"));
     EXPECT_FALSE(vm().document());
     EXPECT_EQ(session->cancelCalls(), 0) << "the session's own rule decides about its file";
+    EXPECT_FALSE(vm().hasActiveRecordingWork());
+}
+
+// A capture that could not keep up ends its progress; what it kept before the
+// loss becomes the project as a finished recording does, and the recording
+// still ends as failed, saying that the take was kept.
+TEST_F(EditorViewModelRecordingTest, AnInterruptedTakeIsAdoptedAndTheRecordingFails)
+{
+    const auto session = recordFromMicrophone();
+    send(*session, CaptureProgress(4.0, 0.3F, {WaveformSample(0.3F, 0.2F)}));
+    const AudioDocument kept = document(4.0, true);
+    const InterruptedRecording interrupted(
+        kept, QStringLiteral("Die Audioaufnahme konnte die eingehenden Buffer nicht verlustfrei verarbeiten."));
+    session->stopResults().pushError(interrupted);
+    session->finishProgress();
+    settle();
+
+    expectAdopted(*session);
+    EXPECT_EQ(vm().document()->id(), kept.id());
+    EXPECT_EQ(vm().selection(), TimeSelection::initial(4.0));
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->failure.message,
+              QStringLiteral("Die Audioaufnahme konnte die eingehenden Buffer nicht verlustfrei verarbeiten. Die Aufnahme "
+                             "bis zum ersten Verlust wurde behalten."));
+    ASSERT_TRUE(hasAlert("Aufnahme wurde beendet"));
+    EXPECT_EQ(vm().alert()->message, failed->failure.message);
+    EXPECT_EQ(session->cancelCalls(), 0) << "the kept take stays";
     EXPECT_FALSE(vm().hasActiveRecordingWork());
 }
 

@@ -5,6 +5,7 @@
 #include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
 #include "BelvaneAudio/media/PlanarFloatBuffer.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/InterruptedRecording.h"
 #include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -307,6 +309,58 @@ TEST_F(MicrophoneSessionOnServer, SplitsLargeChunksAndLosesNothing)
     EXPECT_GE(counters.buffersEnqueued, 12U);
     const AudioDocument document = runTask(capture->stop());
     EXPECT_DOUBLE_EQ(document.duration(), 1.0);
+}
+
+// A writer that cannot keep up: the server's pieces are dropped once the ring
+// is full. The take keeps every frame before the first loss, in order and
+// with no gap, and stop() says so with the kept part as a finished recording.
+TEST_F(MicrophoneSessionOnServer, AnOverflowKeepsTheTakeUpToTheFirstLoss)
+{
+    const LoadedModule source({QStringLiteral("module-sine-source"), QStringLiteral("source_name=belvane_sine"),
+                               QStringLiteral("rate=48000"), QStringLiteral("frequency=440")});
+    auto capture = session(deviceNamed(QStringLiteral("Sine source at 440 Hz")));
+    std::atomic<bool> released = false;
+    int written = 0;
+    // The writer's own counter; the writer stalls at its tenth buffer.
+    capture->setBeforeWrite([&released, &written] {
+        if (++written != 10)
+            return;
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (!released && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+    });
+    AsyncStream<CaptureProgress> progress = capture->progress();
+    runTask(capture->start({}));
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (capture->diagnostics().buffersDropped == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(20ms);
+    released = true;
+    ASSERT_GT(capture->diagnostics().buffersDropped, 0U) << "the ring never filled";
+    while (nextReport(progress)) {
+    }
+    try {
+        runTask(capture->stop());
+        FAIL() << "an overflow passed as a whole recording";
+    } catch (const InterruptedRecording& interrupted) {
+        EXPECT_EQ(interrupted.description(),
+                  QStringLiteral("Die Audioaufnahme konnte die eingehenden Buffer nicht verlustfrei verarbeiten. "
+                                 "Die Aufnahme bis zum ersten Verlust wurde behalten."));
+        const AudioDocument& kept = interrupted.kept();
+        EXPECT_TRUE(kept.isTemporaryRecording());
+        const std::vector<float> recorded = test::readInterleaved(kept.url().toLocalFile());
+        // Ten buffers before the stall and the full ring after it.
+        EXPECT_GE(static_cast<double>(recorded.size()) / kept.channelCount(), 70.0 * 3904);
+        EXPECT_DOUBLE_EQ(kept.duration(), static_cast<double>(recorded.size()) / kept.channelCount() / 48000);
+        // A 440 Hz sine moves by less than 0.06 from one frame to the next;
+        // a missing stretch would jump.
+        float largestStep = 0;
+        for (std::size_t i = kept.channelCount(); i < recorded.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(recorded[i] - recorded[i - kept.channelCount()]));
+        EXPECT_LT(largestStep, 0.06F);
+        EXPECT_EQ(recordings(), QStringList{QFileInfo(kept.url().toLocalFile()).fileName()});
+    }
+    runTask(capture->cancel());
+    EXPECT_EQ(recordings().size(), 1) << "a cancel after the stop keeps the take";
 }
 
 } // namespace

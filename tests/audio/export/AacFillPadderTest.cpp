@@ -11,6 +11,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -176,6 +178,41 @@ TEST(AacFillPadder, LeavesLargerFramesAndFramesWithoutEndElementAlone)
     EXPECT_EQ(padAacFrame(frame, 3), frame);
     const std::vector<std::uint8_t> zeros{0, 0};
     EXPECT_EQ(padAacFrame(zeros, 10), zeros);
+}
+
+// Quiet frames first, loud ones after, as a fade-in gives them: the loud
+// frames spend what the quiet ones saved. Told the stream's length, the
+// padder keeps a reservoir back for them and still lands on the rate at the
+// last frame; filling every quiet frame at once would end above it.
+TEST(AacFillPadder, KeepsAReservoirForLoudFramesAfterQuietOnes)
+{
+    constexpr std::int64_t rate = 44100;
+    constexpr std::int64_t bitRate = 256000;
+    struct Run {
+        int frames;
+        std::size_t size;
+    };
+    const Run runs[] = {{40, 100}, {4, 900}};
+    std::int64_t total = 0;
+    for (const Run& run : runs)
+        total += run.frames * 1024;
+    for (const bool toldTheLength : {true, false}) {
+        SCOPED_TRACE(toldTheLength);
+        AacFillPadder padder(bitRate, rate, 2, toldTheLength ? total : 0);
+        std::int64_t bytes = 0;
+        for (const Run& run : runs) {
+            for (int i = 0; i < run.frames; ++i) {
+                const std::size_t size = std::max(run.size, padder.targetSize(1024));
+                padder.account(size, 1024);
+                bytes += static_cast<std::int64_t>(size);
+            }
+        }
+        const double measured = static_cast<double>(bytes) * 8 * rate / static_cast<double>(total);
+        if (toldTheLength)
+            EXPECT_NEAR(measured, bitRate, 10);
+        else
+            EXPECT_GT(measured, bitRate + 1000) << "the case the reservoir is for";
+    }
 }
 
 } // namespace

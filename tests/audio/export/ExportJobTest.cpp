@@ -175,6 +175,68 @@ TEST_F(ExportJobTest, SpreadsMonoToBothChannelsAtUnchangedLevelAndFadesInFromSil
     EXPECT_NEAR(right, 0.25F, 0.01F);
 }
 
+// Cuts whose content the encoder codes far from the target on its own: long
+// fades, the shortest selections, quiet and silent sources. Each comes out at
+// the required rate wherever it starts in the source.
+struct ShapeCase {
+    std::string name;
+    AudioFixtureSpec spec;
+    double length;
+    double fadeIn;
+    double fadeOut;
+    // A source the descriptions cannot express, made from this lavfi source.
+    QString lavfi = {};
+};
+
+class ExportJobShapeTest : public ExportJobTest, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ExportJobShapeTest, HoldsTheBitRateAtEveryPosition)
+{
+    const ShapeCase& row = GetParam();
+    const QString source = row.lavfi.isEmpty()
+        ? test::audioFixture(row.spec)
+        : test::lavfiFixture(QString::fromStdString(row.name) + QStringLiteral(".wav"), row.lavfi);
+    for (double start = 0; start + row.length <= row.spec.seconds; start += (row.spec.seconds - row.length) / 10) {
+        SCOPED_TRACE(start);
+        ExportJob j = job(source, QStringLiteral("ton.m4r"), start, start + row.length);
+        j.settings.fadeInDuration = row.fadeIn;
+        j.settings.fadeOutDuration = row.fadeOut;
+        try {
+            const ExportVerification verification = run(j);
+            EXPECT_GE(verification.bitRate, 255900);
+            EXPECT_LE(verification.bitRate, 256100);
+        } catch (const ExportError& error) {
+            ADD_FAILURE() << error.description().toStdString();
+        }
+    }
+}
+
+AudioFixtureSpec longSpec(FixtureSignal signal, FixtureContainer container, double amplitude = 0.5)
+{
+    AudioFixtureSpec s = spec(signal, container);
+    s.seconds = 45.0;
+    s.amplitude = amplitude;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ExportJobShapeTest,
+    testing::Values(
+        ShapeCase{"WavNoiseLongFadeIn", longSpec(FixtureSignal::noise, FixtureContainer::wav), 3.0, 1.5, 0.02},
+        ShapeCase{"WavSineLongFadeIn", longSpec(FixtureSignal::sine, FixtureContainer::wav), 3.0, 1.5, 0.02},
+        ShapeCase{"WavNoiseWholeFadeIn", longSpec(FixtureSignal::noise, FixtureContainer::wav), 1.0, 1.0, 0},
+        ShapeCase{"Mp3NoiseLongFadeIn", longSpec(FixtureSignal::noise, FixtureContainer::mp3), 3.0, 1.5, 0.02},
+        ShapeCase{"WavNoiseLongFadeOut", longSpec(FixtureSignal::noise, FixtureContainer::wav), 30.0, 0.02, 10.0},
+        ShapeCase{"WavNoiseBothLongFades", longSpec(FixtureSignal::noise, FixtureContainer::wav), 6.0, 3.0, 3.0},
+        ShapeCase{"WavNoiseShortest", longSpec(FixtureSignal::noise, FixtureContainer::wav), 1.0, 0.02, 0.02},
+        ShapeCase{"WavQuietNoise", longSpec(FixtureSignal::noise, FixtureContainer::wav, 0.001), 3.0, 1.5, 0.02},
+        ShapeCase{"WavSilenceShortest", longSpec(FixtureSignal::silence, FixtureContainer::wav), 1.0, 0.5, 0.5},
+        // Tones the encoder codes below the rate on average but in frames far
+        // above it: fill paid out early could not be taken back.
+        ShapeCase{"WavGlidingChordLongFadeIn", longSpec(FixtureSignal::sine, FixtureContainer::wav), 3.0, 1.5, 0.02,
+                  QStringLiteral("aevalsrc=0.3*sin(2*PI*(200+50*t)*t)+0.2*sin(2*PI*3000*t)|0.3*sin(2*PI*330*t):"
+                                 "s=44100:d=45")}),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
 // Bad requests: each ends with its own error, and neither a temporary file nor
 // anything at the destination is left.
 struct BadCase {

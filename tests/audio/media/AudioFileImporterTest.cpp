@@ -139,6 +139,14 @@ TEST(AudioFileImporter, refusesBadInputWithItsGermanReason)
          AudioDocumentError(Kind::unreadable)},
         {"empty file", [](const QString&) { return test::textFixture(QStringLiteral("empty.caf"), QByteArray()); },
          AudioDocumentError(Kind::unreadable)},
+        {"aiff claiming 2^31 frames",
+         [](const QString&) { return test::oversizedFrameCountFixture(FixtureContainer::aiff); },
+         AudioDocumentError(Kind::unreadable)},
+        {"aifc claiming 2^31 frames",
+         [](const QString&) { return test::oversizedFrameCountFixture(FixtureContainer::aifc); },
+         AudioDocumentError(Kind::unreadable)},
+        {"alac with a broken edit list", [](const QString&) { return test::brokenEditListAlacFixture(); },
+         AudioDocumentError(Kind::unreadable)},
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.name);

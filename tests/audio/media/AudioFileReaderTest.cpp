@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cmath>
 #include <vector>
 
@@ -145,6 +151,26 @@ TEST(AudioFileReader, missingFileGivesAGermanError)
     } catch (const PlatformError& error) {
         EXPECT_TRUE(error.description().startsWith(QStringLiteral("Die Datei kann nicht geöffnet werden.")))
             << error.description().toStdString();
+    }
+}
+
+// A refused permission comes from our own open, with its errno, never from
+// FFmpeg's numbers.
+TEST(AudioFileReader, aFileWithoutReadPermissionIsAccessDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString path = test::scratchDirectory(QStringLiteral("reader-permission")) + QStringLiteral("/locked.wav");
+    ASSERT_TRUE(QFile::copy(test::audioFixture({}), path));
+    QFile::setPermissions(path, QFile::WriteOwner);
+    try {
+        AudioFileReader reader(path);
+        FAIL() << "opened a file without read permission";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.source(), PlatformError::Source::system);
+        EXPECT_EQ(error.code(), EACCES);
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Die Datei kann nicht geöffnet werden. Der Zugriff auf die Datei wurde verweigert."));
     }
 }
 

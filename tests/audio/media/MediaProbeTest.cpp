@@ -72,6 +72,19 @@ TEST(MediaProbe, aacTrackCarriesProfileConfigurationAndDataRate)
     EXPECT_NEAR(track.estimatedDataRate, 128000, 20000);
 }
 
+// FFmpeg's bare -1 means a failure of its own, not a refused permission.
+TEST(MediaProbe, aSeekFailingInADamagedFileIsDamagedData)
+{
+    try {
+        probeMedia(test::brokenEditListAlacFixture(), nullptr, ProbeDepth::measureDataRate);
+        FAIL() << "measured a damaged file";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.code(), -1);
+        EXPECT_EQ(error.description(), QStringLiteral("Die Datei kann nicht gelesen werden. Die Daten sind ungültig oder "
+                                                      "beschädigt (Fehlercode -1)."));
+    }
+}
+
 TEST(MediaProbe, encryptedAacIsProtectedAndNotPlayable)
 {
     const MediaProbeResult probe = probeMedia(test::encryptedAacFixture());

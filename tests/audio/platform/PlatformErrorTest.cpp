@@ -7,6 +7,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <limits>
 
 namespace belvane {
 namespace {
@@ -43,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, FfmpegErrorText,
                                   "Beim Lesen oder Schreiben des Datenträgers ist ein Fehler aufgetreten"},
                     FfmpegTextRow{"decoderNotFound", AVERROR_DECODER_NOT_FOUND,
                                   "Für dieses Audioformat gibt es keinen Decoder"},
+                    FfmpegTextRow{"bareMinusOne", -1, "Die Daten sind ungültig oder beschädigt"},
+                    FfmpegTextRow{"smallestInt", std::numeric_limits<int>::min(), "Ein unbekannter Fehler ist aufgetreten"},
                     FfmpegTextRow{"unknown", AVERROR_UNKNOWN, "Ein unbekannter Fehler ist aufgetreten"},
                     FfmpegTextRow{"unlisted", -123456, "Ein unbekannter Fehler ist aufgetreten"}),
     [](const testing::TestParamInfo<FfmpegTextRow>& info) { return std::string(info.param.name); });

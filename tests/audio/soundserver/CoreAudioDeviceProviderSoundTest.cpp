@@ -140,7 +140,7 @@ TEST_F(DeviceProviderOnServer, ChangedDefaultReachesEverySubscriberAndALeaverIsR
     EXPECT_TRUE(changed->front().isDefault);
 }
 
-TEST_F(DeviceProviderOnServer, UnreachableServerFailsWithItsCode)
+TEST_F(DeviceProviderOnServer, UnreachableServerSaysWhatTheUserCanDo)
 {
     QTemporaryDir folder;
     CoreAudioDeviceProvider provider("unix:" + folder.filePath(QStringLiteral("none")).toStdString());
@@ -149,7 +149,9 @@ TEST_F(DeviceProviderOnServer, UnreachableServerFailsWithItsCode)
         FAIL() << "listed devices of no server";
     } catch (const CoreAudioDeviceError& error) {
         EXPECT_EQ(error.status(), PA_ERR_CONNECTIONREFUSED);
-        EXPECT_EQ(error.description(), QStringLiteral("PulseAudio-Geräte konnten nicht gelesen werden (Fehlercode 6)."));
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starten Sie den Soundserver oder "
+                                 "melden Sie sich als der Benutzer an, der ihn ausführt."));
     }
 }
 
