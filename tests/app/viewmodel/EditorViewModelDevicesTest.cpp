@@ -113,8 +113,8 @@ TEST_F(EditorViewModelDevicesTest, FailedReadIsShownAndTheNextListClearsIt)
 // plain words, in the row, with no alert, also after a retry.
 TEST_F(EditorViewModelDevicesTest, ARefusedConnectionIsSaidOncePlainly)
 {
-    const QString plain = QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starten Sie den Soundserver oder "
-                                         "melden Sie sich als der Benutzer an, der ihn ausführt.");
+    const QString plain = QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starte den Soundserver oder "
+                                         "melde dich als der Benutzer an, der ihn ausführt.");
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         deviceProvider->currentResults().pushError(CoreAudioDeviceError(PA_ERR_ACCESS));

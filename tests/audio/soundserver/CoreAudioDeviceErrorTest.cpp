@@ -28,8 +28,8 @@ TEST_P(DeviceErrorText, saysWhatHappened)
     EXPECT_EQ(CoreAudioDeviceError(GetParam().status).description(), GetParam().text);
 }
 
-const QString refused = QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starten Sie den Soundserver oder "
-                                       "melden Sie sich als der Benutzer an, der ihn ausführt.");
+const QString refused = QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starte den Soundserver oder "
+                                       "melde dich als der Benutzer an, der ihn ausführt.");
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, DeviceErrorText,

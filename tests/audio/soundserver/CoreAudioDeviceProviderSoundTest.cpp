@@ -150,8 +150,8 @@ TEST_F(DeviceProviderOnServer, UnreachableServerSaysWhatTheUserCanDo)
     } catch (const CoreAudioDeviceError& error) {
         EXPECT_EQ(error.status(), PA_ERR_CONNECTIONREFUSED);
         EXPECT_EQ(error.description(),
-                  QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starten Sie den Soundserver oder "
-                                 "melden Sie sich als der Benutzer an, der ihn ausführt."));
+                  QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starte den Soundserver oder "
+                                 "melde dich als der Benutzer an, der ihn ausführt."));
     }
 }
 
