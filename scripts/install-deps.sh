@@ -13,6 +13,7 @@ packages=(
   libbenchmark-dev
   xvfb xauth fonts-dejavu-core x11-utils xdotool wmctrl openbox libxcb-damage0-dev
   qt6-translations-l10n libqt6svg6 desktop-file-utils dbus-daemon
+  appstream binutils
 )
 
 sudo=()

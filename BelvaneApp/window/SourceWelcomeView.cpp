@@ -53,7 +53,8 @@ void fitWrappedWidth(QLabel* label, int maximum)
 {
     label->setWordWrap(true);
     const int width = std::min(maximum, label->fontMetrics().horizontalAdvance(label->text()) + 2);
-    label->setFixedSize(width, label->heightForWidth(width));
+    // An empty text has no height for a width (-1), which no size may take.
+    label->setFixedSize(width, std::max(0, label->heightForWidth(width)));
 }
 
 QHBoxLayout* statusRowLayout(QWidget* row)
