@@ -23,7 +23,7 @@ QuestionDialog::QuestionDialog(QWidget* parent)
 
     auto* symbol = new QLabel(this);
     makePlainTextLabel(symbol);
-    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle")).pixmap(40, 40));
+    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning")).pixmap(40, 40));
     symbol->setAlignment(Qt::AlignTop);
     row->addWidget(symbol, 0, Qt::AlignTop);
 

@@ -94,9 +94,9 @@ SourceWelcomeView::SourceWelcomeView(EditorViewModel* model, std::function<void(
 
     m_cards = new SourceCardsArea(columnWidget);
     m_cards->setMaximumWidth(kCardsWidth);
-    m_fileCard = new SourceCardButton(QStringLiteral("Datei"), QStringLiteral("doc.badge.plus"), QStringLiteral("source.file"), m_cards);
+    m_fileCard = new SourceCardButton(QStringLiteral("Datei"), QStringLiteral("document-open"), QStringLiteral("source.file"), m_cards);
     m_fileCard->setDetail(QStringLiteral("MP3, M4A, WAV, AIFF oder CAF"));
-    m_systemAudioCard = new SourceCardButton(QStringLiteral("Systemaudio"), QStringLiteral("macbook"),
+    m_systemAudioCard = new SourceCardButton(QStringLiteral("Systemaudio"), QStringLiteral("audio-speakers"),
                                              QStringLiteral("source.system-audio"), m_cards);
     m_systemAudioCard->setDetail(QStringLiteral("Über die Auswahl der Audioausgabe aufnehmen"));
     m_inputChoice = new InputSourceChoice([model](std::uint32_t id) { model->selectInputDevice(id); }, m_cards);
@@ -182,7 +182,7 @@ QWidget* SourceWelcomeView::makeErrorRow(QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("source.input-error"));
     QHBoxLayout* layout = statusRowLayout(row);
-    auto* symbol = new DecorativeSymbol(QStringLiteral("exclamationmark.triangle"), 14, row);
+    auto* symbol = new DecorativeSymbol(QStringLiteral("dialog-warning"), 14, row);
     symbol->setColour([](const QPalette& palette) { return theme::secondary(palette); });
     layout->addWidget(symbol);
     m_errorText = plainLabel(QString(), TextStyle::caption, row);
