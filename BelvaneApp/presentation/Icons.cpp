@@ -6,6 +6,9 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <cstdlib>
+#include <optional>
+
 namespace belvane {
 
 namespace {
@@ -69,9 +72,43 @@ const SymbolEntry* entryFor(const QString& role)
     return nullptr;
 }
 
+// The theme's symbolic form first: it is drawn in one colour, as a symbol in
+// the palette's colour should be.
+QIcon themeIcon(const char* name)
+{
+    for (const QString& candidate : {QLatin1String(name) + QStringLiteral("-symbolic"), QString::fromLatin1(name)}) {
+        if (QIcon::hasThemeIcon(candidate))
+            return QIcon::fromTheme(candidate);
+    }
+    return {};
+}
+
+// Whether every visible pixel has about the same colour: a symbol that takes
+// the asked colour. A full-colour icon keeps its own.
+bool isOneColour(const QImage& image)
+{
+    std::optional<QColor> first;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            if (!first)
+                first = pixel;
+            const int distance = std::abs(pixel.red() - first->red()) + std::abs(pixel.green() - first->green())
+                + std::abs(pixel.blue() - first->blue());
+            if (distance > 96)
+                return false;
+        }
+    }
+    return true;
+}
+
 QPixmap tinted(const QIcon& source, int size, const QColor& colour)
 {
     QImage image = source.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!isOneColour(image))
+        return QPixmap::fromImage(image);
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), colour);
@@ -89,7 +126,8 @@ QIcon symbolSource(const QString& role)
     const QIcon fallback(QStringLiteral(":/icons/") + QLatin1String(entry->fallback) + QStringLiteral(".svg"));
     if (!entry->themeName)
         return fallback;
-    return QIcon::fromTheme(QLatin1String(entry->themeName), fallback);
+    const QIcon fromTheme = themeIcon(entry->themeName);
+    return fromTheme.isNull() ? fallback : fromTheme;
 }
 
 QIcon symbolIcon(const QString& role, const QColor& colour)

@@ -37,7 +37,9 @@ protected:
         QIcon::setThemeSearchPaths(m_paths);
         QIcon::setThemeName(m_name);
     }
-    // A theme whose only icon, "media-playback-start", fills its whole square.
+    // A theme with three icons that fill their whole square: "media-playback-start"
+    // in one colour, "media-skip-backward" in its symbolic form only, and
+    // "media-playback-pause" in two colours.
     void useTinyTheme()
     {
         const QString root = test::scratchDirectory(QStringLiteral("icon-theme"));
@@ -46,9 +48,14 @@ protected:
         writeFile(theme + QStringLiteral("/index.theme"),
                   "[Icon Theme]\nName=tiny\nDirectories=scalable/actions\n\n"
                   "[scalable/actions]\nSize=24\nMinSize=8\nMaxSize=512\nType=Scalable\n");
-        writeFile(theme + QStringLiteral("/scalable/actions/media-playback-start.svg"),
+        const QByteArray square = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width=\"24\" "
+                                  "height=\"24\"><rect width=\"24\" height=\"24\" fill=\"#2e3436\"/></svg>";
+        writeFile(theme + QStringLiteral("/scalable/actions/media-playback-start.svg"), square);
+        writeFile(theme + QStringLiteral("/scalable/actions/media-skip-backward-symbolic.svg"), square);
+        writeFile(theme + QStringLiteral("/scalable/actions/media-playback-pause.svg"),
                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width=\"24\" height=\"24\">"
-                  "<rect width=\"24\" height=\"24\" fill=\"#000\"/></svg>");
+                  "<rect width=\"12\" height=\"24\" fill=\"#0000ff\"/>"
+                  "<rect x=\"12\" width=\"12\" height=\"24\" fill=\"#ffff00\"/></svg>");
         QIcon::setThemeSearchPaths({root});
         QIcon::setThemeName(QStringLiteral("tiny"));
     }
@@ -100,9 +107,15 @@ TEST_F(IconThemeTest, TheThemesIconIsTakenWhereItHasOneInTheAskedColour)
     EXPECT_EQ(symbolIcon(QStringLiteral("media-playback-start"), red).pixmap(24, 24).toImage().pixelColor(1, 1).alpha(), 0);
 
     useTinyTheme();
-    const QImage fromTheme = symbolIcon(QStringLiteral("media-playback-start"), red).pixmap(24, 24).toImage();
-    EXPECT_EQ(fromTheme.pixelColor(1, 1), red);
-    EXPECT_EQ(fromTheme.pixelColor(12, 12), red);
+    for (const char* role : {"media-playback-start", "media-skip-backward"}) {
+        const QImage fromTheme = symbolIcon(QString::fromLatin1(role), red).pixmap(24, 24).toImage();
+        EXPECT_EQ(fromTheme.pixelColor(1, 1), red) << role;
+        EXPECT_EQ(fromTheme.pixelColor(12, 12), red) << role;
+    }
+    // A full-colour icon keeps its colours: tinted it would be a blot.
+    const QImage colourful = symbolIcon(QStringLiteral("media-playback-pause"), red).pixmap(24, 24).toImage();
+    EXPECT_EQ(colourful.pixelColor(3, 12), QColor(0, 0, 255));
+    EXPECT_EQ(colourful.pixelColor(20, 12), QColor(255, 255, 0));
     // A role the theme lacks keeps the bundled symbol.
     const QImage fallback = symbolIcon(QStringLiteral("media-playback-stop"), red).pixmap(24, 24).toImage();
     EXPECT_EQ(fallback.pixelColor(12, 12), red);
