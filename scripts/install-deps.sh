@@ -15,6 +15,7 @@ packages=(
   qt6-translations-l10n libqt6svg6 desktop-file-utils dbus-daemon
   imagemagick locales
   at-spi2-core python3-pyatspi
+  appstream binutils
 )
 
 sudo=()

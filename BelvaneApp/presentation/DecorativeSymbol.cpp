@@ -76,8 +76,7 @@ void DecorativeSymbol::paintEvent(QPaintEvent*)
     }
     const QString key = m_originalColours ? m_name : m_name + QLatin1Char('#') + QString::number(currentColour().rgba(), 16);
     if (key != m_iconKey) {
-        m_icon = m_originalColours ? QIcon(QStringLiteral(":/icons/") + m_name + QStringLiteral(".svg"))
-                                   : symbolIcon(m_name, currentColour());
+        m_icon = m_originalColours ? symbolSource(m_name) : symbolIcon(m_name, currentColour());
         m_iconKey = key;
     }
     const QRect target(QPoint(static_cast<int>(centre.x() - m_symbolSize / 2.0), static_cast<int>(centre.y() - m_symbolSize / 2.0)),

@@ -24,7 +24,7 @@ StartupFailureView::StartupFailureView(const QString& message, QWidget* parent)
     column->addStretch();
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle"), theme::secondary(palette())).pixmap(48, 48));
+    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning"), theme::secondary(palette())).pixmap(48, 48));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
 

@@ -1,4 +1,5 @@
 #include "BelvaneApp/shell/AppContainer.h"
+#include "BelvaneApp/shell/AppIdentity.h"
 #include "BelvaneApp/shell/AppDelegate.h"
 #include "BelvaneApp/shell/BelvaneCommands.h"
 #include "BelvaneApp/shell/ProjectLifecycleCoordinator.h"
@@ -30,10 +31,21 @@ QCoro::Task<std::optional<QUrl>> noDestination()
     co_return std::nullopt;
 }
 
-// The system writes no log: Qt's own warnings would otherwise reach standard
-// error, where the release smoke test expects its readiness line alone.
+// The release smoke test's standard error holds its readiness line alone, so
+// Qt's own messages are dropped there; elsewhere Qt writes them as usual.
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
 {
+}
+
+// Decided before the application exists, whose construction may already talk.
+bool asksForSmokeTest(int argc, char** argv)
+{
+    const QString flag = belvane::AppContainer::releaseSmokeTestArgument();
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]) == flag)
+            return true;
+    }
+    return false;
 }
 
 // Before a window exists, the program tells the user on standard output.
@@ -44,8 +56,8 @@ void tell(const QString& text)
     std::fflush(stdout);
 }
 
-// Qt ends the process when it finds no display; with its messages silenced the
-// user would see no reason, so the program says so itself first.
+// Qt ends the process when it finds no display, with an English message that
+// names a plugin; the program says in German what is missing first.
 bool hasGraphicalSession()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -97,7 +109,9 @@ void installGermanQtTexts(QApplication& application, QTranslator& translator)
 int main(int argc, char** argv)
 {
     belvane::AppDelegate::blockSessionSignals();
-    qInstallMessageHandler(dropMessage);
+    const bool smokeTest = asksForSmokeTest(argc, argv);
+    if (smokeTest)
+        qInstallMessageHandler(dropMessage);
     belvane::silenceMediaLog();
     if (!hasGraphicalSession()) {
         tell(QStringLiteral("Belvane braucht eine grafische Sitzung (X11 oder Wayland)."));
@@ -105,14 +119,13 @@ int main(int argc, char** argv)
     }
     // No display name: Qt would append it to the window's title ("Belvane* — Belvane").
     QApplication::setApplicationName(QStringLiteral("Belvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("belvane"));
     QApplication application(argc, argv);
+    belvane::applyDesktopIdentity();
     QTranslator qtTexts;
     installGermanQtTexts(application, qtTexts);
 
     belvane::AppDelegate delegate;
     belvane::AppContainer container;
-    const bool smokeTest = QCoreApplication::arguments().contains(belvane::AppContainer::releaseSmokeTestArgument());
     if (smokeTest) {
         if (!container.model()) {
             tell(QStringLiteral("Belvane konnte nicht starten: ") + container.startupError().value_or(QString()));

@@ -123,7 +123,7 @@ QWidget* WaveformBottomRow::makeZoomControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(controlSpacing);
 
-    m_zoomOut = makeButton(controls, QStringLiteral("Verkleinern"), QStringLiteral("minus.magnifyingglass"),
+    m_zoomOut = makeButton(controls, QStringLiteral("Verkleinern"), QStringLiteral("zoom-out"),
                            QStringLiteral("Verkleinern"), Qt::ToolButtonIconOnly);
     connect(m_zoomOut, &QToolButton::clicked, this, [this] { m_editor->setZoom(m_editor->zoom() / zoomStep); });
     layout->addWidget(m_zoomOut);
@@ -140,7 +140,7 @@ QWidget* WaveformBottomRow::makeZoomControls()
             [this](int value) { m_editor->setZoom(static_cast<double>(value) / sliderScale); });
     layout->addWidget(m_zoomSlider);
 
-    m_zoomIn = makeButton(controls, QStringLiteral("Vergrößern"), QStringLiteral("plus.magnifyingglass"),
+    m_zoomIn = makeButton(controls, QStringLiteral("Vergrößern"), QStringLiteral("zoom-in"),
                           QStringLiteral("Vergrößern"), Qt::ToolButtonIconOnly);
     connect(m_zoomIn, &QToolButton::clicked, this, [this] { m_editor->setZoom(m_editor->zoom() * zoomStep); });
     layout->addWidget(m_zoomIn);
@@ -152,7 +152,7 @@ QWidget* WaveformBottomRow::makeZoomControls()
     divider->setFixedHeight(dividerHeight);
     layout->addWidget(divider);
 
-    auto* fit = makeButton(controls, QStringLiteral("Auswahl einpassen"), QStringLiteral("viewfinder"),
+    auto* fit = makeButton(controls, QStringLiteral("Auswahl einpassen"), QStringLiteral("zoom-fit-best"),
                            QStringLiteral("Die Auswahl bildschirmfüllend anzeigen"), Qt::ToolButtonTextBesideIcon);
     fit->setObjectName(QStringLiteral("editor.fit-selection"));
     connect(fit, &QToolButton::clicked, m_editor, &WaveformEditorView::fitSelection);

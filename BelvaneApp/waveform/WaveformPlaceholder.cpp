@@ -30,7 +30,7 @@ WaveformPlaceholder::WaveformPlaceholder(QWidget* parent)
     useSecondaryColour(m_label);
     layout->addWidget(m_label);
     m_button->setObjectName(QStringLiteral("analysis.retry-inline"));
-    m_button->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
+    m_button->setIcon(symbolIcon(QStringLiteral("view-refresh")));
     m_button->hide();
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     layout->addStretch();

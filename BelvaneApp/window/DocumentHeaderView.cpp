@@ -61,7 +61,7 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
     row->setSpacing(12);
     row->setContentsMargins(20, 12, 20, 12);
 
-    m_back = new QPushButton(symbolIcon(QStringLiteral("chevron.backward"), palette().color(QPalette::ButtonText)),
+    m_back = new QPushButton(symbolIcon(QStringLiteral("go-previous"), palette().color(QPalette::ButtonText)),
                              QStringLiteral("Zum Start"), this);
     m_back->setObjectName(QStringLiteral("navigation.start"));
     m_back->setToolTip(QStringLiteral("Projekt schließen und eine neue Audioquelle wählen"));
@@ -91,11 +91,11 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
     m_progress->setFixedSize(88, 6);
     m_progress->setAccessibleName(QStringLiteral("Wellenform wird analysiert"));
     row->addWidget(m_progress);
-    m_cancelAnalysis = iconOnlyButton(QStringLiteral("Analyse abbrechen"), QStringLiteral("xmark.circle"),
+    m_cancelAnalysis = iconOnlyButton(QStringLiteral("Analyse abbrechen"), QStringLiteral("process-stop"),
                                       QStringLiteral("Wellenformanalyse abbrechen"), QStringLiteral("analysis.cancel"), this);
     m_cancelAnalysis->setAutoRaise(true);
     row->addWidget(m_cancelAnalysis);
-    m_retryAnalysis = iconOnlyButton(QStringLiteral("Wellenform erneut analysieren"), QStringLiteral("arrow.clockwise"),
+    m_retryAnalysis = iconOnlyButton(QStringLiteral("Wellenform erneut analysieren"), QStringLiteral("view-refresh"),
                                      QString(), QStringLiteral("analysis.retry"), this);
     row->addWidget(m_retryAnalysis);
 
@@ -157,7 +157,7 @@ void DocumentHeaderView::refresh()
     m_back->setEnabled(model.availability(ProjectOperation::clearProject).isAvailable());
 
     const bool recording = model.recordingState().is<RecordingState::Recording>();
-    m_stateIcon->setSymbol(recording ? QStringLiteral("record.circle") : QStringLiteral("waveform"));
+    m_stateIcon->setSymbol(recording ? QStringLiteral("media-record") : QStringLiteral("waveform"));
     if (recording)
         m_stateIcon->setColour([](const QPalette&) { return theme::recordRed(); });
     else

@@ -16,9 +16,12 @@ QuestionDialog* makeUnsavedChangesQuestion(QWidget* parent)
     dialog->setHeadline(QStringLiteral("Ungesicherte Änderungen"));
     dialog->setMessage(QStringLiteral("Die aktuelle Auswahl wurde seit dem letzten Export geändert. Exportiere sie, "
                                       "verwirf die Änderungen oder bleibe im Projekt."));
-    dialog->addChoice(QStringLiteral("Exportieren …"), static_cast<int>(UnsavedChangesChoice::exportProject), true);
-    dialog->addChoice(QStringLiteral("Änderungen verwerfen"), static_cast<int>(UnsavedChangesChoice::discard));
-    dialog->addChoice(QStringLiteral("Abbrechen"), static_cast<int>(UnsavedChangesChoice::cancel));
+    dialog->addChoice(QStringLiteral("Exportieren …"), static_cast<int>(UnsavedChangesChoice::exportProject),
+                      QDialogButtonBox::AcceptRole, true);
+    dialog->addChoice(QStringLiteral("Änderungen verwerfen"), static_cast<int>(UnsavedChangesChoice::discard),
+                      QDialogButtonBox::DestructiveRole);
+    dialog->addChoice(QStringLiteral("Abbrechen"), static_cast<int>(UnsavedChangesChoice::cancel),
+                      QDialogButtonBox::RejectRole);
     return dialog;
 }
 
@@ -29,8 +32,10 @@ QuestionDialog* makeRecoveryPrompt(QWidget* parent, const QString& title, const 
     dialog->setHeadline(title);
     dialog->setMessage(message);
     dialog->messageLabel()->setObjectName(QStringLiteral("recovery.message"));
-    dialog->addChoice(EditorViewModel::recoveryRestoreButtonText(), static_cast<int>(RecoveryChoice::restore), true);
-    dialog->addChoice(EditorViewModel::recoveryDiscardButtonText(), static_cast<int>(RecoveryChoice::discard));
+    dialog->addChoice(EditorViewModel::recoveryRestoreButtonText(), static_cast<int>(RecoveryChoice::restore),
+                      QDialogButtonBox::AcceptRole, true);
+    dialog->addChoice(EditorViewModel::recoveryDiscardButtonText(), static_cast<int>(RecoveryChoice::discard),
+                      QDialogButtonBox::DestructiveRole);
     dialog->setDismissible(false);
     return dialog;
 }

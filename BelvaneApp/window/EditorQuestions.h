@@ -12,7 +12,7 @@ namespace belvane {
 
 class QuestionDialog;
 
-// The answers to the unsaved-changes question, in the order of its buttons.
+// The answers to the unsaved-changes question.
 enum class UnsavedChangesChoice { exportProject, discard, cancel };
 
 // "Ungesicherte Änderungen" with "Exportieren …" (the default),

@@ -107,7 +107,7 @@ void EditorWindowView::buildToolbar()
 
     m_openFile = toolButton(toolbar, QStringLiteral("toolbar.open-file"));
     m_openFile->setText(QStringLiteral("Datei öffnen"));
-    m_openFile->setIcon(symbolIcon(QStringLiteral("doc.badge.plus")));
+    m_openFile->setIcon(symbolIcon(QStringLiteral("document-open")));
     m_openFile->setToolTip(QStringLiteral("Lokale Audiodatei öffnen (Strg+O)"));
     connect(m_openFile, &QToolButton::clicked, this, [this] {
         if (m_model)
@@ -121,12 +121,12 @@ void EditorWindowView::buildToolbar()
 
     m_systemAudio = toolButton(toolbar, QStringLiteral("toolbar.system-audio"));
     m_systemAudio->setText(QStringLiteral("Systemaudio"));
-    m_systemAudio->setIcon(symbolIcon(QStringLiteral("macbook.and.iphone")));
+    m_systemAudio->setIcon(symbolIcon(QStringLiteral("audio-speakers")));
     connect(m_systemAudio, &QToolButton::clicked, this, [this] { requestRecording(PendingRecordingAuthorization::systemAudio); });
     m_systemAudioItem = toolbar->addWidget(m_systemAudio);
 
     m_inputDevice = toolButton(toolbar, QStringLiteral("toolbar.input-device"));
-    m_inputDevice->setIcon(symbolIcon(QStringLiteral("mic")));
+    m_inputDevice->setIcon(symbolIcon(QStringLiteral("audio-input-microphone")));
     m_deviceMenu = new QMenu(m_inputDevice);
     connect(m_inputDevice, &QToolButton::clicked, this, [this] {
         // Only the unlock form has a click of its own; the menu form pops up.
@@ -389,7 +389,7 @@ void EditorWindowView::refreshToolbar()
         const bool recording = state.is<RecordingState::Recording>();
         m_stop->setObjectName(recording ? QStringLiteral("toolbar.stop-recording") : QStringLiteral("toolbar.cancel-preparation"));
         m_stop->setText(recording ? QStringLiteral("Aufnahme stoppen") : QStringLiteral("Vorbereitung abbrechen"));
-        m_stop->setIcon(symbolIcon(recording ? QStringLiteral("stop.fill") : QStringLiteral("xmark.circle"), theme::recordRed()));
+        m_stop->setIcon(symbolIcon(recording ? QStringLiteral("media-playback-stop") : QStringLiteral("process-stop"), theme::recordRed()));
         QPalette tint = m_stop->palette();
         tint.setColor(QPalette::ButtonText, theme::recordRed());
         m_stop->setPalette(tint);
@@ -432,7 +432,7 @@ void EditorWindowView::rebuildInputDeviceMenu()
 {
     m_deviceMenu->clear();
     for (const AudioInputDevice& device : m_model->inputDevices()) {
-        const QString symbol = device.isDefault ? QStringLiteral("checkmark.circle") : QStringLiteral("mic");
+        const QString symbol = device.isDefault ? QStringLiteral("checkmark.circle") : QStringLiteral("audio-input-microphone");
         QAction* item = m_deviceMenu->addAction(symbolIcon(symbol), escapedMnemonic(device.name));
         const std::uint32_t id = device.id;
         connect(item, &QAction::triggered, this, [this, id] {

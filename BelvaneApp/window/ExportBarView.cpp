@@ -122,7 +122,7 @@ QWidget* ExportBarView::makeActions()
     m_save = new QPushButton(QStringLiteral("Datei exportieren"), actions);
     m_save->setObjectName(QStringLiteral("export.save"));
     m_save->setAutoDefault(false);
-    m_save->setIcon(symbolIcon(QStringLiteral("square.and.arrow.down")));
+    m_save->setIcon(symbolIcon(QStringLiteral("document-save")));
     auto* menu = new QMenu(m_save);
     QAction* ringtone = menu->addAction(QStringLiteral("Klingeltondatei (.m4r)"));
     ringtone->setObjectName(QStringLiteral("export.save.ringtone"));
@@ -232,7 +232,7 @@ QWidget* ExportBarView::makeBottomSlot()
     m_bottom = new QWidget(this);
     auto* slot = new QVBoxLayout(m_bottom);
     slot->setContentsMargins(0, 0, 0, 0);
-    m_stale = noteRow(QStringLiteral("export.stale"), QStringLiteral("arrow.clockwise"),
+    m_stale = noteRow(QStringLiteral("export.stale"), QStringLiteral("view-refresh"),
                       QStringLiteral("Die Auswahl wurde geändert – für einen aktuellen Export erneut vorbereiten."), m_bottom);
     m_readiness = noteRow(QStringLiteral("export.readiness"), QStringLiteral("checkmark.shield"),
                           QStringLiteral("AAC-LC · 44,1 kHz · Stereo · maximal 30 Sekunden"), m_bottom);

@@ -70,7 +70,7 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     m_showGuide = actionButton(QStringLiteral("export.iphone.show-guide"), QStringLiteral("Nächste Schritte"), m_actions);
     makeProminent(m_showGuide, theme::accent(palette()), QStringLiteral("arrow.right.circle.fill"));
     m_share = actionButton(QStringLiteral("export.share"), QStringLiteral("Datei teilen"), m_actions);
-    m_share->setIcon(symbolIcon(QStringLiteral("square.and.arrow.up")));
+    m_share->setIcon(symbolIcon(QStringLiteral("document-send")));
     m_share->setToolTip(QStringLiteral("Zeigt die Datei im Dateimanager, von dort lässt sie sich weitergeben."));
     for (QPushButton* button : {m_reveal, m_showGuide, m_share}) {
         if (compact)

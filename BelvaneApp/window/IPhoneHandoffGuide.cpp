@@ -68,7 +68,7 @@ IPhoneHandoffGuide::IPhoneHandoffGuide(const QUrl& url, QWidget* parent)
     int number = 1;
     for (const StepText& text : steps) {
         if (number > 1)
-            row->addWidget(makeSymbol(QStringLiteral("chevron.right"), theme::tertiary, 12, this));
+            row->addWidget(makeSymbol(QStringLiteral("go-next"), theme::tertiary, 12, this));
         auto* step = new IPhoneHandoffStep(number++, text.title, text.detail, text.isAction, this);
         step->setObjectName(QString::fromLatin1(text.identifier));
         row->addWidget(step, 1);

@@ -42,7 +42,7 @@ QHBoxLayout* header(IPhoneHandoffSheet* sheet, const QUrl& url)
 
     auto* close = new QToolButton(sheet);
     close->setObjectName(QStringLiteral("export.iphone-sheet.close"));
-    close->setIcon(symbolIcon(QStringLiteral("xmark"), theme::secondary(colours)));
+    close->setIcon(symbolIcon(QStringLiteral("window-close"), theme::secondary(colours)));
     close->setAccessibleName(QStringLiteral("Schließen"));
     close->setToolTip(QStringLiteral("Anleitung schließen"));
     close->setAutoRaise(true);
@@ -56,7 +56,7 @@ QHBoxLayout* infoLine(IPhoneHandoffSheet* sheet)
     const QColor secondary = theme::secondary(sheet->palette());
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(makeSymbol(QStringLiteral("info.circle"), theme::secondary, 14, sheet), 0, Qt::AlignTop);
+    row->addWidget(makeSymbol(QStringLiteral("dialog-information"), theme::secondary, 14, sheet), 0, Qt::AlignTop);
     QLabel* text = styledLabel(QStringLiteral("Kabel, Cloud-Speicher oder eine Nachricht übertragen den fertigen Ton. "
                                               "Als Klingelton installiert wird er erst in GarageBand."),
                                TextStyle::callout, secondary, sheet);
@@ -93,7 +93,7 @@ IPhoneHandoffSheet::IPhoneHandoffSheet(const QUrl& url, std::function<void()> re
     footer->addWidget(later);
     auto* share = new QPushButton(QStringLiteral("Im Dateimanager zeigen"), this);
     share->setObjectName(QStringLiteral("export.share"));
-    makeProminent(share, theme::accent(palette()), QStringLiteral("square.and.arrow.up"));
+    makeProminent(share, theme::accent(palette()), QStringLiteral("document-send"));
     share->setDefault(true);
     connect(share, &QPushButton::clicked, this, [reveal = std::move(reveal)] {
         if (reveal)

@@ -23,7 +23,7 @@ InputSourceChoice::InputSourceChoice(std::function<void(std::uint32_t)> select, 
     , m_select(std::move(select))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    m_card = new SourceCardButton(QStringLiteral("Mikrofon"), QStringLiteral("mic"), QStringLiteral("source.input-device"), this);
+    m_card = new SourceCardButton(QStringLiteral("Mikrofon"), QStringLiteral("audio-input-microphone"), QStringLiteral("source.input-device"), this);
 
     m_menuButton = new QToolButton(this);
     m_menuButton->setObjectName(QStringLiteral("source.input-device-menu"));

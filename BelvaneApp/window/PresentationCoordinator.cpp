@@ -32,7 +32,7 @@ QuestionDialog* makeAlert(QWidget* parent, const EditorAlert& alert)
     dialog->setObjectName(QStringLiteral("alert"));
     dialog->setHeadline(alert.title);
     dialog->setMessage(alert.message);
-    dialog->addChoice(QStringLiteral("OK"), 0, true);
+    dialog->addChoice(QStringLiteral("OK"), 0, QDialogButtonBox::AcceptRole, true);
     return dialog;
 }
 

@@ -23,7 +23,7 @@ QuestionDialog::QuestionDialog(QWidget* parent)
 
     auto* symbol = new QLabel(this);
     makePlainTextLabel(symbol);
-    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle")).pixmap(40, 40));
+    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning")).pixmap(40, 40));
     symbol->setAlignment(Qt::AlignTop);
     row->addWidget(symbol, 0, Qt::AlignTop);
 
@@ -43,10 +43,8 @@ QuestionDialog::QuestionDialog(QWidget* parent)
     column->addWidget(m_headline);
     column->addWidget(m_message);
     column->addSpacing(8);
-    m_buttons = new QHBoxLayout;
-    m_buttons->setSpacing(8);
-    m_buttons->addStretch();
-    column->addLayout(m_buttons);
+    m_buttons = new QDialogButtonBox(Qt::Horizontal, this);
+    column->addWidget(m_buttons);
     row->addLayout(column, 1);
 }
 
@@ -62,16 +60,16 @@ void QuestionDialog::setMessage(const QString& text)
     m_message->setAccessibleName(text);
 }
 
-QPushButton* QuestionDialog::addChoice(const QString& text, int choice, bool isDefault)
+QPushButton* QuestionDialog::addChoice(const QString& text, int choice, QDialogButtonBox::ButtonRole role,
+                                       bool isDefault)
 {
-    auto* button = new QPushButton(escapedMnemonic(text), this);
+    QPushButton* button = m_buttons->addButton(escapedMnemonic(text), role);
     button->setAutoDefault(false);
     button->setDefault(isDefault);
     connect(button, &QPushButton::clicked, this, [this, choice] {
         m_chosen = choice;
         done(QDialog::Accepted);
     });
-    m_buttons->addWidget(button);
     return button;
 }
 

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <QDialog>
+#include <QDialogButtonBox>
 
 #include <optional>
 
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
 namespace belvane {
 
-// A question with its buttons in a fixed row, in the order they were added
-// (a button box would reorder them by desktop). Every text is shown verbatim.
-// A button finishes the dialog with its choice; Escape or the window's close
-// button finishes it without one, unless the question insists on an answer.
+// A question whose buttons carry their roles; the desktop orders them by its
+// own rules (GNOME and KDE differ). Every text is shown verbatim. A button
+// finishes the dialog with its choice; Escape or the window's close button
+// finishes it without one, unless the question insists on an answer.
 class QuestionDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -22,9 +22,10 @@ public:
     void setHeadline(const QString& text);
     void setMessage(const QString& text);
     QLabel* messageLabel() const { return m_message; }
-    // `choice` is what chosen() answers after a click; the first default
+    // `choice` is what chosen() answers after a click; `role` places the
+    // button (AcceptRole, DestructiveRole, RejectRole); the first default
     // button takes Return.
-    QPushButton* addChoice(const QString& text, int choice, bool isDefault = false);
+    QPushButton* addChoice(const QString& text, int choice, QDialogButtonBox::ButtonRole role, bool isDefault = false);
     // Without a way out, Escape and the close button do nothing.
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
 
@@ -36,7 +37,7 @@ public:
 private:
     QLabel* m_headline = nullptr;
     QLabel* m_message = nullptr;
-    QHBoxLayout* m_buttons = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
     std::optional<int> m_chosen;
     bool m_dismissible = true;
 };

@@ -54,7 +54,8 @@ void fitWrappedWidth(QLabel* label, int maximum)
 {
     label->setWordWrap(true);
     const int width = std::min(maximum, label->fontMetrics().horizontalAdvance(label->text()) + 2);
-    label->setFixedSize(width, label->heightForWidth(width));
+    // An empty text has no height for a width (-1), which no size may take.
+    label->setFixedSize(width, std::max(0, label->heightForWidth(width)));
 }
 
 QHBoxLayout* statusRowLayout(QWidget* row)
@@ -92,9 +93,9 @@ SourceWelcomeView::SourceWelcomeView(EditorViewModel* model, std::function<void(
 
     m_cards = new SourceCardsArea(columnWidget);
     m_cards->setMaximumWidth(kCardsWidth);
-    m_fileCard = new SourceCardButton(QStringLiteral("Datei"), QStringLiteral("doc.badge.plus"), QStringLiteral("source.file"), m_cards);
+    m_fileCard = new SourceCardButton(QStringLiteral("Datei"), QStringLiteral("document-open"), QStringLiteral("source.file"), m_cards);
     m_fileCard->setDetail(QStringLiteral("MP3, M4A, WAV, AIFF oder CAF"));
-    m_systemAudioCard = new SourceCardButton(QStringLiteral("Systemaudio"), QStringLiteral("macbook"),
+    m_systemAudioCard = new SourceCardButton(QStringLiteral("Systemaudio"), QStringLiteral("audio-speakers"),
                                              QStringLiteral("source.system-audio"), m_cards);
     m_systemAudioCard->setDetail(QStringLiteral("Über die Auswahl der Audioausgabe aufnehmen"));
     m_inputChoice = new InputSourceChoice([model](std::uint32_t id) { model->selectInputDevice(id); }, m_cards);
@@ -180,7 +181,7 @@ QWidget* SourceWelcomeView::makeErrorRow(QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("source.input-error"));
     QHBoxLayout* layout = statusRowLayout(row);
-    auto* symbol = new DecorativeSymbol(QStringLiteral("exclamationmark.triangle"), 14, row);
+    auto* symbol = new DecorativeSymbol(QStringLiteral("dialog-warning"), 14, row);
     symbol->setColour([](const QPalette& palette) { return theme::secondary(palette); });
     layout->addWidget(symbol);
     m_errorText = plainLabel(QString(), TextStyle::caption, row);

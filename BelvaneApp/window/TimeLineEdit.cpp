@@ -81,7 +81,7 @@ void TimeLineEdit::paintEvent(QPaintEvent* event)
     if (!m_showsError)
         return;
     QPainter painter(this);
-    symbolIcon(QStringLiteral("exclamationmark.circle.fill"), theme::recordRed()).paint(&painter, errorIconRect());
+    symbolIcon(QStringLiteral("dialog-error"), theme::recordRed()).paint(&painter, errorIconRect());
 }
 
 QRect TimeLineEdit::errorIconRect() const

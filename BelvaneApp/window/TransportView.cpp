@@ -97,7 +97,7 @@ QWidget* TransportView::makeRecordingFace()
     auto* stop = new QPushButton(QStringLiteral("Stoppen"), face);
     stop->setObjectName(QStringLiteral("transport.stop-recording"));
     stop->setAutoDefault(false);
-    makeProminent(stop, theme::recordRed(), QStringLiteral("stop.fill"));
+    makeProminent(stop, theme::recordRed(), QStringLiteral("media-playback-stop"));
     row->addWidget(stop);
     QPushButton* cancel = cancelButton(QStringLiteral("transport.cancel-recording"), face);
     row->addWidget(cancel);
@@ -130,7 +130,7 @@ QWidget* TransportView::makePlaybackFace()
     QHBoxLayout* row = faceRow(face);
     m_jump = new QToolButton(face);
     m_jump->setObjectName(QStringLiteral("transport.selection-start"));
-    m_jump->setIcon(symbolIcon(QStringLiteral("backward.end.fill")));
+    m_jump->setIcon(symbolIcon(QStringLiteral("media-skip-backward")));
     m_jump->setAccessibleName(QStringLiteral("Zum Auswahlstart"));
     m_jump->setToolTip(QStringLiteral("Zum Auswahlstart"));
     row->addWidget(m_jump);
@@ -143,7 +143,7 @@ QWidget* TransportView::makePlaybackFace()
     m_loop->setObjectName(QStringLiteral("transport.loop"));
     m_loop->setText(QStringLiteral("Loop"));
     m_loop->setAccessibleName(QStringLiteral("Loop"));
-    m_loop->setIcon(symbolIcon(QStringLiteral("repeat")));
+    m_loop->setIcon(symbolIcon(QStringLiteral("media-playlist-repeat")));
     m_loop->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_loop->setCheckable(true);
     row->addWidget(m_loop);
@@ -178,10 +178,10 @@ void TransportView::setAccessibilitySettings(AccessibilitySettings settings)
 TransportView::PlayLabel TransportView::playLabel(bool isPlaying, bool isPlaybackPaused)
 {
     if (isPlaying)
-        return {QStringLiteral("Pause"), QStringLiteral("pause.fill")};
+        return {QStringLiteral("Pause"), QStringLiteral("media-playback-pause")};
     if (isPlaybackPaused)
-        return {QStringLiteral("Fortsetzen"), QStringLiteral("play.fill")};
-    return {QStringLiteral("Wiedergabe"), QStringLiteral("play.fill")};
+        return {QStringLiteral("Fortsetzen"), QStringLiteral("media-playback-start")};
+    return {QStringLiteral("Wiedergabe"), QStringLiteral("media-playback-start")};
 }
 
 void TransportView::toggleLoop()

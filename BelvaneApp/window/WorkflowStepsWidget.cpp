@@ -70,7 +70,7 @@ void WorkflowStepsWidget::paintEvent(QPaintEvent*)
     for (int index = 0; index < titles.size(); ++index) {
         if (index > 0) {
             x += kGap;
-            symbolIcon(QStringLiteral("chevron.right"), theme::tertiary(colours))
+            symbolIcon(QStringLiteral("go-next"), theme::tertiary(colours))
                 .paint(&painter, QRect(x, middle - kChevron / 2, kChevron, kChevron));
             x += kChevron + kGap;
         }

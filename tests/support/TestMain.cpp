@@ -1,3 +1,5 @@
+#include "tests/support/QtMessageGuard.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -37,5 +39,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("BelvaneTests"));
     testing::InitGoogleTest(&argc, argv);
+    // A Qt warning raised while a test runs is that test's fault; gtest owns its listeners.
+    testing::UnitTest::GetInstance()->listeners().Append(new belvane::test::QtMessageGuard);
     return RUN_ALL_TESTS();
 }

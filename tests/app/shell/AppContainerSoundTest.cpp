@@ -9,6 +9,7 @@
 #include "tests/app/support/ReadinessPipe.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/QtMessageGuard.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/RowNames.h"
 
@@ -119,6 +120,8 @@ TEST(AppContainerInstanceTest, ASecondContainerOnTheSameFoldersIsRefused)
 // The program, started with its own temporary, data, cache and settings folders.
 struct Program {
     QString home;
+    // Further variables for the program, as NAME=value.
+    QStringList environment;
 
     explicit Program(const QString& name)
         : home(test::scratchDirectory(name))
@@ -134,11 +137,14 @@ struct Program {
             QDir().mkpath(home + QLatin1String(folder));
         QStringList command{QStringLiteral("-u"), QStringLiteral("DISPLAY"), QStringLiteral("-u"),
                             QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("-u"), QStringLiteral("QT_QPA_PLATFORM"),
+                            QStringLiteral("-u"), QStringLiteral("QT_LOGGING_RULES"),
                             QStringLiteral("TMPDIR=") + temporary(),
                             QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
                             QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
                             QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
                             QStringLiteral(BELVANE_PROGRAM)};
+        for (const QString& variable : environment)
+            command.insert(command.size() - 1, variable);
         if (graphical)
             command.insert(command.size() - 1, QStringLiteral("QT_QPA_PLATFORM=offscreen"));
         command.append(arguments);
@@ -202,9 +208,33 @@ TEST(BelvaneProgramTest, WithoutTheFlagItShowsItsWindowUntilTheSessionEnds)
     const test::ChildProcessResult result = program.run({}, true, 3);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError.toStdString(), "");
+    // Qt's messages reach standard error; the test platform's own are all it may say.
+    for (const QString& line : QString::fromLocal8Bit(result.standardError).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(test::QtMessageGuard::isKnownHarmless(line)) << line.toStdString();
     EXPECT_EQ(result.standardOutput.toStdString(), "");
     EXPECT_TRUE(QFileInfo(program.home + QStringLiteral("/data/Belvane/Recordings")).isDir());
+}
+
+// Qt writes its messages as usual, filtered by QT_LOGGING_RULES; only the
+// smoke test keeps its standard error to the readiness line.
+TEST(BelvaneProgramTest, QtsMessagesReachStandardErrorButInTheSmokeTest)
+{
+    Program program(QStringLiteral("program-messages"));
+    // Qt reports in this category while it loads the platform plugin.
+    program.environment = {QStringLiteral("QT_LOGGING_RULES=qt.core.plugin.factoryloader.debug=true")};
+    const test::ChildProcessResult plain = program.run({}, true, 3);
+    ASSERT_TRUE(plain.finished);
+    EXPECT_TRUE(plain.standardError.contains("qt.core.plugin.factoryloader: ")) << plain.standardError.toStdString();
+
+    const test::ChildProcessResult smoke = program.run({QStringLiteral("--release-smoke-test")});
+    ASSERT_TRUE(smoke.finished);
+    EXPECT_EQ(smoke.exitCode, 0);
+    EXPECT_EQ(smoke.standardError.toStdString(), "BELVANE_READY\n");
+
+    program.environment = {QStringLiteral("QT_LOGGING_RULES=*=false")};
+    const test::ChildProcessResult silenced = program.run({}, true, 3);
+    ASSERT_TRUE(silenced.finished);
+    EXPECT_EQ(silenced.standardError.toStdString(), "") << "the rules silence every category";
 }
 
 TEST(BelvaneProgramTest, WithoutAGraphicalSessionItSaysSoInGerman)

@@ -174,7 +174,7 @@ TEST_F(DocumentHeaderViewTest, ASystemAudioRecordingShowsItsElapsedTimeInRed)
     settle();
     EXPECT_EQ(title(), QStringLiteral("Systemaudioaufnahme"));
     EXPECT_EQ(shownSubtitle(), QStringLiteral("Aufnahme · 01:05 / 15:00"));
-    EXPECT_EQ(stateIcon()->symbol(), QStringLiteral("record.circle"));
+    EXPECT_EQ(stateIcon()->symbol(), QStringLiteral("media-record"));
     EXPECT_EQ(stateIcon()->currentColour(), theme::recordRed());
     EXPECT_FALSE(back()->isEnabled());
     saveScreenshot(&header(), QStringLiteral("document-header-recording"));

@@ -129,7 +129,7 @@ TEST_F(TransportViewTest, ThePlayButtonNamesWhatItWillDo)
         EXPECT_EQ(play->text(), QString::fromLatin1(row.title));
         EXPECT_EQ(play->accessibleName(), QString::fromLatin1(row.title));
         EXPECT_EQ(TransportView::playLabel(row.playing, row.paused).symbol,
-                  row.playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+                  row.playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start"));
     }
 }
 

@@ -1,0 +1,24 @@
+#include "BelvaneApp/shell/AppIdentity.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace belvane {
+
+QString desktopEntryName()
+{
+    return QStringLiteral("de.belvane.Belvane");
+}
+
+QString applicationIconName()
+{
+    return QStringLiteral("belvane");
+}
+
+void applyDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(desktopEntryName());
+    QApplication::setWindowIcon(QIcon::fromTheme(applicationIconName(), QIcon(QStringLiteral(":/desktop/belvane.svg"))));
+}
+
+} // namespace belvane
