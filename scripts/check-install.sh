@@ -26,7 +26,7 @@ expected=(
   bin/belvane
   lib/belvane/libBelvaneCore.so
   lib/belvane/libBelvaneAudio.so
-  share/applications/de.belvane.Belvane.desktop
+  share/applications/de.quillmark.Belvane.desktop
   share/icons/hicolor/scalable/apps/belvane.svg
   share/metainfo/belvane.metainfo.xml
 )

@@ -7,7 +7,7 @@ namespace belvane {
 
 QString desktopEntryName()
 {
-    return QStringLiteral("de.belvane.Belvane");
+    return QStringLiteral("de.quillmark.Belvane");
 }
 
 QString applicationIconName()
