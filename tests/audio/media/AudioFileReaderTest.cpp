@@ -1,15 +1,13 @@
 #include "BelvaneAudio/media/AudioFileReader.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <unistd.h>
-
 #include <cerrno>
-
 #include <cmath>
 #include <vector>
 
@@ -158,20 +156,29 @@ TEST(AudioFileReader, missingFileGivesAGermanError)
 // FFmpeg's numbers.
 TEST(AudioFileReader, aFileWithoutReadPermissionIsAccessDenied)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    const QString path = test::scratchDirectory(QStringLiteral("reader-permission")) + QStringLiteral("/locked.wav");
+    const QString dir = test::scratchDirectory(QStringLiteral("reader-permission"));
+    const QString path = dir + QStringLiteral("/locked.wav");
     ASSERT_TRUE(QFile::copy(test::audioFixture({}), path));
+    const std::string handed = test::handToOrdinaryUser(dir);
+    if (!handed.empty())
+        GTEST_SKIP() << handed;
     QFile::setPermissions(path, QFile::WriteOwner);
-    try {
-        AudioFileReader reader(path);
-        FAIL() << "opened a file without read permission";
-    } catch (const PlatformError& error) {
-        EXPECT_EQ(error.source(), PlatformError::Source::system);
-        EXPECT_EQ(error.code(), EACCES);
-        EXPECT_EQ(error.description(),
-                  QStringLiteral("Die Datei kann nicht geöffnet werden. Der Zugriff auf die Datei wurde verweigert."));
-    }
+    const test::OrdinaryUserRun run = test::runAsOrdinaryUser([&path]() -> std::string {
+        try {
+            AudioFileReader reader(path);
+            return "opened a file without read permission";
+        } catch (const PlatformError& error) {
+            if (error.source() != PlatformError::Source::system || error.code() != EACCES)
+                return "not the system's EACCES: " + error.description().toStdString();
+            if (error.description()
+                != QStringLiteral("Die Datei kann nicht geöffnet werden. Der Zugriff auf die Datei wurde verweigert."))
+                return "worded " + error.description().toStdString();
+            return {};
+        }
+    });
+    if (!run.cannotRun.empty())
+        GTEST_SKIP() << run.cannotRun;
+    EXPECT_EQ(run.failure, "");
 }
 
 TEST(AudioFileReader, truncatedWavKeepsWhatIsThere)

@@ -6,7 +6,6 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RowNames.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -24,21 +23,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const childVariable = "BELVANE_SET_UP_FOLDERS";
-
 mode_t modeOf(const QString& path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-// Not a test of its own: the body of the child process below, which sets up
-// the folders as the program does at its start and on its first cached
-// waveform, under the home its parent gave it.
-TEST(OwnFoldersChild, setsUpTheProgramFolders)
+// Sets up the folders as the program does at its start and on its first
+// cached waveform, under the given home. Runs in a forked child, so the
+// home and the XDG variables change nothing in the test process.
+int setUpProgramFolders(const QString& home, std::string& report)
 {
-    if (qEnvironmentVariableIsEmpty(childVariable))
-        GTEST_SKIP() << "runs only as the child of the folder test";
+    qputenv("HOME", QFile::encodeName(home));
     // The test main points these into the build tree; here the home decides.
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qunsetenv(variable);
@@ -47,7 +43,11 @@ TEST(OwnFoldersChild, setsUpTheProgramFolders)
     settings->setValue(QStringLiteral("probe"), 1);
     settings->sync();
     const WaveformCache cache;
-    EXPECT_TRUE(cache.cacheFileURL({QString(64, QLatin1Char('0')), 100}, true).has_value());
+    if (!cache.cacheFileURL({QString(64, QLatin1Char('0')), 100}, true).has_value()) {
+        report = "no waveform cache file";
+        return 1;
+    }
+    return 0;
 }
 
 struct FolderCase {
@@ -72,12 +72,8 @@ TEST_P(OwnFolders, areMadePrivateAndNothingElseChanges)
         ASSERT_TRUE(QDir().mkpath(home + QLatin1Char('/') + folder));
         ASSERT_EQ(::chmod(QFile::encodeName(home + QLatin1Char('/') + folder).constData(), 0755), 0);
     }
-    const test::ChildProcessResult result = test::runChildProcess(
-        QStringLiteral("env"),
-        {QStringLiteral("HOME=") + home,
-         QString::fromLatin1(childVariable) + QStringLiteral("=1"), QCoreApplication::applicationFilePath(),
-         QStringLiteral("--gtest_filter=OwnFoldersChild.*")},
-        60s);
+    const test::ChildProcessResult result =
+        test::runForkedChild([&home](std::string& report) { return setUpProgramFolders(home, report); }, 60s);
     ASSERT_TRUE(result.finished);
     ASSERT_EQ(result.exitCode, 0) << result.standardOutput.toStdString();
 
