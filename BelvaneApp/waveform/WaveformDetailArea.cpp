@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -107,19 +108,30 @@ void WaveformDetailArea::relayout()
 bool WaveformDetailArea::event(QEvent* event)
 {
     if (event->type() == QEvent::Paint) {
-        paintBackground();
+        paintBackground(static_cast<QPaintEvent*>(event)->region());
         return true;
     }
     return QAbstractScrollArea::event(event);
 }
 
-void WaveformDetailArea::paintBackground()
+void WaveformDetailArea::paintBackground(const QRegion& exposed)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(path, palette().color(QPalette::Base));
+    const QColor base = palette().color(QPalette::Base);
+    // Away from the rounded corners a plain rectangle: the playhead's strips
+    // come through here with every frame, and an antialiased path's rows would
+    // be filled through Qt's thread pool.
+    const QRect inner = rect().adjusted(static_cast<int>(kCornerRadius), 0, -static_cast<int>(kCornerRadius), 0);
+    for (const QRect& part : exposed) {
+        painter.setClipRect(part);
+        if (inner.contains(part))
+            painter.fillRect(part, base);
+        else
+            painter.fillPath(path, base);
+    }
 }
 
 bool WaveformDetailArea::viewportEvent(QEvent* event)
