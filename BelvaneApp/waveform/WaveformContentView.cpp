@@ -174,7 +174,8 @@ void WaveformContentView::schedulePlayheadRepaint()
     if (m_playheadFrame->isActive())
         return;
     const qint64 since = m_sinceLastPlayheadFrame.isValid() ? m_sinceLastPlayheadFrame.elapsed() : frameInterval();
-    if (since >= frameInterval()) {
+    // A step before the asked-for paint has come joins that paint.
+    if (m_playheadPaintPending || since >= frameInterval()) {
         repaintPlayhead();
         return;
     }
@@ -184,6 +185,7 @@ void WaveformContentView::schedulePlayheadRepaint()
 void WaveformContentView::repaintPlayhead()
 {
     m_sinceLastPlayheadFrame.restart();
+    m_playheadPaintPending = true;
     const QRect now = playheadRect();
     // Neighbouring strips go as one rectangle, which the raster engine fills fastest.
     if (m_paintedPlayhead.isNull() || m_paintedPlayhead.adjusted(-8, 0, 8, 0).intersects(now)) {
@@ -209,6 +211,7 @@ void WaveformContentView::paintEvent(QPaintEvent* event)
         paintPlayhead(painter);
     }
     m_paintedPlayhead = playheadRect();
+    m_playheadPaintPending = false;
 }
 
 void WaveformContentView::renderScene()

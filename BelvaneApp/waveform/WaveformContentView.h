@@ -100,6 +100,7 @@ private:
     bool m_sceneIsCurrent = false;
     // Where the playhead was last painted, in viewport pixels.
     QRect m_paintedPlayhead;
+    bool m_playheadPaintPending = false;
     QTimer* m_playheadFrame;
     QElapsedTimer m_sinceLastPlayheadFrame;
 };

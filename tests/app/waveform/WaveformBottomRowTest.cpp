@@ -296,5 +296,22 @@ TEST_F(WaveformBottomRowTest, whileRecordingShowsTheLiveRowWithTheLevel)
     EXPECT_FALSE(meter->isVisible());
 }
 
+// Every update of the analysis reaches the strip without a copy of the
+// samples: it reads the view model's own, and shows the newest of them.
+TEST_F(WaveformBottomRowTest, theOverviewReadsTheViewModelsSamplesInPlace)
+{
+    build(240, std::pair(0.0, 30.0));
+    EXPECT_EQ(&overview->samples(), &vm().envelope().samples());
+    const QColor base = overview->palette().color(QPalette::Base);
+    const auto peakReachesTop = [&] { return overview->grab().toImage().pixelColor(100, 6) != base; };
+    EXPECT_FALSE(peakReachesTop());
+    test::Access::setEnvelope(vm(), WaveformEnvelope(std::vector<WaveformSample>(240, WaveformSample(1.0F, 0.5F)), 240,
+                                                     44100, 240 * 44100));
+    settleLayout();
+    EXPECT_EQ(&overview->samples(), &vm().envelope().samples());
+    EXPECT_EQ(overview->samples().front().peak(), 1.0F);
+    EXPECT_TRUE(peakReachesTop());
+}
+
 } // namespace
 } // namespace belvane
