@@ -39,8 +39,8 @@ namespace waveformFlags {
 WaveformFlagPlacement place(double startX, double endX, const QSizeF& startSize, const QSizeF& endSize,
                             double contentWidth)
 {
-    const double low = gap;
-    const double high = std::max(contentWidth - gap, low);
+    const double low = edge;
+    const double high = std::max(contentWidth - edge, low);
     double startLeft = centredWithin(startX, startSize.width(), low, high);
     double endLeft = centredWithin(endX, endSize.width(), low, high);
     if (startLeft + startSize.width() + gap > endLeft) {

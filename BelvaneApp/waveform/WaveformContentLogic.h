@@ -32,8 +32,10 @@ struct WaveformFlagPlacement {
 
 namespace waveformFlags {
 
-// Space kept between the two flags and between a flag and the content's edge.
+// Space kept between the two flags, and between a flag and the content's
+// edge, clear of the rounded corner.
 constexpr double gap = 4;
+constexpr double edge = 8;
 
 // Each flag centred on its line and kept inside the content; flags that would
 // overlap or touch move apart, the start flag to the left and the end flag to
