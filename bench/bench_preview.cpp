@@ -164,15 +164,23 @@ void previewCpu(benchmark::State& state)
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     int runIndex = 0;
     for (auto _ : state) {
-        const QString folder = belvane::bench::scratchFolder(QStringLiteral("preview-%1").arg(runIndex++));
-        const pid_t pid = belvane::bench::spawnProgram(program(),
-                                                       belvane::bench::programEnvironment(display.name(), folder));
-        if (pid < 0) {
-            state.SkipWithError("the program did not start");
-            return;
+        // The keys can arrive before the window takes them on a busy machine: a second try.
+        pid_t pid = -1;
+        std::optional<QString> failure;
+        for (int attempt = 0; attempt < 2 && pid < 0; ++attempt) {
+            const QString folder = belvane::bench::scratchFolder(QStringLiteral("preview-%1").arg(runIndex++));
+            pid = belvane::bench::spawnProgram(program(), belvane::bench::programEnvironment(display.name(), folder));
+            if (pid < 0) {
+                failure = QStringLiteral("the program did not start");
+                break;
+            }
+            failure = startPreview(display.name(), file);
+            if (failure) {
+                belvane::bench::stopProgram(pid);
+                pid = -1;
+            }
         }
-        if (const auto failure = startPreview(display.name(), file)) {
-            belvane::bench::stopProgram(pid);
+        if (failure) {
             static std::string reason;
             reason = failure->toStdString();
             state.SkipWithError(reason.c_str());
