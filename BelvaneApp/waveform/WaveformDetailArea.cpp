@@ -124,13 +124,17 @@ void WaveformDetailArea::paintBackground(const QRegion& exposed)
     // Away from the rounded corners a plain rectangle: the playhead's strips
     // come through here with every frame, and an antialiased path's rows would
     // be filled through Qt's thread pool.
-    const QRect inner = rect().adjusted(static_cast<int>(kCornerRadius), 0, -static_cast<int>(kCornerRadius), 0);
+    const int r = static_cast<int>(std::ceil(kCornerRadius));
+    const QRect corners[] = {QRect(0, 0, r, r), QRect(width() - r, 0, r, r), QRect(0, height() - r, r, r),
+                             QRect(width() - r, height() - r, r, r)};
     for (const QRect& part : exposed) {
         painter.setClipRect(part);
-        if (inner.contains(part))
-            painter.fillRect(part, base);
-        else
+        const bool nearCorner = std::any_of(std::begin(corners), std::end(corners),
+                                            [&](const QRect& corner) { return corner.intersects(part); });
+        if (nearCorner)
             painter.fillPath(path, base);
+        else
+            painter.fillRect(part, base);
     }
 }
 
