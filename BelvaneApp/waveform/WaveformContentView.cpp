@@ -318,13 +318,14 @@ void WaveformContentView::paintHandle(QPainter& painter, double boundaryX, const
 
 void WaveformContentView::paintPlayhead(QPainter& painter)
 {
-    const QRect line = playheadRect();
+    const double centre = m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2 - m_offset;
     // Beside a rounded top corner the line starts where the corner's arc does.
-    const double fromEdge = std::min(line.center().x() + 0.5, width() - line.center().x() - 0.5);
+    const double fromEdge = std::min(centre, width() - centre);
     const double r = kCornerRadius;
     const double top = fromEdge < r ? r - std::sqrt(std::max(0.0, r * r - (r - fromEdge) * (r - fromEdge))) : 0.0;
-    // Opaque: a translucent fill would blend row by row through Qt's thread pool.
-    painter.fillRect(line.adjusted(0, static_cast<int>(std::ceil(top)), 0, 0), theme::accent(palette()));
+    // Opaque and unblended: a translucent fill would go row by row through Qt's thread pool.
+    painter.fillRect(QRectF(centre - kPlayheadWidth / 2, std::ceil(top), kPlayheadWidth, height() - std::ceil(top)),
+                     theme::accent(palette()));
 }
 
 void WaveformContentView::updateCursor(double x)
