@@ -5,13 +5,12 @@
 // The program adds nothing for this and writes no output.
 #include "bench/support/BenchFigures.h"
 #include "bench/support/BenchFixtures.h"
+#include "bench/support/ProgramProcess.h"
 #include "bench/support/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -22,16 +21,9 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -51,64 +43,6 @@ Figures g_figures;
 double milliseconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The program's own folders for one start: settings, data, caches and the
-// temporary folder "--ui-testing" works in, all fresh.
-std::vector<std::string> programEnvironment(const QString& display, const QString& folder)
-{
-    const std::vector<std::pair<QString, QString>> own {
-        {QStringLiteral("DISPLAY"), display},
-        {QStringLiteral("HOME"), folder + QStringLiteral("/home")},
-        {QStringLiteral("TMPDIR"), folder + QStringLiteral("/tmp")},
-        {QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config")},
-        {QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data")},
-        {QStringLiteral("XDG_CACHE_HOME"), folder + QStringLiteral("/cache")},
-        {QStringLiteral("XDG_RUNTIME_DIR"), folder + QStringLiteral("/runtime")},
-    };
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const QString line = QString::fromLocal8Bit(*entry);
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        const bool replaced = std::any_of(own.begin(), own.end(), [&](const auto& pair) { return pair.first == name; });
-        if (!replaced && name != QLatin1String("QT_QPA_PLATFORM") && name != QLatin1String("WAYLAND_DISPLAY"))
-            environment.emplace_back(*entry);
-    }
-    for (const auto& [name, value] : own) {
-        QDir().mkpath(value);
-        environment.push_back((name + QLatin1Char('=') + value).toStdString());
-    }
-    QFile::setPermissions(folder + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return environment;
-}
-
-pid_t spawnProgram(std::vector<std::string> environment)
-{
-    std::vector<char*> envp;
-    for (std::string& line : environment)
-        envp.push_back(line.data());
-    envp.push_back(nullptr);
-    std::string program = BELVANE_PROGRAM;
-    std::string flag = "--ui-testing";
-    char* argv[] = {program.data(), flag.data(), nullptr};
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-// SIGTERM ends a session the way the desktop does; a program that hangs is killed.
-void stopProgram(pid_t pid)
-{
-    ::kill(pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (Clock::now() < deadline) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        ::usleep(2000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
 }
 
 // Watches the display's top-level windows for the first one of window size
@@ -240,16 +174,16 @@ void startupToWindow(benchmark::State& state)
     }
     int run = 0;
     for (auto _ : state) {
-        auto environment = programEnvironment(display.name(), belvane::bench::scratchFolder(QStringLiteral("startup-%1").arg(run++)));
+        auto environment = belvane::bench::programEnvironment(display.name(), belvane::bench::scratchFolder(QStringLiteral("startup-%1").arg(run++)));
         watcher.drain();
         const auto start = Clock::now();
-        const pid_t pid = spawnProgram(std::move(environment));
+        const pid_t pid = belvane::bench::spawnProgram(BELVANE_PROGRAM, std::move(environment));
         if (pid < 0) {
             state.SkipWithError("the program did not start");
             return;
         }
         const auto seen = watcher.waitForPaintedWindow(start + kGiveUp);
-        stopProgram(pid);
+        belvane::bench::stopProgram(pid);
         if (!seen) {
             state.SkipWithError("no painted window appeared");
             return;

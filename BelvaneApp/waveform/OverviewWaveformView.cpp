@@ -29,13 +29,12 @@ OverviewWaveformView::OverviewWaveformView(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void OverviewWaveformView::setWaveform(const std::vector<WaveformSample>& samples, std::uint64_t revision,
+void OverviewWaveformView::setWaveform(const std::vector<WaveformSample>* samples, std::uint64_t revision,
                                        double duration, double coverage)
 {
-    if (revision == m_revision && duration == m_duration && coverage == m_coverage)
+    if (samples == m_samples && revision == m_revision && duration == m_duration && coverage == m_coverage)
         return;
-    if (revision != m_revision || m_samples.size() != samples.size())
-        m_samples = samples;
+    m_samples = samples;
     m_revision = revision;
     m_duration = duration;
     m_coverage = coverage;
@@ -57,6 +56,12 @@ void OverviewWaveformView::setViewport(double startFraction, double lengthFracti
     m_viewportStart = startFraction;
     m_viewportLength = lengthFraction;
     update();
+}
+
+const std::vector<WaveformSample>& OverviewWaveformView::samples() const
+{
+    static const std::vector<WaveformSample> none;
+    return m_samples ? *m_samples : none;
 }
 
 std::optional<QRectF> OverviewWaveformView::selectionBandRect() const
@@ -81,7 +86,8 @@ QRectF OverviewWaveformView::viewportRect() const
 
 std::vector<OverviewWaveformView::PeakLine> OverviewWaveformView::peakLines() const
 {
-    const auto count = static_cast<std::int64_t>(m_samples.size());
+    const std::vector<WaveformSample>& shown = samples();
+    const auto count = static_cast<std::int64_t>(shown.size());
     if (count == 0 || !(m_duration > 0) || !(m_coverage > 0))
         return {};
     const double covered = std::max(width() * std::min(m_coverage / m_duration, 1.0), 1.0);
@@ -94,7 +100,7 @@ std::vector<OverviewWaveformView::PeakLine> OverviewWaveformView::peakLines() co
         const auto hi = std::min(std::max(static_cast<std::int64_t>(static_cast<double>(m + 1) * ratio), lo + 1), count);
         float peak = 0;
         for (std::int64_t i = lo; i < hi; ++i)
-            peak = std::max(peak, m_samples[static_cast<std::size_t>(i)].peak());
+            peak = std::max(peak, shown[static_cast<std::size_t>(i)].peak());
         const double x = columns == 1 ? 0.0 : static_cast<double>(m) / static_cast<double>(columns - 1) * covered;
         lines.push_back({x, static_cast<double>(peak)});
     }
@@ -112,7 +118,7 @@ std::vector<double> OverviewWaveformView::peakLineXs() const
 const QPixmap& OverviewWaveformView::canvas()
 {
     const qreal ratio = devicePixelRatioF();
-    const CanvasKey key{m_revision, m_duration, m_coverage, size(), ratio, palette().cacheKey()};
+    const CanvasKey key{m_samples, samples().size(), m_revision, m_duration, m_coverage, size(), ratio, palette().cacheKey()};
     if (m_canvasKey == key)
         return m_canvas;
     m_canvasKey = key;

@@ -21,10 +21,12 @@ public:
     explicit OverviewWaveformView(QWidget* parent = nullptr);
 
     // `samples` are spread evenly over 0 ... `coverage` seconds of a time line
-    // `duration` seconds long; `revision` changes whenever the samples do, so
-    // equal revisions skip the copy and the redraw.
-    void setWaveform(const std::vector<WaveformSample>& samples, std::uint64_t revision, double duration,
+    // `duration` seconds long; `revision` changes whenever they do, so equal
+    // revisions skip the redraw. The samples are read in place, never copied:
+    // they stay owned by the caller and must outlive their use here (null for none).
+    void setWaveform(const std::vector<WaveformSample>* samples, std::uint64_t revision, double duration,
                      double coverage);
+    const std::vector<WaveformSample>& samples() const;
     void setSelection(const std::optional<TimeSelection>& selection);
     // The visible part of the detail view as fractions of the strip's width.
     void setViewport(double startFraction, double lengthFraction);
@@ -51,6 +53,8 @@ protected:
 
 private:
     struct CanvasKey {
+        const std::vector<WaveformSample>* samples = nullptr;
+        std::size_t count = 0;
         std::uint64_t revision = 0;
         double duration = 0;
         double coverage = 0;
@@ -68,7 +72,7 @@ private:
     const QPixmap& canvas();
     void navigate(double x);
 
-    std::vector<WaveformSample> m_samples;
+    const std::vector<WaveformSample>* m_samples = nullptr;
     std::uint64_t m_revision = 0;
     double m_duration = 0;
     double m_coverage = 0;

@@ -88,6 +88,8 @@ WaveformBottomRow::WaveformBottomRow(EditorViewModel* model, WaveformEditorView*
         refreshViewState();
     });
     connect(model, &EditorViewModel::liveLevelChanged, m_levelMeter, &LevelMeter::setLevel);
+    // The strip reads the samples in place; they go with the view model.
+    connect(model, &QObject::destroyed, m_overview, [overview = m_overview] { overview->setWaveform(nullptr, 0, 0, 0); });
 
     m_overview->setSelection(model->selection());
     m_levelMeter->setLevel(model->liveLevel());
@@ -235,7 +237,7 @@ void WaveformBottomRow::refreshWaveform()
     // The hidden strip skips the live samples; leaving the recording refreshes it.
     if (showsLiveRow())
         return;
-    m_overview->setWaveform(m_editor->displayedSamples(), m_model->waveformRevision(), m_editor->displayedDuration(),
+    m_overview->setWaveform(&m_editor->displayedSamples(), m_model->waveformRevision(), m_editor->displayedDuration(),
                             m_editor->coverageDuration());
 }
 

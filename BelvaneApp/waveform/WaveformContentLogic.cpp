@@ -26,7 +26,38 @@ std::optional<TimeSelection> validated(double start, double end, double duration
     }
 }
 
+// The left edge of a span `width` wide centred on `centre`, inside [low, high].
+double centredWithin(double centre, double width, double low, double high)
+{
+    return std::max(low, std::min(centre - width / 2, high - width));
+}
+
 } // namespace
+
+namespace waveformFlags {
+
+WaveformFlagPlacement place(double startX, double endX, const QSizeF& startSize, const QSizeF& endSize,
+                            double contentWidth)
+{
+    const double low = edge;
+    const double high = std::max(contentWidth - edge, low);
+    double startLeft = centredWithin(startX, startSize.width(), low, high);
+    double endLeft = centredWithin(endX, endSize.width(), low, high);
+    if (startLeft + startSize.width() + gap > endLeft) {
+        // Side by side around the middle between the lines, moved in where an edge is near.
+        const double pair = startSize.width() + gap + endSize.width();
+        startLeft = centredWithin((startX + endX) / 2, pair, low, high);
+        endLeft = startLeft + startSize.width() + gap;
+    }
+    return {QRectF(QPointF(startLeft, 0), startSize), QRectF(QPointF(endLeft, 0), endSize)};
+}
+
+bool labelIsClear(const QRectF& label, const WaveformFlagPlacement& flags)
+{
+    return !label.intersects(flags.start) && !label.intersects(flags.end);
+}
+
+} // namespace waveformFlags
 
 void WaveformContentLogic::setTimeline(double duration, std::optional<TimeSelection> selection, double playhead)
 {

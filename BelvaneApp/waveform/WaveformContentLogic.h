@@ -2,6 +2,9 @@
 
 #include "BelvaneCore/domain/TimeSelection.h"
 
+#include <QRectF>
+#include <QSizeF>
+
 #include <functional>
 #include <optional>
 
@@ -20,6 +23,29 @@ struct WaveformContentCallbacks {
     std::function<void(double)> onDragPosition;
     std::function<void()> onDragEnded;
 };
+
+// Where the "Start" and "Ende" flags lie, in content pixels, from y 0.
+struct WaveformFlagPlacement {
+    QRectF start;
+    QRectF end;
+};
+
+namespace waveformFlags {
+
+// Space kept between the two flags, and between a flag and the content's
+// edge, clear of the rounded corner.
+constexpr double gap = 4;
+constexpr double edge = 8;
+
+// Each flag centred on its line and kept inside the content; flags that would
+// overlap or touch move apart, the start flag to the left and the end flag to
+// the right of the middle between the lines, so both stay readable.
+WaveformFlagPlacement place(double startX, double endX, const QSizeF& startSize, const QSizeF& endSize,
+                            double contentWidth);
+// Whether a ruler label at `label` (content pixels) is clear of both flags.
+bool labelIsClear(const QRectF& label, const WaveformFlagPlacement& flags);
+
+} // namespace waveformFlags
 
 // The parts of the content a press can land on, in the order they win.
 enum class WaveformHit { playhead, endHandle, startHandle, body, background };

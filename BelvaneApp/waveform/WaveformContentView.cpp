@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +28,8 @@ constexpr double kGripWidth = 18;
 constexpr double kGripHeight = 28;
 constexpr double kGripRadius = 7;
 constexpr double kLabelGap = 3;
-constexpr double kLabelShift = 18;
-constexpr double kLabelEdge = 24;
 constexpr double kPlayheadWidth = 1.5;
+constexpr double kFallbackRefreshRate = 60;
 
 const std::vector<WaveformSample>& noSamples()
 {
@@ -41,7 +42,12 @@ const std::vector<WaveformSample>& noSamples()
 WaveformContentView::WaveformContentView(QWidget* parent)
     : QWidget(parent)
     , m_placeholder(new WaveformPlaceholder(this))
+    , m_playheadFrame(new QTimer(this))
 {
+    m_playheadFrame->setSingleShot(true);
+    m_playheadFrame->setTimerType(Qt::PreciseTimer);
+    connect(m_playheadFrame, &QTimer::timeout, this, &WaveformContentView::repaintPlayhead);
+    refreshFonts();
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     installWaveformAccessibility();
@@ -60,20 +66,27 @@ const std::vector<WaveformSample>& WaveformContentView::samples() const
 void WaveformContentView::setWaveform(const std::vector<WaveformSample>* samples, std::uint64_t revision,
                                       double coverageDuration)
 {
+    // The panel hands the same samples in again with every playhead step.
+    if (samples == m_samples && revision == m_revision && coverageDuration == m_coverage)
+        return;
     m_samples = samples;
     m_revision = revision;
     m_coverage = coverageDuration;
     refreshPlaceholderVisibility();
-    update();
+    invalidateScene();
 }
 
 void WaveformContentView::setTimeline(double duration, std::optional<TimeSelection> selection, double playhead)
 {
-    const bool valuesChanged = selection != m_logic.committedSelection() || playhead != m_logic.playhead();
+    const bool sceneChanged = duration != m_logic.duration() || selection != m_logic.committedSelection();
+    const bool playheadMoved = playhead != m_logic.playhead();
     m_logic.setTimeline(duration, std::move(selection), playhead);
-    if (valuesChanged)
+    if (sceneChanged || playheadMoved)
         announceWaveformValues(this);
-    update();
+    if (sceneChanged)
+        invalidateScene();
+    else if (playheadMoved)
+        schedulePlayheadRepaint();
 }
 
 void WaveformContentView::setPlaceholder(const QString& text, const std::optional<QString>& actionTitle)
@@ -88,7 +101,7 @@ void WaveformContentView::setScrollGeometry(int contentWidth, double offset)
     m_contentWidth = std::max(contentWidth, 1);
     m_offset = offset;
     m_logic.setContentWidth(m_contentWidth);
-    update();
+    invalidateScene();
 }
 
 void WaveformContentView::setCallbacks(WaveformContentCallbacks callbacks)
@@ -105,13 +118,16 @@ void WaveformContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_placeholder->setGeometry(rect());
+    invalidateScene();
 }
 
 void WaveformContentView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        update();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        refreshFonts();
+        invalidateScene();
+    }
     // An alert or another window took the pointer: its release never comes here.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         endDrag();
@@ -128,22 +144,114 @@ void WaveformContentView::endDrag()
     if (!m_logic.isDragging())
         return;
     m_logic.releaseWhereLastSeen();
+    invalidateScene();
+}
+
+void WaveformContentView::refreshFonts()
+{
+    m_gridFont = textStyleFont(TextStyle::caption2, font());
+    m_flagFont = m_gridFont;
+    m_flagFont.setWeight(QFont::DemiBold);
+}
+
+void WaveformContentView::invalidateScene()
+{
+    m_sceneIsCurrent = false;
     update();
+}
+
+std::optional<WaveformFlagPlacement> WaveformContentView::flagPlacement() const
+{
+    const auto& selection = m_logic.displayedSelection();
+    if (!selection)
+        return std::nullopt;
+    const QFontMetricsF metrics(m_flagFont);
+    const auto flagSize = [&](const QString& title) {
+        return QSizeF(metrics.horizontalAdvance(title) + 10, metrics.height() + 4);
+    };
+    return waveformFlags::place(m_logic.xOf(selection->start()), m_logic.xOf(selection->end()),
+                                flagSize(QStringLiteral("Start")), flagSize(QStringLiteral("Ende")), m_contentWidth);
+}
+
+QRect WaveformContentView::playheadRect() const
+{
+    const double centre = m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2 - m_offset;
+    const int left = static_cast<int>(std::floor(centre - kPlayheadWidth / 2));
+    return {left, 0, static_cast<int>(std::ceil(centre + kPlayheadWidth / 2)) - left, height()};
+}
+
+int WaveformContentView::frameInterval() const
+{
+    const double rate = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : kFallbackRefreshRate;
+    return std::max(1, static_cast<int>(std::floor(1000 / rate)));
+}
+
+void WaveformContentView::schedulePlayheadRepaint()
+{
+    if (m_playheadFrame->isActive())
+        return;
+    const qint64 since = m_sinceLastPlayheadFrame.isValid() ? m_sinceLastPlayheadFrame.elapsed() : frameInterval();
+    // A step before the asked-for paint has come joins that paint.
+    if (m_playheadPaintPending || since >= frameInterval()) {
+        repaintPlayhead();
+        return;
+    }
+    m_playheadFrame->start(static_cast<int>(frameInterval() - since));
+}
+
+void WaveformContentView::repaintPlayhead()
+{
+    m_sinceLastPlayheadFrame.restart();
+    m_playheadPaintPending = true;
+    const QRect now = playheadRect();
+    // Neighbouring strips go as one rectangle, which the raster engine fills fastest.
+    if (m_paintedPlayhead.isNull() || m_paintedPlayhead.adjusted(-8, 0, 8, 0).intersects(now)) {
+        update(m_paintedPlayhead.united(now));
+        return;
+    }
+    update(m_paintedPlayhead);
+    update(now);
 }
 
 void WaveformContentView::paintEvent(QPaintEvent* event)
 {
+    const qreal dpr = devicePixelRatioF();
+    if (!m_sceneIsCurrent || m_scene.size() != size() * dpr || m_scene.devicePixelRatio() != dpr)
+        renderScene();
     QPainter painter(this);
+    // One exposed rectangle at a time: under a plain rectangle clip the picture
+    // and the opaque playhead are blitted on this thread; a clip region or path
+    // would send every row of them through Qt's thread pool.
+    for (const QRect& exposed : event->region()) {
+        painter.setClipRect(exposed);
+        painter.drawPixmap(0, 0, m_scene);
+        paintPlayhead(painter);
+    }
+    m_paintedPlayhead = playheadRect();
+    m_playheadPaintPending = false;
+}
+
+void WaveformContentView::renderScene()
+{
+    ++m_sceneRenders;
+    m_sceneIsCurrent = true;
+    const qreal dpr = devicePixelRatioF();
+    if (m_scene.size() != size() * dpr || m_scene.devicePixelRatio() != dpr) {
+        m_scene = QPixmap(size() * dpr);
+        m_scene.setDevicePixelRatio(dpr);
+    }
+    m_scene.fill(Qt::transparent);
+    QPainter painter(&m_scene);
     // Only the top corners are rounded: the scroll bar lies below.
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, width(), height() + kCornerRadius), kCornerRadius, kCornerRadius);
     painter.setClipPath(clip);
+    const auto flags = flagPlacement();
     if (!samples().empty())
-        paintTiles(painter, event->rect());
+        paintTiles(painter, flags);
     painter.translate(-m_offset, 0);
-    if (m_logic.displayedSelection())
-        paintSelection(painter);
-    paintPlayhead(painter);
+    if (flags)
+        paintSelection(painter, *flags);
 }
 
 const QPixmap& WaveformContentView::tileImage(int index)
@@ -158,29 +266,32 @@ const QPixmap& WaveformContentView::tileImage(int index)
     return m_tiles.store(key, waveformTiles::renderEnvelopeTile(samples(), m_coverage, tile, height(), dpr));
 }
 
-void WaveformContentView::paintTiles(QPainter& painter, const QRect& exposed)
+void WaveformContentView::paintTiles(QPainter& painter, const std::optional<WaveformFlagPlacement>& flags)
 {
     const int tileWidth = waveformTiles::tileWidth;
-    const double left = exposed.left() + m_offset;
-    const double right = exposed.right() + 1 + m_offset;
+    const double left = m_offset;
+    const double right = width() + m_offset;
     const int count = waveformTiles::tileCount(m_contentWidth);
     const int first = std::clamp(static_cast<int>(std::floor(left / tileWidth)), 0, count - 1);
     const int last = std::clamp(static_cast<int>(std::floor((right - 1) / tileWidth)), first, count - 1);
-    const QFont gridFont = textStyleFont(TextStyle::caption2, font());
-    // The grid goes beneath the cached envelopes; it is drawn per frame so a
-    // label near a tile's edge is never cut.
+    // The grid goes beneath the cached envelopes; it is drawn with the picture
+    // so a label near a tile's edge is never cut. A label under a flag is left out.
     for (int i = first; i <= last; ++i) {
         const auto tile = waveformTiles::tileAt(i, m_contentWidth, m_logic.duration());
+        const auto showsLabel = [&](const QRectF& label) {
+            return !flags || waveformFlags::labelIsClear(label.translated(tile.x, 0), *flags);
+        };
         painter.save();
         painter.translate(tile.x - m_offset, 0);
-        waveformTiles::drawGrid(painter, QSizeF(tile.width, height()), tile.start, tile.end, palette(), gridFont);
+        waveformTiles::drawGrid(painter, QSizeF(tile.width, height()), tile.start, tile.end, palette(), m_gridFont,
+                                showsLabel);
         painter.restore();
     }
     for (int i = first; i <= last; ++i)
         painter.drawPixmap(QPointF(i * tileWidth - m_offset, 0), tileImage(i));
 }
 
-void WaveformContentView::paintSelection(QPainter& painter)
+void WaveformContentView::paintSelection(QPainter& painter, const WaveformFlagPlacement& flags)
 {
     const auto& selection = *m_logic.displayedSelection();
     const double startX = m_logic.xOf(selection.start());
@@ -194,24 +305,13 @@ void WaveformContentView::paintSelection(QPainter& painter)
     painter.fillRect(QRectF(startX, 0, std::max(endX - startX, 0.0), h), theme::withOpacity(accent, kBodyTint));
     painter.fillRect(QRectF(startX - kLineWidth / 2, 0, kLineWidth, h), accent);
     painter.fillRect(QRectF(endX - kLineWidth / 2, 0, kLineWidth, h), accent);
-    paintHandle(painter, startX, QStringLiteral("Start"));
-    paintHandle(painter, endX, QStringLiteral("Ende"));
+    paintHandle(painter, startX, flags.start, QStringLiteral("Start"));
+    paintHandle(painter, endX, flags.end, QStringLiteral("Ende"));
 }
 
-void WaveformContentView::paintHandle(QPainter& painter, double boundaryX, const QString& title)
+void WaveformContentView::paintHandle(QPainter& painter, double boundaryX, const QRectF& label, const QString& title)
 {
-    const double stripLeft = m_logic.handleStripLeft(boundaryX);
-    const double centre = stripLeft + WaveformContentLogic::handleStripWidth / 2;
-    double shift = 0;
-    if (boundaryX < kLabelEdge)
-        shift = kLabelShift;
-    else if (boundaryX > m_contentWidth - kLabelEdge)
-        shift = -kLabelShift;
-    QFont labelFont = textStyleFont(TextStyle::caption2, font());
-    labelFont.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(labelFont);
-    const QSizeF labelSize(metrics.horizontalAdvance(title) + 10, metrics.height() + 4);
-    const QRectF label(centre - labelSize.width() / 2 + shift, 0, labelSize.width(), labelSize.height());
+    const double centre = m_logic.handleStripLeft(boundaryX) + WaveformContentLogic::handleStripWidth / 2;
     const QColor accent = theme::accent(palette());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -219,7 +319,7 @@ void WaveformContentView::paintHandle(QPainter& painter, double boundaryX, const
     painter.setBrush(theme::controlBackground(palette()));
     const QRectF capsule = label.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    painter.setFont(labelFont);
+    painter.setFont(m_flagFont);
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(label, Qt::AlignCenter, title);
     const QRectF grip(centre - kGripWidth / 2, label.bottom() + kLabelGap, kGripWidth, kGripHeight);
@@ -235,9 +335,14 @@ void WaveformContentView::paintHandle(QPainter& painter, double boundaryX, const
 
 void WaveformContentView::paintPlayhead(QPainter& painter)
 {
-    const double centre = m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2;
-    painter.fillRect(QRectF(centre - kPlayheadWidth / 2, 0, kPlayheadWidth, height()),
-                     theme::withOpacity(theme::accent(palette()), 0.95));
+    const double centre = m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2 - m_offset;
+    // Beside a rounded top corner the line starts where the corner's arc does.
+    const double fromEdge = std::min(centre, width() - centre);
+    const double r = kCornerRadius;
+    const double top = fromEdge < r ? r - std::sqrt(std::max(0.0, r * r - (r - fromEdge) * (r - fromEdge))) : 0.0;
+    // Opaque and unblended: a translucent fill would go row by row through Qt's thread pool.
+    painter.fillRect(QRectF(centre - kPlayheadWidth / 2, std::ceil(top), kPlayheadWidth, height() - std::ceil(top)),
+                     theme::accent(palette()));
 }
 
 void WaveformContentView::updateCursor(double x)
@@ -264,7 +369,7 @@ void WaveformContentView::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_logic.press(contentX(event->position()));
-    update();
+    invalidateScene();
 }
 
 void WaveformContentView::mouseMoveEvent(QMouseEvent* event)
@@ -277,7 +382,7 @@ void WaveformContentView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     m_logic.move(x);
-    update();
+    invalidateScene();
 }
 
 void WaveformContentView::mouseReleaseEvent(QMouseEvent* event)
@@ -286,7 +391,7 @@ void WaveformContentView::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_logic.release(contentX(event->position()));
     updateCursor(contentX(event->position()));
-    update();
+    invalidateScene();
 }
 
 void WaveformContentView::leaveEvent(QEvent* event)

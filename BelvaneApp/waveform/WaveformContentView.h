@@ -4,11 +4,15 @@
 #include "BelvaneApp/waveform/WaveformTileCache.h"
 #include "BelvaneCore/domain/WaveformEnvelope.h"
 
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 namespace belvane {
 
@@ -18,6 +22,9 @@ class WaveformPlaceholder;
 // the tiled waveform with its time grid, the selection with its handles and
 // the playhead, and the gestures on them. It shows a stretch `contentWidth`
 // pixels wide scrolled by `offset`; it never touches the view model.
+// Everything but the playhead is drawn once into a picture of the viewport;
+// a moving playhead repaints only the strips it leaves and enters, at most
+// once per display frame, from that picture.
 class WaveformContentView final : public QWidget {
     Q_OBJECT
 
@@ -41,6 +48,15 @@ public:
     std::uint64_t renderedTileCount() const { return m_renderedTiles; }
     // Ends a running drag as its release would; for a lost grab or focus.
     void endDrag();
+    // How often the picture beneath the playhead was drawn.
+    std::uint64_t sceneRenderCount() const { return m_sceneRenders; }
+    // The fonts of the ruler's labels and of the flags.
+    const QFont& gridFont() const { return m_gridFont; }
+    const QFont& flagFont() const { return m_flagFont; }
+    // Where the "Start" and "Ende" flags lie, in content pixels; none without a selection.
+    std::optional<WaveformFlagPlacement> flagPlacement() const;
+    // The viewport pixels the playhead line covers.
+    QRect playheadRect() const;
 
 signals:
     void placeholderActionTriggered();
@@ -56,9 +72,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void paintTiles(QPainter& painter, const QRect& exposed);
-    void paintSelection(QPainter& painter);
-    void paintHandle(QPainter& painter, double boundaryX, const QString& title);
+    void renderScene();
+    void invalidateScene();
+    void refreshFonts();
+    void schedulePlayheadRepaint();
+    void repaintPlayhead();
+    int frameInterval() const;
+    void paintTiles(QPainter& painter, const std::optional<WaveformFlagPlacement>& flags);
+    void paintSelection(QPainter& painter, const WaveformFlagPlacement& flags);
+    void paintHandle(QPainter& painter, double boundaryX, const QRectF& label, const QString& title);
     void paintPlayhead(QPainter& painter);
     const QPixmap& tileImage(int index);
     void refreshPlaceholderVisibility();
@@ -74,6 +96,16 @@ private:
     int m_contentWidth = 1;
     double m_offset = 0;
     std::uint64_t m_renderedTiles = 0;
+    std::uint64_t m_sceneRenders = 0;
+    QFont m_gridFont;
+    QFont m_flagFont;
+    QPixmap m_scene;
+    bool m_sceneIsCurrent = false;
+    // Where the playhead was last painted, in viewport pixels.
+    QRect m_paintedPlayhead;
+    bool m_playheadPaintPending = false;
+    QTimer* m_playheadFrame;
+    QElapsedTimer m_sinceLastPlayheadFrame;
 };
 
 } // namespace belvane

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -107,19 +108,34 @@ void WaveformDetailArea::relayout()
 bool WaveformDetailArea::event(QEvent* event)
 {
     if (event->type() == QEvent::Paint) {
-        paintBackground();
+        paintBackground(static_cast<QPaintEvent*>(event)->region());
         return true;
     }
     return QAbstractScrollArea::event(event);
 }
 
-void WaveformDetailArea::paintBackground()
+void WaveformDetailArea::paintBackground(const QRegion& exposed)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(path, palette().color(QPalette::Base));
+    const QColor base = palette().color(QPalette::Base);
+    // Away from the rounded corners a plain rectangle: the playhead's strips
+    // come through here with every frame, and an antialiased path's rows would
+    // be filled through Qt's thread pool.
+    const int r = static_cast<int>(std::ceil(kCornerRadius));
+    const QRect corners[] = {QRect(0, 0, r, r), QRect(width() - r, 0, r, r), QRect(0, height() - r, r, r),
+                             QRect(width() - r, height() - r, r, r)};
+    for (const QRect& part : exposed) {
+        painter.setClipRect(part);
+        const bool nearCorner = std::any_of(std::begin(corners), std::end(corners),
+                                            [&](const QRect& corner) { return corner.intersects(part); });
+        if (nearCorner)
+            painter.fillPath(path, base);
+        else
+            painter.fillRect(part, base);
+    }
 }
 
 bool WaveformDetailArea::viewportEvent(QEvent* event)

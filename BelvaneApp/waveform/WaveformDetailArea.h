@@ -48,7 +48,7 @@ protected:
 
 private:
     void relayout();
-    void paintBackground();
+    void paintBackground(const QRegion& exposed);
 
     WaveformContentView* m_content;
     WaveformFocusBorder* m_border;

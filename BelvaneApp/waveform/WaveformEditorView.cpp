@@ -81,8 +81,10 @@ void WaveformEditorView::connectModel()
     const auto refresh = [this] { refreshContent(); };
     connect(model, &EditorViewModel::documentChanged, this, [this](const std::optional<AudioDocument>& document) {
         const std::optional<QUuid> id = document ? std::optional(document->id()) : std::nullopt;
-        if (id != m_shownDocumentID)
+        if (id != m_shownDocumentID) {
             m_documentRulePending = true;
+            showStartOfNewDocument();
+        }
         refreshContent();
         scheduleDocumentRule();
     });
@@ -257,11 +259,19 @@ double WaveformEditorView::activeBoundaryTime() const
     return m_model->activeBoundary() == SelectionBoundary::end ? selection->end() : selection->start();
 }
 
-void WaveformEditorView::request(double time, WaveformScrollTarget target)
+void WaveformEditorView::request(double time, WaveformScrollTarget target, Motion motion)
 {
     const double duration = displayedDuration();
     const double clamped = std::min(duration, std::max(0.0, std::isnan(time) ? 0.0 : time));
     m_request = NavigationRequest{QUuid::createUuid(), clamped, target};
+    if (motion == Motion::jump) {
+        // The zoom that came before is laid out already; no frame shows the old place.
+        m_scrollAnimation->stop();
+        m_detail->horizontalScrollBar()->setValue(waveformNavigation::scrollValue(
+            target, clamped, m_detail->contentWidth(), m_detail->viewportWidth(), duration));
+        m_request.reset();
+        return;
+    }
     const QUuid id = m_request->id;
     // After the relayout the same change caused, so the scroll sees the new content width.
     QTimer::singleShot(0, this, [this, id] {
@@ -313,9 +323,17 @@ void WaveformEditorView::documentDidChange()
         return;
     const double duration = displayedDuration();
     if (duration <= kWholeFileLimit)
-        showEntireFile();
+        showEntireFileWith(Motion::jump);
     else
-        fitSelection();
+        fitSelectionWith(Motion::jump);
+}
+
+void WaveformEditorView::showStartOfNewDocument()
+{
+    // Until the document's own zoom is set, its start shows, never the old document's place.
+    m_scrollAnimation->stop();
+    m_request.reset();
+    m_detail->horizontalScrollBar()->setValue(0);
 }
 
 void WaveformEditorView::recordingDidChange(bool recording)
@@ -348,18 +366,28 @@ void WaveformEditorView::keepActiveBoundaryVisible()
 
 void WaveformEditorView::showEntireFile()
 {
+    showEntireFileWith(Motion::glide);
+}
+
+void WaveformEditorView::showEntireFileWith(Motion motion)
+{
     m_model->setZoom(1.0);
-    request(0, WaveformScrollTarget::start);
+    request(0, WaveformScrollTarget::start, motion);
 }
 
 void WaveformEditorView::fitSelection()
+{
+    fitSelectionWith(Motion::glide);
+}
+
+void WaveformEditorView::fitSelectionWith(Motion motion)
 {
     const auto& selection = m_model->selection();
     if (!selection)
         return;
     const double length = selection->end() - selection->start();
     m_model->setZoom(waveformNavigation::fitZoom(displayedDuration(), length));
-    request((selection->start() + selection->end()) / 2, WaveformScrollTarget::navigation);
+    request((selection->start() + selection->end()) / 2, WaveformScrollTarget::navigation, motion);
 }
 
 void WaveformEditorView::setZoom(double wanted)

@@ -76,6 +76,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A glide animates the scroll; a jump places it at once, for a new document.
+    enum class Motion { glide, jump };
     struct NavigationRequest {
         QUuid id;
         double time = 0;
@@ -89,9 +91,12 @@ private:
     void refreshFocusPolicy();
     TimeRange visibleRange() const;
     double activeBoundaryTime() const;
-    void request(double time, WaveformScrollTarget target);
+    void request(double time, WaveformScrollTarget target, Motion motion = Motion::glide);
     void performPendingRequest();
     void scheduleDocumentRule();
+    void showEntireFileWith(Motion motion);
+    void fitSelectionWith(Motion motion);
+    void showStartOfNewDocument();
     void documentDidChange();
     void recordingDidChange(bool recording);
     void followPlayhead();

@@ -17,6 +17,13 @@ const QPixmap& WaveformTileCache::store(const WaveformTileKey& key, QPixmap pixm
 {
     const auto bytes = static_cast<std::size_t>(std::max(0, pixmap.width())) * static_cast<std::size_t>(std::max(0, pixmap.height()))
                        * static_cast<std::size_t>(std::max(1, pixmap.depth() / 8));
+    // No frame draws an older revision again: its tiles only take room.
+    m_entries.remove_if([&](const Entry& e) {
+        const bool superseded = e.key.dataRevision < key.dataRevision;
+        if (superseded)
+            m_bytes -= e.bytes;
+        return superseded;
+    });
     m_entries.push_front({key, std::move(pixmap), bytes});
     m_bytes += bytes;
     while (m_entries.size() > 1 && (m_entries.size() > m_capacity || m_bytes > m_byteLimit)) {

@@ -29,7 +29,8 @@ struct WaveformTileKey {
 
 // The most recently used tile images: at most `capacity` of them and, beyond
 // the newest, at most `byteLimit` bytes of pixels (a high pixel ratio makes
-// tiles four times as large).
+// tiles four times as large). A tile of a newer data revision drops every
+// tile of the older ones.
 class WaveformTileCache {
 public:
     explicit WaveformTileCache(std::size_t capacity = 48, std::size_t byteLimit = 64 * 1024 * 1024)

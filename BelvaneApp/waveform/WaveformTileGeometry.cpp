@@ -27,6 +27,19 @@ std::size_t saturatedCount(double value, std::size_t limit)
     return static_cast<std::size_t>(value);
 }
 
+// Whole seconds from a step of a second up; below it tenths, or hundredths for
+// the quarter step, so no two lines read the same.
+QString gridLabel(double time, double step)
+{
+    if (step >= 1)
+        return formatTime(time, false);
+    QString text = formatTime(time, true);
+    const double tenths = step * 10;
+    if (std::abs(tenths - std::round(tenths)) < 1e-9)
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 int tileCount(int contentWidth, int width)
@@ -71,7 +84,7 @@ std::vector<WaveformGridLine> gridLines(double start, double end, double width)
         const double time = k * step;
         if (time > end)
             break;
-        lines.push_back({time, (time - start) / span * width, formatTime(time, false)});
+        lines.push_back({time, (time - start) / span * width, gridLabel(time, step)});
     }
     return lines;
 }

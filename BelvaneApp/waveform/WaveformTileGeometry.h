@@ -46,7 +46,9 @@ int tileCount(int contentWidth, int width = tileWidth);
 WaveformTileSpec tileAt(int index, int contentWidth, double duration, int width = tileWidth);
 // Seconds between grid lines for a span shown over `width` pixels: about one per 80 pixels.
 double gridStep(double span, double width);
-// The lines of [start, end] at whole multiples of the step, labelled in whole seconds.
+// The lines of [start, end] at whole multiples of the step, labelled in whole
+// seconds ("01:05"), or below a second's step in tenths ("00:00.5") or, for
+// the quarter step, hundredths ("00:00.25").
 std::vector<WaveformGridLine> gridLines(double start, double end, double width);
 // One sample per column: the samples themselves when there are no more than
 // `count`, else the peak maximum and the RMS power mean of each column's share.

@@ -69,8 +69,14 @@ void drawEnvelope(QPainter& painter, const QSizeF& size, const std::vector<Wavef
     painter.restore();
 }
 
+QRectF gridLabelRect(const WaveformGridLine& line, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return {line.x + 4, 9, metrics.horizontalAdvance(line.label), metrics.height()};
+}
+
 void drawGrid(QPainter& painter, const QSizeF& size, double start, double end, const QPalette& palette,
-              const QFont& font)
+              const QFont& font, const std::function<bool(const QRectF&)>& showsLabel)
 {
     const auto lines = gridLines(start, end, size.width());
     if (lines.empty())
@@ -82,6 +88,8 @@ void drawGrid(QPainter& painter, const QSizeF& size, double start, double end, c
     const double baseline = 9 + QFontMetricsF(font).ascent();
     for (const auto& line : lines) {
         painter.fillRect(QRectF(line.x, 0, 1, size.height()), theme::withOpacity(secondary, kGridOpacity));
+        if (!showsLabel(gridLabelRect(line, font)))
+            continue;
         painter.setPen(secondary);
         painter.drawText(QPointF(line.x + 4, baseline), line.label);
     }

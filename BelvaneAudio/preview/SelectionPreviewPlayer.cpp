@@ -284,8 +284,10 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
         segment->stream.reset(pa_stream_new(connection.context(lock), "Vorschau", &spec, &map));
         if (!segment->stream)
             throw PulseError(connection.lastError(lock));
+        // 50 ms ahead, refilled in halves: the server's default of a quarter
+        // woke the writer and the sound thread 80 times a second each.
         pa_buffer_attr attributes{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(pa_usec_to_bytes(50000, &spec)),
-                                  static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
+                                  static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(pa_usec_to_bytes(25000, &spec)),
                                   static_cast<std::uint32_t>(-1)};
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
                                                           | PA_STREAM_ADJUST_LATENCY

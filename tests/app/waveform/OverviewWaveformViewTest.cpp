@@ -36,7 +36,8 @@ struct Strip {
 TEST(OverviewWaveformView, navigatesOnPressAndEveryDragMoveClampedToTheStrip)
 {
     Strip strip;
-    strip.view.setWaveform(fullScale(10), 1, 200, 200);
+    const auto samples1 = fullScale(10);
+    strip.view.setWaveform(&samples1, 1, 200, 200);
     QSignalSpy spy(&strip.view, &OverviewWaveformView::navigateRequested);
 
     QTest::mouseClick(&strip.view, Qt::LeftButton, {}, QPoint(0, 20));
@@ -61,13 +62,13 @@ TEST(OverviewWaveformView, navigatesOnPressAndEveryDragMoveClampedToTheStrip)
 TEST(OverviewWaveformView, placesTheSelectionBandAndTheViewportFrame)
 {
     Strip strip(400);
-    strip.view.setWaveform({}, 0, 100, 0);
+    strip.view.setWaveform(nullptr, 0, 100, 0);
     EXPECT_EQ(strip.view.selectionBandRect(), std::nullopt);
 
     strip.view.setSelection(TimeSelection(25, 50, 100));
     EXPECT_EQ(strip.view.selectionBandRect(), QRectF(100, 0, 100, 42));
     // A band narrower than 2 px is still 2 px wide.
-    strip.view.setWaveform({}, 0, 10000, 0);
+    strip.view.setWaveform(nullptr, 0, 10000, 0);
     strip.view.setSelection(TimeSelection(5000, 5001, 10000));
     EXPECT_EQ(strip.view.selectionBandRect(), QRectF(200, 0, 2, 42));
 
@@ -89,21 +90,26 @@ TEST(OverviewWaveformView, drawsOnePeakLinePerPointOfTheCoveredWidth)
 {
     Strip strip(400);
     // No samples, no duration or no coverage: nothing.
-    strip.view.setWaveform({}, 1, 100, 100);
+    strip.view.setWaveform(nullptr, 1, 100, 100);
     EXPECT_TRUE(strip.view.peakLineXs().empty());
-    strip.view.setWaveform(fullScale(10), 2, 0, 100);
+    const auto samples2 = fullScale(10);
+    strip.view.setWaveform(&samples2, 2, 0, 100);
     EXPECT_TRUE(strip.view.peakLineXs().empty());
-    strip.view.setWaveform(fullScale(10), 3, 100, 0);
+    const auto samples3 = fullScale(10);
+    strip.view.setWaveform(&samples3, 3, 100, 0);
     EXPECT_TRUE(strip.view.peakLineXs().empty());
 
     // Fewer samples than points: one line per sample, spread over the covered width.
-    strip.view.setWaveform(fullScale(5), 4, 100, 100);
+    const auto samples4 = fullScale(5);
+    strip.view.setWaveform(&samples4, 4, 100, 100);
     EXPECT_EQ(strip.view.peakLineXs(), (std::vector<double>{0, 100, 200, 300, 400}));
-    strip.view.setWaveform(fullScale(1), 5, 100, 100);
+    const auto samples5 = fullScale(1);
+    strip.view.setWaveform(&samples5, 5, 100, 100);
     EXPECT_EQ(strip.view.peakLineXs(), (std::vector<double>{0}));
 
     // Half covered with many samples: 200 lines, all in the left half.
-    strip.view.setWaveform(fullScale(5000), 6, 100, 50);
+    const auto samples6 = fullScale(5000);
+    strip.view.setWaveform(&samples6, 6, 100, 50);
     const std::vector<double> xs = strip.view.peakLineXs();
     ASSERT_EQ(xs.size(), 200U);
     EXPECT_EQ(xs.front(), 0);
@@ -114,7 +120,8 @@ TEST(OverviewWaveformView, paintsTheAnalysedPartOnlyAndRedrawsAtANewSize)
 {
     Strip strip(400);
     strip.view.setViewport(0.9, 0.01);
-    strip.view.setWaveform(fullScale(5000), 1, 100, 50);
+    const auto samples7 = fullScale(5000);
+    strip.view.setWaveform(&samples7, 1, 100, 50);
     const QColor base = strip.view.palette().color(QPalette::Base);
     QImage image = strip.view.grab().toImage();
     // The middle row: lines on the left, the strip's background on the right.

@@ -296,5 +296,29 @@ TEST_F(WaveformBottomRowTest, whileRecordingShowsTheLiveRowWithTheLevel)
     EXPECT_FALSE(meter->isVisible());
 }
 
+// Every update of the analysis reaches the strip without a copy of the
+// samples: it reads the view model's own, and shows the newest of them.
+TEST_F(WaveformBottomRowTest, theOverviewReadsTheViewModelsSamplesInPlace)
+{
+    build(240, std::pair(0.0, 30.0));
+    EXPECT_EQ(&overview->samples(), &vm().envelope().samples());
+    const QColor base = overview->palette().color(QPalette::Base);
+    // Row 6 lies above a 0.6 peak's reach and below a full-scale one's.
+    const auto markedInRow6 = [&] {
+        const QImage image = overview->grab().toImage();
+        int marked = 0;
+        for (int x = 0; x < image.width(); ++x)
+            marked += image.pixelColor(x, 6) != base ? 1 : 0;
+        return marked;
+    };
+    const int quiet = markedInRow6();
+    test::Access::setEnvelope(vm(), WaveformEnvelope(std::vector<WaveformSample>(240, WaveformSample(1.0F, 0.5F)), 240,
+                                                     44100, 240 * 44100));
+    settleLayout();
+    EXPECT_EQ(&overview->samples(), &vm().envelope().samples());
+    EXPECT_EQ(overview->samples().front().peak(), 1.0F);
+    EXPECT_GT(markedInRow6(), quiet + overview->width() / 4);
+}
+
 } // namespace
 } // namespace belvane

@@ -230,5 +230,40 @@ TEST_F(WaveformContentLogicTest, mappingsClampTimesAndFloorTheDuration)
     EXPECT_DOUBLE_EQ(logic.timeAt(900), 60);
 }
 
+// The flags of the two boundaries: each on its line where there is room,
+// never over each other, never past the content's edges.
+TEST(WaveformFlags, flagsStayOnTheirLinesApartAndInside)
+{
+    const QSizeF start(40, 18);
+    const QSizeF end(36, 18);
+    struct Row {
+        const char* what;
+        double startX, endX, width;
+        double startLeft, endLeft;
+    };
+    const Row rows[] = {
+        {"far apart", 100, 400, 700, 80, 382},
+        {"at the content's start", 0, 300, 700, 8, 282},
+        {"at the content's end", 400, 700, 700, 380, 656},
+        {"close in the middle", 300, 310, 700, 265, 309},
+        {"a long file's whole view", 0, 5, 717, 8, 52},
+        {"both at the end", 695, 700, 700, 612, 656},
+    };
+    for (const auto& row : rows) {
+        const auto flags = waveformFlags::place(row.startX, row.endX, start, end, row.width);
+        EXPECT_DOUBLE_EQ(flags.start.left(), row.startLeft) << row.what;
+        EXPECT_DOUBLE_EQ(flags.end.left(), row.endLeft) << row.what;
+        EXPECT_EQ(flags.start.size(), start) << row.what;
+        EXPECT_GE(flags.end.left() - flags.start.right(), waveformFlags::gap) << row.what;
+        EXPECT_GE(flags.start.left(), waveformFlags::edge) << row.what;
+        EXPECT_LE(flags.end.right(), row.width - waveformFlags::edge) << row.what;
+    }
+    const auto flags = waveformFlags::place(100, 400, start, end, 700);
+    EXPECT_FALSE(waveformFlags::labelIsClear(QRectF(104, 9, 30, 12), flags));
+    EXPECT_FALSE(waveformFlags::labelIsClear(QRectF(60, 9, 30, 12), flags));
+    EXPECT_TRUE(waveformFlags::labelIsClear(QRectF(124, 9, 30, 12), flags));
+    EXPECT_TRUE(waveformFlags::labelIsClear(QRectF(100, 20, 30, 12), flags));
+}
+
 } // namespace
 } // namespace belvane

@@ -4,6 +4,7 @@
 // accessibility of the handles and the playhead.
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 
+#include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/waveform/WaveformAccessibility.h"
 #include "BelvaneApp/waveform/WaveformContentView.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
@@ -27,6 +28,25 @@
 
 namespace belvane::test {
 namespace {
+
+// Calls back with every paint event a widget gets.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* widget, std::function<void(const QPaintEvent&)> seen)
+        : m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen(*static_cast<QPaintEvent*>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(const QPaintEvent&)> m_seen;
+};
 
 class WaveformEditorViewTest : public EditorViewModelFixture {
 protected:
@@ -100,6 +120,119 @@ TEST_F(WaveformEditorViewTest, aShortFileOpensWholeAndALongOneFittedToItsSelecti
     Access::setSelection(vm(), TimeSelection(0, 10, 600));
     finishScrolling();
     EXPECT_DOUBLE_EQ(view->zoom(), 3);
+}
+
+// Zoomed in at 04:30 of one file, then another opens: no frame shows the old
+// place or a glide from it, and back to the first file its own rule holds.
+TEST_F(WaveformEditorViewTest, aNewDocumentShowsItsStartFromItsFirstFrame)
+{
+    showView();
+    open(600, 270, 300);
+    ASSERT_GT(view->visibleStart(), 250);
+    std::vector<double> paintedStarts;
+    PaintWatcher watcher(viewport(), [&](const QPaintEvent&) { paintedStarts.push_back(view->visibleStart()); });
+    Access::setDocument(vm(), document(240));
+    Access::setSelection(vm(), TimeSelection(0, 30, 240));
+    QTest::qWait(400);
+    ASSERT_FALSE(paintedStarts.empty());
+    for (const double start : paintedStarts)
+        EXPECT_DOUBLE_EQ(start, 0);
+    EXPECT_NEAR(view->zoom(), 0.88 * 240 / 30, 1e-9);
+
+    open(600, 270, 300);
+    EXPECT_NEAR(visibleCentre(), 285, 0.05);
+}
+
+// While a preview plays only the strips the playhead leaves and enters are
+// painted, at most once per display frame, from the picture drawn before.
+TEST_F(WaveformEditorViewTest, aMovingPlayheadRepaintsOnlyItsStrips)
+{
+    showView();
+    open(60, 0, 30);
+    Access::setPlaying(vm(), true);
+    Access::setPlayhead(vm(), 10);
+    QTest::qWait(60);
+    std::vector<QRegion> painted;
+    PaintWatcher watcher(viewport(), [&](const QPaintEvent& event) { painted.push_back(event.region()); });
+    WaveformContentView* content = detail()->content();
+    const auto scenes = content->sceneRenderCount();
+    for (const double time : {10.05, 10.1, 10.15, 10.2}) {
+        const int before = xAt(vm().playhead());
+        Access::setPlayhead(vm(), time);
+        QTest::qWait(60);
+        ASSERT_EQ(painted.size(), 1U) << time;
+        const QRect strip = painted.front().boundingRect();
+        EXPECT_LE(strip.width(), 12) << time;
+        EXPECT_EQ(strip.height(), viewport()->height());
+        EXPECT_TRUE(strip.contains(before, 20) && strip.contains(xAt(time), 20)) << time;
+        painted.clear();
+    }
+    EXPECT_EQ(content->sceneRenderCount(), scenes);
+
+    // Steps faster than the display's frames are painted together.
+    for (int step = 1; step <= 5; ++step)
+        Access::setPlayhead(vm(), 12 + step * 0.002);
+    QTest::qWait(60);
+    EXPECT_EQ(painted.size(), 1U);
+
+    // A far seek repaints the old and the new strip, and nothing between.
+    painted.clear();
+    Access::setPlayhead(vm(), 50);
+    QTest::qWait(60);
+    ASSERT_EQ(painted.size(), 1U);
+    EXPECT_EQ(painted.front().rectCount(), 2);
+    EXPECT_FALSE(painted.front().contains(QPoint(xAt(30), 20)));
+    EXPECT_EQ(content->sceneRenderCount(), scenes);
+
+    // A new selection draws the picture again.
+    Access::setSelection(vm(), TimeSelection(5, 25, 60));
+    QTest::qWait(60);
+    EXPECT_GT(content->sceneRenderCount(), scenes);
+}
+
+// A four-minute file fitted to its selection, then whole: the two flags lie
+// apart and inside the visible part of the content in both views.
+TEST_F(WaveformEditorViewTest, theFlagsStayApartAndInSight)
+{
+    showView();
+    open(240, 0, 30);
+    WaveformContentView* content = detail()->content();
+    const auto inSight = [&](const QRectF& flag) {
+        const QRectF shown = flag.translated(-view->scrollOffset(), 0);
+        return shown.left() >= 0 && shown.right() <= viewport()->width() && shown.bottom() < viewport()->height();
+    };
+    for (const bool whole : {false, true}) {
+        if (whole) {
+            view->showEntireFile();
+            finishScrolling();
+        }
+        const auto flags = content->flagPlacement();
+        ASSERT_TRUE(flags) << whole;
+        EXPECT_FALSE(flags->start.intersects(flags->end)) << whole;
+        EXPECT_LT(flags->start.right(), flags->end.left()) << whole;
+        EXPECT_TRUE(inSight(flags->start) && inSight(flags->end)) << whole;
+    }
+    Access::setSelection(vm(), std::nullopt);
+    EXPECT_FALSE(content->flagPlacement());
+}
+
+// The ruler's and the flags' fonts are made once and follow a font change,
+// which draws the picture again.
+TEST_F(WaveformEditorViewTest, theRulerAndFlagFontsFollowAFontChange)
+{
+    showView();
+    open(60, 0, 30);
+    WaveformContentView* content = detail()->content();
+    EXPECT_EQ(content->gridFont(), textStyleFont(TextStyle::caption2, content->font()));
+    EXPECT_EQ(content->flagFont().weight(), QFont::DemiBold);
+    const auto scenes = content->sceneRenderCount();
+    QFont larger = content->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    view->setFont(larger);
+    QTest::qWait(30);
+    EXPECT_EQ(content->gridFont(), textStyleFont(TextStyle::caption2, larger));
+    EXPECT_DOUBLE_EQ(content->flagFont().pointSizeF(), content->gridFont().pointSizeF());
+    EXPECT_GT(content->sceneRenderCount(), scenes);
 }
 
 TEST_F(WaveformEditorViewTest, theDocumentRuleWaitsForTheFirstRealWidth)

@@ -58,5 +58,28 @@ TEST(WaveformTileCache, dropsTheLeastRecentlyUsedBeyondItsBounds)
     EXPECT_TRUE(tiny.find(key(0)));
 }
 
+// An analysis's partial updates each bring a new revision: the cache holds
+// the current one's tiles and no superseded ones, in count and in bytes.
+TEST(WaveformTileCache, holdsNoSupersededRevisionAfterAnUpdate)
+{
+    WaveformTileCache cache;
+    const auto tile = [](int index, std::uint64_t revision) {
+        WaveformTileKey k = key(index);
+        k.dataRevision = revision;
+        return k;
+    };
+    for (std::uint64_t revision = 1; revision <= 6; ++revision) {
+        for (int i = 0; i < 3; ++i)
+            cache.store(tile(i, revision), QPixmap(768, 200));
+        EXPECT_EQ(cache.size(), 3u) << revision;
+        EXPECT_EQ(cache.bytes(), cache.size() * 768 * 200 * static_cast<std::size_t>(QPixmap(1, 1).depth() / 8));
+        EXPECT_TRUE(cache.find(tile(0, revision)));
+        EXPECT_FALSE(cache.find(tile(0, revision - 1))) << revision;
+    }
+    // A tile of an older revision drawn late drops nothing newer.
+    cache.store(tile(5, 2), QPixmap(10, 10));
+    EXPECT_TRUE(cache.find(tile(1, 6)));
+}
+
 } // namespace
 } // namespace belvane

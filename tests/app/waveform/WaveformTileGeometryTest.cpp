@@ -60,19 +60,42 @@ TEST(WaveformTileGeometry, gridLinesLieOnWholeMultiplesAcrossTileEdges)
 
 TEST(WaveformTileGeometry, gridLabelsOfFineStepsReadTheirWholeSecond)
 {
-    // Adding 0.1 up from 5.6 would give 5.999999999999999 and read "00:05".
+    // Adding 0.25 up from 5.6 would give 5.999999999999999 and read "00:05.99".
     const auto lines = gridLines(5.6, 8.1, 800);
     QStringList labels;
     for (const auto& line : lines) {
         if (std::abs(line.time - std::round(line.time)) < 1e-9)
             labels << line.label;
     }
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("00:06"), QStringLiteral("00:07"), QStringLiteral("00:08")}));
-    // Below a second several lines carry the same label.
-    const auto fine = gridLines(0, 0.95, 768);
-    ASSERT_GE(fine.size(), 9u);
-    EXPECT_EQ(fine[9].label, QStringLiteral("00:00"));
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("00:06.00"), QStringLiteral("00:07.00"), QStringLiteral("00:08.00")}));
     EXPECT_TRUE(gridLines(std::nan(""), 1, 768).empty());
+}
+
+// A live ruler a second long, a deep zoom, the whole file: each label shows
+// the precision its step needs, and no two labels of a ruler read the same.
+TEST(WaveformTileGeometry, gridLabelsShowTheirStepsPrecisionAndNeverRepeat)
+{
+    struct Row {
+        double start, end, width;
+        QStringList firstLabels;
+    };
+    const Row rows[] = {
+        {0, 0.5, 768, {"00:00.0", "00:00.1", "00:00.2"}},
+        {0, 1, 717, {"00:00.00", "00:00.25", "00:00.50"}},
+        {0, 2.4, 717, {"00:00.0", "00:00.5", "00:01.0"}},
+        {59.5, 61, 768, {"00:59.50", "00:59.75", "01:00.00"}},
+        {0, 9, 768, {"00:00", "00:01", "00:02"}},
+        {0, 240, 717, {"00:00", "00:30", "01:00"}},
+    };
+    for (const auto& row : rows) {
+        const auto lines = gridLines(row.start, row.end, row.width);
+        QStringList labels;
+        for (const auto& line : lines)
+            labels << line.label;
+        ASSERT_GE(labels.size(), row.firstLabels.size()) << row.end;
+        EXPECT_EQ(labels.mid(0, row.firstLabels.size()), row.firstLabels) << row.end;
+        EXPECT_EQ(labels.removeDuplicates(), 0) << row.start << " to " << row.end << ": " << labels.join(' ').toStdString();
+    }
 }
 
 TEST(WaveformTileGeometry, columnsKeepSamplesOrReduceThemToPeakAndPowerMean)
