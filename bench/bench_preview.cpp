@@ -113,7 +113,7 @@ long long contextSwitches(pid_t pid)
 }
 
 // The build tree's program, or another build's to compare with.
-std::string program()
+std::string belvaneProgram()
 {
     const QByteArray other = qgetenv("BELVANE_BENCH_PROGRAM");
     return other.isEmpty() ? std::string(BELVANE_PROGRAM) : other.toStdString();
@@ -169,7 +169,7 @@ void previewCpu(benchmark::State& state)
         std::optional<QString> failure;
         for (int attempt = 0; attempt < 2 && pid < 0; ++attempt) {
             const QString folder = belvane::bench::scratchFolder(QStringLiteral("preview-%1").arg(runIndex++));
-            pid = belvane::bench::spawnProgram(program(), belvane::bench::programEnvironment(display.name(), folder));
+            pid = belvane::bench::spawnProgram(belvaneProgram(), belvane::bench::programEnvironment(display.name(), folder));
             if (pid < 0) {
                 failure = QStringLiteral("the program did not start");
                 break;

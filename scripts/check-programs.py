@@ -391,7 +391,9 @@ LITERAL = re.compile(r'^(?:QStringLiteral|QLatin1String|QString::fromLatin1|QStr
 CONVERSION = re.compile(r"^(?:QStringLiteral|QLatin1String|QString::fromLocal8Bit|QString::fromLatin1|QString::fromUtf8|QString::fromStdString|"
                         r"QFile::decodeName|QFile::encodeName|std::string)\s*\((.*)\)$", re.S)
 ACCESSOR = re.compile(r"^(.*?)\s*\.\s*(?:c_str|data|constData|toStdString|toLocal8Bit|toUtf8)\s*\(\s*\)$", re.S)
-OWN_PROGRAM = re.compile(r"^(BELVANE_\w+|(QCoreApplication::|qApp->)?applicationFilePath\(\)|argv\[0\])$")
+# Our own programs: the build's, this test program, or (belvaneProgram()) the
+# build a benchmark is told to compare with.
+OWN_PROGRAM = re.compile(r"^(BELVANE_\w+|(QCoreApplication::|qApp->)?applicationFilePath\(\)|argv\[0\]|belvaneProgram\(\))$")
 FUNCTION_HEAD = re.compile(r"^[ \t]*[A-Za-z_][^;{}()\n]*?\b(\w+)\s*\(([^;{}]*?)\)\s*(?:const\s*)?(?:noexcept\s*)?"
                            r"(?:override\s*)?\{", re.M)
 KEYWORDS = {"if", "for", "while", "switch", "catch", "return"}
