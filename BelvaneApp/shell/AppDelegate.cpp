@@ -166,7 +166,7 @@ void AppDelegate::handleSessionEnd()
     m_endingSession = true;
     std::shared_ptr<SpawnedTask> stop;
     if (m_model)
-        stop = m_model->stopRecordingForSystemEvent(sessionEndMessage());
+        stop = m_model->finishForSessionEnd(sessionEndMessage());
     releaseAfter(std::move(stop), true);
 }
 

@@ -57,7 +57,9 @@ public:
 
     // The system is about to sleep (true) or has woken (false).
     void handlePrepareForSleep(bool starting);
-    // The session ends: a running recording is stopped and kept, then the program quits.
+    // The session ends: a running recording is stopped and kept, a stop under
+    // way and a waiting snapshot finish (within logind's bound), then the
+    // program quits.
     void handleSessionEnd();
 
     bool holdsSleepDelay() const { return m_sleepDelay.isValid(); }

@@ -179,7 +179,7 @@ void SelectionPreviewPlayer::playNow(const QUrl& url, const TimeSelection& selec
     m_fadeInDuration = clampedFade(fadeIn, half);
     m_fadeOutDuration = clampedFade(fadeOut, half);
     try {
-        startSegment(selection.start(), true);
+        startSegment(selection.start());
     } catch (...) {
         resetPlayback();
         throw;
@@ -201,6 +201,16 @@ QCoro::Task<> SelectionPreviewPlayer::resume()
 {
     if (!m_currentURL || !m_currentSelection)
         throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
+    if (!m_segment && m_pausedPlaybackTime) {
+        // A seek while paused left no stream: the sound starts afresh there.
+        try {
+            startSegment(*m_pausedPlaybackTime);
+        } catch (...) {
+            resetPlayback();
+            throw;
+        }
+        co_return;
+    }
     m_pausedPlaybackTime.reset();
     if (m_segment) {
         PulseConnection::Lock lock(m_engine->connection);
@@ -216,8 +226,19 @@ QCoro::Task<> SelectionPreviewPlayer::seek(double time)
     const bool wasPlaying = isPlaying();
     const double target = std::min(m_currentSelection->end() - 0.001, std::max(time, m_currentSelection->start()));
     stopSegment();
+    if (!wasPlaying) {
+        // A stream started corked runs its clock ahead of its sound once
+        // uncorked, and the clock, which never goes back, then stands still
+        // while the sound goes on. So a paused seek only moves the position;
+        // resume starts the stream there.
+        m_scheduledStartTime = target;
+        m_pausedPlaybackTime = target;
+        m_lastReportedPlaybackTime = target;
+        m_playbackGeneration.reset();
+        co_return;
+    }
     try {
-        startSegment(target, wasPlaying);
+        startSegment(target);
     } catch (...) {
         // A stopped player with a frozen clock would look like a preview that
         // plays silence forever: a failed seek ends the preview.
@@ -238,7 +259,7 @@ QCoro::Task<> SelectionPreviewPlayer::stop()
     co_return;
 }
 
-void SelectionPreviewPlayer::startSegment(double from, bool playing)
+void SelectionPreviewPlayer::startSegment(double from)
 {
     const TimeSelection selection = *m_currentSelection;
     const QString path = m_currentURL->toLocalFile();
@@ -267,7 +288,7 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
     segment->fadeOut = m_fadeOutDuration;
 
     m_scheduledStartTime = position;
-    m_pausedPlaybackTime = playing ? std::nullopt : std::optional<double>(position);
+    m_pausedPlaybackTime.reset();
     m_lastReportedPlaybackTime = position;
     segment->owner = this;
     segment->generation = QUuid::createUuid();
@@ -288,8 +309,7 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
                                   static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                                   static_cast<std::uint32_t>(-1)};
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
-                                                          | PA_STREAM_ADJUST_LATENCY
-                                                          | (playing ? 0 : PA_STREAM_START_CORKED));
+                                                          | PA_STREAM_ADJUST_LATENCY);
         pa_stream_set_write_callback(
             segment->stream.get(), [](pa_stream*, std::size_t, void* c) { static_cast<PulseConnection*>(c)->signal(); },
             &connection);
@@ -338,7 +358,7 @@ void SelectionPreviewPlayer::handleSegmentCompletion(QUuid generation)
     if (m_loops && m_currentURL && m_currentSelection) {
         stopSegment();
         try {
-            startSegment(m_currentSelection->start(), true);
+            startSegment(m_currentSelection->start());
         } catch (...) {
             resetPlayback();
         }

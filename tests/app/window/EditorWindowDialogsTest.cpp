@@ -354,7 +354,7 @@ protected:
         recovery->setStored(ProjectSnapshot(ProjectSnapshot::currentSchemaVersion, std::nullopt, QStringLiteral("input-1.caf"),
                                             QStringLiteral("Song"), 60.0, TimeSelection::unchecked(12.5, 42.5, 60.0),
                                             ExportConfiguration::standard(), false, std::nullopt,
-                                            QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+                                            QDateTime(QDate(2027, 1, 2), QTime(3, 5, 22), Qt::LocalTime)));
         run(Access::loadPendingRecovery(vm()));
         ASSERT_TRUE(vm().showsRecoveryPrompt());
         ASSERT_NE(shown(), nullptr);
@@ -366,9 +366,8 @@ TEST_F(RecoveryPromptTest, TheMessageNamesTheSnapshot)
     offer();
     auto* message = shown()->findChild<QLabel*>(QStringLiteral("recovery.message"));
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Song · Auswahl 00:12.50–00:42.50 · gesichert am ")))
-        << message->text().toStdString();
-    EXPECT_TRUE(message->text().endsWith(QLatin1Char('.')));
+    // The suite runs under the C locale; the date reads as in the recording names all the same.
+    EXPECT_EQ(message->text(), QStringLiteral("Song · Auswahl 00:12.50–00:42.50 · gesichert am 2. Jan. 2027, 03:05."));
     EXPECT_EQ(message->accessibleName(), message->text());
     EXPECT_TRUE(texts(shown()).contains(QStringLiteral("Projekt wiederherstellen?")));
     saveScreenshot(shown(), QStringLiteral("recovery-prompt"));

@@ -157,6 +157,36 @@ TEST_F(SelectionPreviewPlayerSoundTest, SeekWhilePausedStaysPausedAtTheTarget)
     runTask(m_player.stop());
 }
 
+// The sequence of a pause, a jump back to the start and a resume: the clock
+// must follow the sound after each round, not stand at some earlier value.
+TEST_F(SelectionPreviewPlayerSoundTest, AfterPauseSeekAndResumeTheClockFollowsTheSound)
+{
+    const TimeSelection selection(1.0, 8.5, 9.0);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, false, 0.0, 0.0));
+        ASSERT_TRUE(waitUntil([&] { return now().value_or(0) > 2.5; }, 10s));
+        runTask(m_player.pause());
+        spin(200ms);
+        runTask(m_player.seek(selection.start()));
+        runTask(m_player.resume());
+        QElapsedTimer played;
+        played.start();
+        std::vector<std::pair<double, double>> readings;
+        while (played.elapsed() < 3000) {
+            readings.emplace_back(static_cast<double>(played.elapsed()) / 1000.0, now().value_or(-1));
+            spin(50ms);
+        }
+        // Past the first half second (the server's start-up), the clock keeps pace.
+        for (const auto& [wall, clock] : readings) {
+            if (wall < 0.5)
+                continue;
+            EXPECT_NEAR(clock, selection.start() + wall, 0.35) << "at " << wall << " s";
+        }
+        runTask(m_player.stop());
+    }
+}
+
 TEST_F(SelectionPreviewPlayerSoundTest, AfterTheEndResumeAndSeekAreRefused)
 {
     runTask(m_player.play(QUrl::fromLocalFile(m_path), TimeSelection(7.5, 8.5, 9.0), false));

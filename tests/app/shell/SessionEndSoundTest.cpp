@@ -1,0 +1,113 @@
+// The program's end of session in a real X session: a file is opened, the
+// selection nudged, and SIGTERM arrives 0.3 s later, before the snapshot's
+// own delay is over. The snapshot is on disk with the nudged selection, and
+// the next start offers it. The program runs in its standard folders, inside
+// the test's own XDG homes: "--ui-testing" gives every process a folder of
+// its own, so a next start there would find nothing.
+#include "BelvaneCore/domain/ProjectSnapshot.h"
+#include "BelvaneCore/json/Json.h"
+#include "tests/support/AudioFixtures.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace belvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSession = R"SH(set -u
+program="$1"; home="$2"; file="$3"; shots="$4"
+openbox >/dev/null 2>&1 &
+for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+start() {
+    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb TMPDIR="$home/tmp" XDG_DATA_HOME="$home/data" \
+        XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" "$program" &
+    app=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid $app --name '^Belvane' | head -n 1)
+    [ -n "$window" ] || { echo "NOWINDOW"; kill $app; exit 1; }
+}
+start
+sleep 1.5
+xdotool windowactivate --sync "$window"
+xdotool key --clearmodifiers ctrl+o
+sleep 1.5
+xdotool type --delay 15 "$file"
+xdotool key Return
+sleep 3
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 300)) $((Y + 260)) click 1
+sleep 1.5
+echo "BEFORE=$(test -e "$home/data/Belvane/Recovery/current-project.json" && echo present || echo absent)"
+xdotool key Right
+sleep 0.3
+kill -TERM $app
+wait $app
+echo "EXIT=$?"
+start
+sleep 2.5
+import -window root "$shots/session-end-next-start.png"
+echo "WINDOWS=$(xdotool search --onlyvisible --pid $app | wc -l)"
+kill -TERM $app
+wait $app
+)SH";
+
+QString valueOf(const QString& output, const QString& key)
+{
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QStringLiteral("<missing>");
+}
+
+TEST(SessionEndTest, ASigtermRightAfterAnEditKeepsItForTheNextStart)
+{
+    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
+    for (const char* tool : {"xvfb-run", "openbox", "wmctrl", "xdotool", "import"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " (scripts/install-deps.sh)";
+    test::AudioFixtureSpec spec;
+    spec.seconds = 40.0;
+    const QString file = test::audioFixture(spec);
+    ASSERT_FALSE(file.isEmpty());
+
+    const QString home = test::scratchDirectory(QStringLiteral("session-end"));
+    QDir(home).removeRecursively();
+    for (const char* folder : {"/tmp", "/data", "/cache", "/config"})
+        QDir().mkpath(home + QLatin1String(folder));
+    const QString shots = QStringLiteral(BELVANE_TEST_HOME) + QStringLiteral("/screenshots");
+    QDir().mkpath(shots);
+    const QString script = home + QStringLiteral("/session.sh");
+    QFile scriptFile(script);
+    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write(kSession);
+    scriptFile.close();
+
+    const test::ChildProcessResult result = test::runChildProcess(
+        QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"), script,
+         QStringLiteral(BELVANE_PROGRAM), home, QFileInfo(file).absoluteFilePath(), shots},
+        90s);
+    ASSERT_TRUE(result.finished) << result.standardOutput.toStdString();
+    const QString output = QString::fromUtf8(result.standardOutput);
+    SCOPED_TRACE(output.toStdString());
+    EXPECT_EQ(valueOf(output, QStringLiteral("BEFORE")), QStringLiteral("absent")) << "an open alone changes nothing";
+    EXPECT_EQ(valueOf(output, QStringLiteral("EXIT")), QStringLiteral("0"));
+
+    QFile snapshotFile(home + QStringLiteral("/data/Belvane/Recovery/current-project.json"));
+    ASSERT_TRUE(snapshotFile.open(QIODevice::ReadOnly)) << "the edit's snapshot was written before the program ended";
+    const auto snapshot = json::decode<ProjectSnapshot>(snapshotFile.readAll());
+    EXPECT_EQ(snapshot.displayName, QFileInfo(file).fileName());
+    EXPECT_GT(snapshot.selection.start(), 0.0) << "the nudged selection";
+    EXPECT_EQ(valueOf(output, QStringLiteral("WINDOWS")), QStringLiteral("2")) << "the window and its recovery prompt";
+}
+
+} // namespace
+} // namespace belvane
