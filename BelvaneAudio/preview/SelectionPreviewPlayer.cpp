@@ -8,6 +8,7 @@
 #include "BelvaneCore/domain/AudioDocumentError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -58,6 +59,8 @@ struct SelectionPreviewPlayer::Segment {
     double selectionLength = 0;
     double fadeIn = 0;
     double fadeOut = 0;
+    // Frames handed to the server so far, written by the feeder only.
+    std::atomic<std::int64_t> writtenFrames{0};
     std::jthread feeder;
 
     explicit Segment(PulseConnection& c) : connection(c) {}
@@ -121,6 +124,7 @@ bool SelectionPreviewPlayer::Segment::write(const std::vector<float>& interleave
         if (pa_stream_write(s, bytes + offset, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return false;
         offset += chunk;
+        writtenFrames.fetch_add(static_cast<std::int64_t>(chunk / frameBytes), std::memory_order_relaxed);
     }
     return true;
 }
@@ -404,7 +408,12 @@ std::optional<double> SelectionPreviewPlayer::playerElapsedTime()
     pa_usec_t usec = 0;
     if (pa_stream_get_time(m_segment->stream.get(), &usec) < 0)
         return std::nullopt;
-    return static_cast<double>(usec) / 1e6;
+    // The stream's clock runs on from its start even while the server has
+    // nothing of it to play yet (a sink that wakes late, a feeder still
+    // waiting); since it never goes back it would then stand still while the
+    // sound catches up. Nothing can have played that was not written.
+    const double written = static_cast<double>(m_segment->writtenFrames.load(std::memory_order_relaxed)) / m_segment->rate;
+    return std::min(static_cast<double>(usec) / 1e6, written);
 }
 
 bool SelectionPreviewPlayer::isPlaying()

@@ -10,15 +10,16 @@
 #include "tests/app/support/ViewTestEnvironment.h"
 #include "tests/app/viewmodel/RealServicesViewModel.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/PlayheadReadings.h"
 #include "tests/support/RunTask.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
 
 #include <cstdlib>
 
@@ -79,17 +80,13 @@ TEST(TransportPlaybackSoundTest, AfterPauseJumpAndPlayTheReadOutFollowsTheSound)
         EXPECT_EQ(readout->text(), QStringLiteral("00:55.00"));
         QTest::mouseClick(play, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return vm->isPlaying(); }, 5s));
-        QElapsedTimer played;
-        played.start();
-        // Past the first half second (the server's start-up) the read-out keeps pace.
-        while (played.elapsed() < 3000) {
-            test::waitUntil([] { return false; }, 100ms);
-            const double wall = static_cast<double>(played.elapsed()) / 1000.0;
-            if (wall < 0.5)
-                continue;
-            EXPECT_NEAR(vm->playhead(), 55.0 + wall, 0.35) << "at " << wall << " s";
-            EXPECT_EQ(readout->text(), formatTime(vm->playhead(), true));
-        }
+        const test::PlayheadReadings readings = test::readPlayhead(
+            [&] {
+                EXPECT_EQ(readout->text(), formatTime(vm->playhead(), true));
+                return vm->playhead();
+            },
+            4500ms);
+        test::expectKeepsPace(readings, 55.0);
         ASSERT_TRUE(vm->isPlaying());
     }
     test::runTask(vm->stopPreview());

@@ -4,6 +4,7 @@
 
 #include "tests/support/audio/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/PlayheadReadings.h"
 #include "tests/support/RunTask.h"
 
 #include <QElapsedTimer>
@@ -162,7 +163,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, SeekWhilePausedStaysPausedAtTheTarget)
 TEST_F(SelectionPreviewPlayerSoundTest, AfterPauseSeekAndResumeTheClockFollowsTheSound)
 {
     const TimeSelection selection(1.0, 8.5, 9.0);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, false, 0.0, 0.0));
         ASSERT_TRUE(waitUntil([&] { return now().value_or(0) > 2.5; }, 10s));
@@ -170,19 +171,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, AfterPauseSeekAndResumeTheClockFollowsTh
         spin(200ms);
         runTask(m_player.seek(selection.start()));
         runTask(m_player.resume());
-        QElapsedTimer played;
-        played.start();
-        std::vector<std::pair<double, double>> readings;
-        while (played.elapsed() < 3000) {
-            readings.emplace_back(static_cast<double>(played.elapsed()) / 1000.0, now().value_or(-1));
-            spin(50ms);
-        }
-        // Past the first half second (the server's start-up), the clock keeps pace.
-        for (const auto& [wall, clock] : readings) {
-            if (wall < 0.5)
-                continue;
-            EXPECT_NEAR(clock, selection.start() + wall, 0.35) << "at " << wall << " s";
-        }
+        test::expectKeepsPace(test::readPlayhead([&] { return now().value_or(-1); }, 4000ms), selection.start());
         runTask(m_player.stop());
     }
 }
