@@ -77,6 +77,8 @@ private:
     void takeSleepDelay();
     void releaseSleepDelay();
     void releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfterwards);
+    // Ends the program at the session's end, whatever window is open.
+    void endProgram();
 
     QDBusConnection m_systemBus;
     QPointer<EditorViewModel> m_model;

@@ -1,7 +1,8 @@
 // The program's end of session in a real X session: a file is opened, the
 // selection nudged, and SIGTERM arrives 0.3 s later, before the snapshot's
 // own delay is over. The snapshot is on disk with the nudged selection, and
-// the next start offers it. The program runs in its standard folders, inside
+// the next start offers it; a SIGTERM then ends the program although that
+// prompt is still open. The program runs in its standard folders, inside
 // the test's own XDG homes: "--ui-testing" gives every process a folder of
 // its own, so a next start there would find nothing.
 #include "BelvaneCore/domain/ProjectSnapshot.h"
@@ -56,7 +57,10 @@ sleep 2.5
 import -window root "$shots/session-end-next-start.png"
 echo "WINDOWS=$(xdotool search --onlyvisible --pid $app | wc -l)"
 kill -TERM $app
+for i in $(seq 60); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+if kill -0 $app 2>/dev/null; then echo "STILLRUNNING"; kill -9 $app; fi
 wait $app
+echo "SECONDEXIT=$?"
 )SH";
 
 QString valueOf(const QString& output, const QString& key)
@@ -104,9 +108,12 @@ TEST(SessionEndTest, ASigtermRightAfterAnEditKeepsItForTheNextStart)
     QFile snapshotFile(home + QStringLiteral("/data/Belvane/Recovery/current-project.json"));
     ASSERT_TRUE(snapshotFile.open(QIODevice::ReadOnly)) << "the edit's snapshot was written before the program ended";
     const auto snapshot = json::decode<ProjectSnapshot>(snapshotFile.readAll());
-    EXPECT_EQ(snapshot.displayName, QFileInfo(file).fileName());
+    EXPECT_EQ(snapshot.displayName, QFileInfo(file).completeBaseName());
     EXPECT_GT(snapshot.selection.start(), 0.0) << "the nudged selection";
     EXPECT_EQ(valueOf(output, QStringLiteral("WINDOWS")), QStringLiteral("2")) << "the window and its recovery prompt";
+    // The prompt must be answered, yet the session's end does not wait for it.
+    EXPECT_FALSE(output.contains(QStringLiteral("STILLRUNNING")));
+    EXPECT_EQ(valueOf(output, QStringLiteral("SECONDEXIT")), QStringLiteral("0"));
 }
 
 } // namespace
