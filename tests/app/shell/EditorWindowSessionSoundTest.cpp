@@ -3,12 +3,9 @@
 // title, and the window's close answered in the review, after which the
 // program ends. Screenshots of each step land in the test home.
 #include "tests/support/AudioFixtures.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/WindowSession.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -57,50 +54,28 @@ wait $app
 echo "EXIT=$?"
 )SH";
 
-QString valueOf(const QString& output, const QString& key)
-{
-    for (const QString& line : output.split(QLatin1Char('\n'))) {
-        if (line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
-    }
-    return QStringLiteral("<missing>");
-}
-
 TEST(EditorWindowSessionTest, OpenChangeCloseAndDiscardEndsTheProgram)
 {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
-    for (const char* tool : {"xvfb-run", "openbox", "wmctrl", "xdotool", "import"})
-        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " (scripts/install-deps.sh)";
+    ASSERT_TRUE(test::missingSessionTools().isEmpty())
+        << test::missingSessionTools().join(QLatin1Char(' ')).toStdString() << " (scripts/install-deps.sh)";
     test::AudioFixtureSpec spec;
     spec.seconds = 40.0;
     const QString file = test::audioFixture(spec);
     ASSERT_FALSE(file.isEmpty());
 
-    const QString home = test::scratchDirectory(QStringLiteral("window-session"));
-    for (const char* folder : {"/tmp", "/data", "/cache", "/config"})
-        QDir().mkpath(home + QLatin1String(folder));
-    const QString shots = QStringLiteral(BELVANE_TEST_HOME) + QStringLiteral("/screenshots");
-    QDir().mkpath(shots);
-    const QString script = home + QStringLiteral("/session.sh");
-    QFile scriptFile(script);
-    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
-    scriptFile.write(kSession);
-    scriptFile.close();
-
-    const test::ChildProcessResult result = test::runChildProcess(
-        QStringLiteral("xvfb-run"),
-        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"), script,
-         QStringLiteral(BELVANE_PROGRAM), home, QFileInfo(file).absoluteFilePath(), shots},
-        90s);
+    const QString home = test::freshSessionHome(QStringLiteral("window-session"));
+    const test::ChildProcessResult result =
+        test::runWindowSession(kSession, QStringLiteral(BELVANE_PROGRAM), home, file, 90s);
     ASSERT_TRUE(result.finished) << result.standardOutput.toStdString();
     const QString output = QString::fromUtf8(result.standardOutput);
     SCOPED_TRACE(output.toStdString());
-    EXPECT_EQ(valueOf(output, QStringLiteral("TITLE_EMPTY")), QStringLiteral("Belvane"));
-    EXPECT_EQ(valueOf(output, QStringLiteral("TITLE_CHANGED")), QStringLiteral("Belvane*")) << "the edited mark";
-    EXPECT_EQ(valueOf(output, QStringLiteral("QUESTION")), QStringLiteral("Belvane")) << "the review's question is up";
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("TITLE_EMPTY")), QStringLiteral("Belvane"));
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("TITLE_CHANGED")), QStringLiteral("Belvane*")) << "the edited mark";
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("QUESTION")), QStringLiteral("Belvane")) << "the review's question is up";
     EXPECT_FALSE(output.contains(QStringLiteral("STILLRUNNING"))) << "discarding ends the program";
-    EXPECT_EQ(valueOf(output, QStringLiteral("EXIT")), QStringLiteral("0"));
-    EXPECT_TRUE(QFileInfo::exists(shots + QStringLiteral("/session-3-review.png")));
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("EXIT")), QStringLiteral("0"));
+    EXPECT_TRUE(QFileInfo::exists(test::sessionScreenshotFolder() + QStringLiteral("/session-3-review.png")));
 }
 
 } // namespace

@@ -8,12 +8,10 @@
 #include "BelvaneCore/domain/ProjectSnapshot.h"
 #include "BelvaneCore/json/Json.h"
 #include "tests/support/AudioFixtures.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/WindowSession.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -63,57 +61,34 @@ wait $app
 echo "SECONDEXIT=$?"
 )SH";
 
-QString valueOf(const QString& output, const QString& key)
-{
-    for (const QString& line : output.split(QLatin1Char('\n'))) {
-        if (line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
-    }
-    return QStringLiteral("<missing>");
-}
-
 TEST(SessionEndTest, ASigtermRightAfterAnEditKeepsItForTheNextStart)
 {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
-    for (const char* tool : {"xvfb-run", "openbox", "wmctrl", "xdotool", "import"})
-        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " (scripts/install-deps.sh)";
+    ASSERT_TRUE(test::missingSessionTools().isEmpty())
+        << test::missingSessionTools().join(QLatin1Char(' ')).toStdString() << " (scripts/install-deps.sh)";
     test::AudioFixtureSpec spec;
     spec.seconds = 40.0;
     const QString file = test::audioFixture(spec);
     ASSERT_FALSE(file.isEmpty());
 
-    const QString home = test::scratchDirectory(QStringLiteral("session-end"));
-    QDir(home).removeRecursively();
-    for (const char* folder : {"/tmp", "/data", "/cache", "/config"})
-        QDir().mkpath(home + QLatin1String(folder));
-    const QString shots = QStringLiteral(BELVANE_TEST_HOME) + QStringLiteral("/screenshots");
-    QDir().mkpath(shots);
-    const QString script = home + QStringLiteral("/session.sh");
-    QFile scriptFile(script);
-    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
-    scriptFile.write(kSession);
-    scriptFile.close();
-
-    const test::ChildProcessResult result = test::runChildProcess(
-        QStringLiteral("xvfb-run"),
-        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"), QStringLiteral("sh"), script,
-         QStringLiteral(BELVANE_PROGRAM), home, QFileInfo(file).absoluteFilePath(), shots},
-        90s);
+    const QString home = test::freshSessionHome(QStringLiteral("session-end"));
+    const test::ChildProcessResult result =
+        test::runWindowSession(kSession, QStringLiteral(BELVANE_PROGRAM), home, file, 90s);
     ASSERT_TRUE(result.finished) << result.standardOutput.toStdString();
     const QString output = QString::fromUtf8(result.standardOutput);
     SCOPED_TRACE(output.toStdString());
-    EXPECT_EQ(valueOf(output, QStringLiteral("BEFORE")), QStringLiteral("absent")) << "an open alone changes nothing";
-    EXPECT_EQ(valueOf(output, QStringLiteral("EXIT")), QStringLiteral("0"));
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("BEFORE")), QStringLiteral("absent")) << "an open alone changes nothing";
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("EXIT")), QStringLiteral("0"));
 
     QFile snapshotFile(home + QStringLiteral("/data/Belvane/Recovery/current-project.json"));
     ASSERT_TRUE(snapshotFile.open(QIODevice::ReadOnly)) << "the edit's snapshot was written before the program ended";
     const auto snapshot = json::decode<ProjectSnapshot>(snapshotFile.readAll());
     EXPECT_EQ(snapshot.displayName, QFileInfo(file).completeBaseName());
     EXPECT_GT(snapshot.selection.start(), 0.0) << "the nudged selection";
-    EXPECT_EQ(valueOf(output, QStringLiteral("WINDOWS")), QStringLiteral("2")) << "the window and its recovery prompt";
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("WINDOWS")), QStringLiteral("2")) << "the window and its recovery prompt";
     // The prompt must be answered, yet the session's end does not wait for it.
     EXPECT_FALSE(output.contains(QStringLiteral("STILLRUNNING")));
-    EXPECT_EQ(valueOf(output, QStringLiteral("SECONDEXIT")), QStringLiteral("0"));
+    EXPECT_EQ(test::sessionValue(output, QStringLiteral("SECONDEXIT")), QStringLiteral("0"));
 }
 
 } // namespace

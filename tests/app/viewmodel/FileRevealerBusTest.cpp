@@ -69,6 +69,17 @@ public:
     bool fails = false;
 };
 
+// The production revealer: the environment leaves it to the view model's default.
+std::unique_ptr<EditorViewModel> makeViewModel()
+{
+    return std::make_unique<EditorViewModel>(
+        std::make_shared<test::FakeAudioImporter>(), std::make_shared<test::FakeWaveformAnalyzer>(),
+        std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
+        std::make_shared<test::FakeAudioCaptureSessionFactory>(), std::make_shared<test::FakeAudioPreviewer>(),
+        std::make_shared<test::FakeAudioExporter>(), std::make_shared<test::FakeProjectRecovery>(),
+        QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")));
+}
+
 TEST(FileRevealerBusTest, TheCardShowsTheExportInTheFileManagerOverTheSessionBus)
 {
     if (qEnvironmentVariableIsEmpty(insideBus))
@@ -80,12 +91,8 @@ TEST(FileRevealerBusTest, TheCardShowsTheExportInTheFileManagerOverTheSessionBus
     ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
-    // The production revealer: the environment leaves it to the view model's default.
-    EditorViewModel vm(std::make_shared<test::FakeAudioImporter>(), std::make_shared<test::FakeWaveformAnalyzer>(),
-                       std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
-                       std::make_shared<test::FakeAudioCaptureSessionFactory>(), std::make_shared<test::FakeAudioPreviewer>(),
-                       std::make_shared<test::FakeAudioExporter>(), std::make_shared<test::FakeProjectRecovery>(),
-                       QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")));
+    const std::unique_ptr<EditorViewModel> model = makeViewModel();
+    EditorViewModel& vm = *model;
     const QString file = QStringLiteral("/home/nutzer/Musik/Mein Ton #1 & mehr.m4r");
     EditorViewModelTestAccess::setLastExport(
         vm, ExportVerification(QUrl::fromLocalFile(file), 20.0, QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
@@ -149,11 +156,8 @@ TEST_P(FileRevealerFallbackTest, TheFolderOpensOrTheUserLearnsWhereTheFileIs)
     }
     qputenv("PATH", bin.path().toUtf8());
 
-    EditorViewModel vm(std::make_shared<test::FakeAudioImporter>(), std::make_shared<test::FakeWaveformAnalyzer>(),
-                       std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
-                       std::make_shared<test::FakeAudioCaptureSessionFactory>(), std::make_shared<test::FakeAudioPreviewer>(),
-                       std::make_shared<test::FakeAudioExporter>(), std::make_shared<test::FakeProjectRecovery>(),
-                       QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")));
+    const std::unique_ptr<EditorViewModel> model = makeViewModel();
+    EditorViewModel& vm = *model;
     const QString file = QStringLiteral("/home/nutzer/Musik & Töne/Mein Ton.m4r");
     EditorViewModelTestAccess::setLastExport(
         vm, ExportVerification(QUrl::fromLocalFile(file), 20.0, QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));

@@ -139,6 +139,33 @@ TEST_P(DropTest, OnlyTheFirstLocalAudioFileIsOpened)
     }
 }
 
+// Neither a file manager nor xdg-open showed the export: the alert names the
+// folder, as written, and goes again with its button.
+TEST_F(EditorWindowDialogsTest, AnExportNothingCouldShowIsNamedWithItsFolder)
+{
+    const QString folder = QStringLiteral("/home/nutzer/Musik/<b>Töne</b> & mehr");
+    Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(folder + QStringLiteral("/Ton.m4r")), 20.0,
+                                                   QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
+    fileRevealer->unavailable = true;
+    vm().revealLastExportInFinder();
+    QuestionDialog* alert = shown();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(texts(alert).contains(QStringLiteral("Ordner konnte nicht geöffnet werden")));
+    const QString message = QStringLiteral("Kein Dateimanager hat geantwortet. Die Datei liegt im Ordner „") + folder
+        + QStringLiteral("“.");
+    EXPECT_TRUE(texts(alert).contains(message)) << texts(alert).join(QLatin1Char('|')).toStdString();
+    for (QLabel* label : alert->findChildren<QLabel*>()) {
+        if (label->text() == message) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << "the folder's name is shown as it is";
+        }
+    }
+    saveScreenshot(alert, QStringLiteral("reveal-failed-alert"));
+    click(QStringLiteral("OK"));
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_FALSE(vm().alert());
+}
+
 const QUrl first = QUrl::fromLocalFile(QStringLiteral("/music/first.mp3"));
 
 INSTANTIATE_TEST_SUITE_P(
