@@ -23,10 +23,20 @@ QString freshSessionHome(const QString& name);
 // Where the scripts put their screenshots (under the test home).
 QString sessionScreenshotFolder();
 
-// Runs `script` with sh on a 1280x900 screen; its arguments are the program,
-// the home, the file and the screenshot folder.
+// Runs `script` with sh on a 1280x900 screen after a prelude that names the
+// arguments (program, home, file, shots), starts the window manager and
+// defines start_program, open_file, click_waveform and await_end.
 ChildProcessResult runWindowSession(const char* script, const QString& program, const QString& home, const QString& file,
                                     std::chrono::milliseconds timeout);
+
+// A session on a generated 40 s file in a fresh home named `name`. When the
+// tools or the file are missing the result is unfinished and its output says why.
+struct FileSession {
+    QString home;
+    QString file;
+    ChildProcessResult result;
+};
+FileSession runWindowSessionOnAFile(const char* script, const QString& program, const QString& name);
 
 // The value of the script's line "KEY=value", or "<missing>".
 QString sessionValue(const QString& output, const QString& key);

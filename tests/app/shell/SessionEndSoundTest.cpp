@@ -7,7 +7,6 @@
 // its own, so a next start there would find nothing.
 #include "BelvaneCore/domain/ProjectSnapshot.h"
 #include "BelvaneCore/json/Json.h"
-#include "tests/support/AudioFixtures.h"
 #include "tests/support/WindowSession.h"
 
 #include <QFile>
@@ -22,27 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kSession = R"SH(set -u
-program="$1"; home="$2"; file="$3"; shots="$4"
-openbox >/dev/null 2>&1 &
-for i in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-start() {
-    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb TMPDIR="$home/tmp" XDG_DATA_HOME="$home/data" \
-        XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" "$program" &
-    app=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid $app --name '^Belvane' | head -n 1)
-    [ -n "$window" ] || { echo "NOWINDOW"; kill $app; exit 1; }
-}
-start
+constexpr const char* kSession = R"SH(
+start_program
 sleep 1.5
 xdotool windowactivate --sync "$window"
-xdotool key --clearmodifiers ctrl+o
-sleep 1.5
-xdotool type --delay 15 "$file"
-xdotool key Return
-sleep 3
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 300)) $((Y + 260)) click 1
+open_file
+click_waveform
 sleep 1.5
 echo "BEFORE=$(test -e "$home/data/Belvane/Recovery/current-project.json" && echo present || echo absent)"
 xdotool key Right
@@ -50,13 +34,12 @@ sleep 0.3
 kill -TERM $app
 wait $app
 echo "EXIT=$?"
-start
+start_program
 sleep 2.5
 import -window root "$shots/session-end-next-start.png"
 echo "WINDOWS=$(xdotool search --onlyvisible --pid $app | wc -l)"
 kill -TERM $app
-for i in $(seq 60); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-if kill -0 $app 2>/dev/null; then echo "STILLRUNNING"; kill -9 $app; fi
+await_end 60
 wait $app
 echo "SECONDEXIT=$?"
 )SH";
@@ -64,26 +47,19 @@ echo "SECONDEXIT=$?"
 TEST(SessionEndTest, ASigtermRightAfterAnEditKeepsItForTheNextStart)
 {
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
-    ASSERT_TRUE(test::missingSessionTools().isEmpty())
-        << test::missingSessionTools().join(QLatin1Char(' ')).toStdString() << " (scripts/install-deps.sh)";
-    test::AudioFixtureSpec spec;
-    spec.seconds = 40.0;
-    const QString file = test::audioFixture(spec);
-    ASSERT_FALSE(file.isEmpty());
-
-    const QString home = test::freshSessionHome(QStringLiteral("session-end"));
-    const test::ChildProcessResult result =
-        test::runWindowSession(kSession, QStringLiteral(BELVANE_PROGRAM), home, file, 90s);
+    const test::FileSession session =
+        test::runWindowSessionOnAFile(kSession, QStringLiteral(BELVANE_PROGRAM), QStringLiteral("session-end"));
+    const test::ChildProcessResult& result = session.result;
     ASSERT_TRUE(result.finished) << result.standardOutput.toStdString();
     const QString output = QString::fromUtf8(result.standardOutput);
     SCOPED_TRACE(output.toStdString());
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("BEFORE")), QStringLiteral("absent")) << "an open alone changes nothing";
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("EXIT")), QStringLiteral("0"));
 
-    QFile snapshotFile(home + QStringLiteral("/data/Belvane/Recovery/current-project.json"));
+    QFile snapshotFile(session.home + QStringLiteral("/data/Belvane/Recovery/current-project.json"));
     ASSERT_TRUE(snapshotFile.open(QIODevice::ReadOnly)) << "the edit's snapshot was written before the program ended";
     const auto snapshot = json::decode<ProjectSnapshot>(snapshotFile.readAll());
-    EXPECT_EQ(snapshot.displayName, QFileInfo(file).completeBaseName());
+    EXPECT_EQ(snapshot.displayName, QFileInfo(session.file).completeBaseName());
     EXPECT_GT(snapshot.selection.start(), 0.0) << "the nudged selection";
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("WINDOWS")), QStringLiteral("2")) << "the window and its recovery prompt";
     // The prompt must be answered, yet the session's end does not wait for it.
