@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -125,6 +126,16 @@ void AppDelegate::quitNow()
     QCoreApplication::quit();
 }
 
+void AppDelegate::endProgram()
+{
+    quitNow();
+    // A question that must be answered (the recovery prompt) refuses to
+    // close, and Qt's quit gives way to it; the session's end does not.
+    // Without a running loop (a test driving the delegate) nothing is left to end.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
 QString AppDelegate::sleepMessage()
 {
     return QStringLiteral("Der Computer wechselt in den Ruhezustand. Bereits aufgezeichnetes Material bleibt erhalten.");
@@ -166,7 +177,7 @@ void AppDelegate::handleSessionEnd()
     m_endingSession = true;
     std::shared_ptr<SpawnedTask> stop;
     if (m_model)
-        stop = m_model->stopRecordingForSystemEvent(sessionEndMessage());
+        stop = m_model->finishForSessionEnd(sessionEndMessage());
     releaseAfter(std::move(stop), true);
 }
 
@@ -182,7 +193,7 @@ void AppDelegate::releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfter
         m_keepsDelay = false;
         releaseSleepDelay();
         if (quitAfterwards)
-            quitNow();
+            endProgram();
     };
     if (!stop) {
         finish();

@@ -57,7 +57,9 @@ public:
 
     // The system is about to sleep (true) or has woken (false).
     void handlePrepareForSleep(bool starting);
-    // The session ends: a running recording is stopped and kept, then the program quits.
+    // The session ends: a running recording is stopped and kept, a stop under
+    // way and a waiting snapshot finish (within logind's bound), then the
+    // program quits.
     void handleSessionEnd();
 
     bool holdsSleepDelay() const { return m_sleepDelay.isValid(); }
@@ -75,6 +77,8 @@ private:
     void takeSleepDelay();
     void releaseSleepDelay();
     void releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfterwards);
+    // Ends the program at the session's end, whatever window is open.
+    void endProgram();
 
     QDBusConnection m_systemBus;
     QPointer<EditorViewModel> m_model;

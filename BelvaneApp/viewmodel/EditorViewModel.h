@@ -274,10 +274,15 @@ public:
     // While recording: stops, keeps the material and saves the snapshot at once.
     // The handle tells the caller when that has finished; empty when nothing started.
     std::shared_ptr<SpawnedTask> stopRecordingForSystemEvent(QString message);
+    // The session ends: as above while recording; otherwise a stop under way
+    // finishes and a snapshot still waiting for its delay is written at once.
+    // Empty when nothing has to finish before the program ends.
+    std::shared_ptr<SpawnedTask> finishForSessionEnd(QString message);
     void requestInputDeviceRecording();
     void refreshInputDevices();
     // Ignored for a device that is not listed.
     void selectInputDevice(std::uint32_t id);
+    // Says why in an alert when the desktop has no settings to show.
     void openPermissionSettings(PermissionKind kind);
 
     // Export. One export runs at a time; its result becomes the last export
@@ -300,8 +305,10 @@ public:
     // the waiting task.
     QCoro::Task<bool> awaitRunningExport();
     QCoro::Task<bool> exportForLifecycle(QUrl url, ExportFileType fileType);
-    // Shows the last export selected in the desktop's file manager.
+    // Shows the last export selected in the desktop's file manager; says where
+    // the file lies when nothing on the desktop could show it.
     void revealLastExportInFinder();
+    static EditorAlert unrevealedAlert(const QUrl& file);
 
     // The unsaved-changes dialog's choices.
     void discardChangesForPendingAction();
@@ -480,9 +487,14 @@ private:
     static QCoro::Task<bool> recheckMicrophone(QPointer<EditorViewModel> self, QUuid token, double elapsed,
                                                std::stop_token stop);
     static QCoro::Task<> runSystemEventStop(QPointer<EditorViewModel> self, QString message, std::stop_token stop);
+    static QCoro::Task<> runSessionEndSave(QPointer<EditorViewModel> self, std::shared_ptr<SpawnedTask> runningStop,
+                                           std::stop_token stop);
+    bool isRecoverySaveWaiting() const;
 
     // EditorViewModelDevices.cpp
     void applyInputDevices(InputDeviceList devices);
+    static QCoro::Task<> runOpenSettings(QPointer<EditorViewModel> self, std::shared_ptr<PermissionProviding> permissions,
+                                         PermissionKind kind);
     QCoro::Task<> refreshPermissionStates();
     static QCoro::Task<> observeInputDevices(QPointer<EditorViewModel> self, std::shared_ptr<AudioDeviceProviding> provider,
                                              QUuid id, std::stop_token stop);

@@ -2,6 +2,7 @@
 // start-up work of the view model.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
+#include "BelvaneApp/viewmodel/AttemptStep.h"
 #include "BelvaneApp/viewmodel/ErrorText.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 
@@ -15,12 +16,6 @@ const AudioInputDevice* findDevice(const InputDeviceList& devices, std::uint32_t
 {
     const auto found = std::find_if(devices.begin(), devices.end(), [id](const AudioInputDevice& device) { return device.id == id; });
     return found == devices.end() ? nullptr : &*found;
-}
-
-QCoro::Task<> runOpenSettings(std::shared_ptr<PermissionProviding> permissions, PermissionKind kind)
-{
-    QCoro::Task<> opening = permissions->openSystemSettings(kind);
-    co_await std::move(opening);
 }
 
 } // namespace
@@ -175,7 +170,21 @@ QCoro::Task<> EditorViewModel::refreshPermissionStates()
 
 void EditorViewModel::openPermissionSettings(PermissionKind kind)
 {
-    spawn([permissions = m_permissions, kind](std::stop_token) { return runOpenSettings(permissions, kind); });
+    spawn([self = QPointer<EditorViewModel>(this), permissions = m_permissions, kind](std::stop_token) {
+        return runOpenSettings(self, permissions, kind);
+    });
+}
+
+QCoro::Task<> EditorViewModel::runOpenSettings(QPointer<EditorViewModel> self,
+                                               std::shared_ptr<PermissionProviding> permissions, PermissionKind kind)
+{
+    const Currency current(self);
+    std::exception_ptr failure;
+    QCoro::Task<> opening = attempt(permissions->openSystemSettings(kind), failure);
+    co_await std::move(opening);
+    // A button that does nothing would leave the user guessing.
+    if (failure && current())
+        self->presentError(failure, QStringLiteral("Toneinstellungen nicht verfügbar"));
 }
 
 } // namespace belvane

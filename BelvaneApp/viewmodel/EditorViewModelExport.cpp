@@ -9,6 +9,9 @@
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/ExportError.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -295,7 +298,19 @@ void EditorViewModel::revealLastExportInFinder()
 {
     if (!m_lastExport || !m_environment.fileRevealer)
         return;
-    m_environment.fileRevealer->reveal(m_lastExport->url);
+    const QUrl file = m_lastExport->url;
+    m_environment.fileRevealer->reveal(file, [self = QPointer<EditorViewModel>(this), file] {
+        // Without a file manager the user at least learns where the file went.
+        if (self)
+            self->setAlert(unrevealedAlert(file));
+    });
+}
+
+EditorAlert EditorViewModel::unrevealedAlert(const QUrl& file)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file.toLocalFile()).absolutePath());
+    return EditorAlert::make(QStringLiteral("Ordner konnte nicht geöffnet werden"),
+                             QStringLiteral("Kein Dateimanager hat geantwortet. Die Datei liegt im Ordner „%1“.").arg(folder));
 }
 
 } // namespace belvane

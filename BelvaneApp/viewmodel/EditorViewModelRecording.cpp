@@ -382,6 +382,33 @@ std::shared_ptr<SpawnedTask> EditorViewModel::stopRecordingForSystemEvent(QStrin
     });
 }
 
+std::shared_ptr<SpawnedTask> EditorViewModel::finishForSessionEnd(QString message)
+{
+    if (m_recordingState.is<RecordingState::Recording>())
+        return stopRecordingForSystemEvent(std::move(message));
+    std::shared_ptr<SpawnedTask> runningStop = m_recordingStopTask;
+    if (!runningStop && !isRecoverySaveWaiting())
+        return nullptr;
+    return spawn([self = QPointer<EditorViewModel>(this), runningStop](std::stop_token stop) {
+        return runSessionEndSave(self, runningStop, std::move(stop));
+    });
+}
+
+QCoro::Task<> EditorViewModel::runSessionEndSave(QPointer<EditorViewModel> self, std::shared_ptr<SpawnedTask> runningStop,
+                                                 std::stop_token stop)
+{
+    const Currency current(self);
+    if (runningStop) {
+        QCoro::Task<> joining = runningStop->join();
+        co_await std::move(joining);
+    }
+    // The stop's own adoption may have scheduled the snapshot just now.
+    if (!current() || !self->isRecoverySaveWaiting())
+        co_return;
+    QCoro::Task<bool> saving = self->saveRecoveryNow(stop);
+    co_await std::move(saving);
+}
+
 QCoro::Task<> EditorViewModel::runSystemEventStop(QPointer<EditorViewModel> self, QString message, std::stop_token stop)
 {
     const Currency current(self);

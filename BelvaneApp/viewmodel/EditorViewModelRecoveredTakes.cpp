@@ -3,6 +3,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/DateTimeText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,7 +32,7 @@ std::optional<QString> EditorViewModel::recoveryPromptMessage() const
 {
     if (!m_pendingRecoveredTake)
         return std::nullopt;
-    const QString started = m_pendingRecoveredTake->startedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
+    const QString started = germanDateTimeText(m_pendingRecoveredTake->startedAt.toLocalTime());
     return QStringLiteral("Belvane wurde während einer Aufnahme beendet. Die Aufnahme vom %1 (%2) ist erhalten.")
         .arg(started, takeLengthText(m_pendingRecoveredTake->duration));
 }

@@ -102,6 +102,11 @@ void EditorViewModel::scheduleRecoverySave()
     });
 }
 
+bool EditorViewModel::isRecoverySaveWaiting() const
+{
+    return m_recoverySaveTask && !m_recoverySaveTask->isFinished();
+}
+
 QCoro::Task<bool> EditorViewModel::saveRecoveryNow(std::stop_token stop)
 {
     if (m_recoverySaveTask)

@@ -3,9 +3,9 @@
 #include "BelvaneApp/presentation/TimeText.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/QuestionDialog.h"
+#include "BelvaneCore/domain/DateTimeText.h"
 
 #include <QLabel>
-#include <QLocale>
 
 namespace belvane {
 
@@ -44,9 +44,8 @@ QString recoveryMessage(const std::optional<ProjectSnapshot>& snapshot)
 {
     if (!snapshot)
         return QStringLiteral("Belvane hat eine automatisch gesicherte Bearbeitung gefunden.");
-    const QLocale locale = QLocale::system();
-    const QString savedAt = locale.toString(snapshot->savedAt.toLocalTime().date(), QLocale::ShortFormat)
-        + QLatin1Char(' ') + locale.toString(snapshot->savedAt.toLocalTime().time(), QLocale::ShortFormat);
+    // German like the rest of the window, whatever the user's locale.
+    const QString savedAt = germanDateTimeText(snapshot->savedAt.toLocalTime());
     return snapshot->displayName + QStringLiteral(" · Auswahl ") + formatTime(snapshot->selection.start(), true)
         + QStringLiteral("–") + formatTime(snapshot->selection.end(), true) + QStringLiteral(" · gesichert am ")
         + savedAt + QStringLiteral(".");

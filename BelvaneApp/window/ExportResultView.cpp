@@ -9,6 +9,7 @@
 #include "BelvaneApp/presentation/TimeText.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,6 +108,8 @@ void ExportResultView::setExport(const ExportVerification& verification)
     m_title->setText(garageBand ? QStringLiteral("Für dein iPhone vorbereitet") : QStringLiteral("Klingeltondatei gespeichert"));
     m_detail->setText(detailLine(verification));
     m_detail->setAccessibleName(m_detail->text());
+    // Where the file went, in full; plain text like every description.
+    m_detail->setToolTip(QDir::toNativeSeparators(verification.url.toLocalFile()));
     m_showGuide->setVisible(garageBand);
     m_share->setVisible(!garageBand);
     setAccessibleName(m_title->text());

@@ -8,6 +8,7 @@
 #include "BelvaneCore/domain/AudioDocumentError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -58,6 +59,8 @@ struct SelectionPreviewPlayer::Segment {
     double selectionLength = 0;
     double fadeIn = 0;
     double fadeOut = 0;
+    // Frames handed to the server so far, written by the feeder only.
+    std::atomic<std::int64_t> writtenFrames{0};
     std::jthread feeder;
 
     explicit Segment(PulseConnection& c) : connection(c) {}
@@ -121,6 +124,7 @@ bool SelectionPreviewPlayer::Segment::write(const std::vector<float>& interleave
         if (pa_stream_write(s, bytes + offset, chunk, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return false;
         offset += chunk;
+        writtenFrames.fetch_add(static_cast<std::int64_t>(chunk / frameBytes), std::memory_order_relaxed);
     }
     return true;
 }
@@ -179,7 +183,7 @@ void SelectionPreviewPlayer::playNow(const QUrl& url, const TimeSelection& selec
     m_fadeInDuration = clampedFade(fadeIn, half);
     m_fadeOutDuration = clampedFade(fadeOut, half);
     try {
-        startSegment(selection.start(), true);
+        startSegment(selection.start());
     } catch (...) {
         resetPlayback();
         throw;
@@ -201,6 +205,16 @@ QCoro::Task<> SelectionPreviewPlayer::resume()
 {
     if (!m_currentURL || !m_currentSelection)
         throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
+    if (!m_segment && m_pausedPlaybackTime) {
+        // A seek while paused left no stream: the sound starts afresh there.
+        try {
+            startSegment(*m_pausedPlaybackTime);
+        } catch (...) {
+            resetPlayback();
+            throw;
+        }
+        co_return;
+    }
     m_pausedPlaybackTime.reset();
     if (m_segment) {
         PulseConnection::Lock lock(m_engine->connection);
@@ -216,8 +230,19 @@ QCoro::Task<> SelectionPreviewPlayer::seek(double time)
     const bool wasPlaying = isPlaying();
     const double target = std::min(m_currentSelection->end() - 0.001, std::max(time, m_currentSelection->start()));
     stopSegment();
+    if (!wasPlaying) {
+        // A stream started corked runs its clock ahead of its sound once
+        // uncorked, and the clock, which never goes back, then stands still
+        // while the sound goes on. So a paused seek only moves the position;
+        // resume starts the stream there.
+        m_scheduledStartTime = target;
+        m_pausedPlaybackTime = target;
+        m_lastReportedPlaybackTime = target;
+        m_playbackGeneration.reset();
+        co_return;
+    }
     try {
-        startSegment(target, wasPlaying);
+        startSegment(target);
     } catch (...) {
         // A stopped player with a frozen clock would look like a preview that
         // plays silence forever: a failed seek ends the preview.
@@ -238,7 +263,7 @@ QCoro::Task<> SelectionPreviewPlayer::stop()
     co_return;
 }
 
-void SelectionPreviewPlayer::startSegment(double from, bool playing)
+void SelectionPreviewPlayer::startSegment(double from)
 {
     const TimeSelection selection = *m_currentSelection;
     const QString path = m_currentURL->toLocalFile();
@@ -267,7 +292,7 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
     segment->fadeOut = m_fadeOutDuration;
 
     m_scheduledStartTime = position;
-    m_pausedPlaybackTime = playing ? std::nullopt : std::optional<double>(position);
+    m_pausedPlaybackTime.reset();
     m_lastReportedPlaybackTime = position;
     segment->owner = this;
     segment->generation = QUuid::createUuid();
@@ -290,8 +315,7 @@ void SelectionPreviewPlayer::startSegment(double from, bool playing)
                                   static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(pa_usec_to_bytes(25000, &spec)),
                                   static_cast<std::uint32_t>(-1)};
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
-                                                          | PA_STREAM_ADJUST_LATENCY
-                                                          | (playing ? 0 : PA_STREAM_START_CORKED));
+                                                          | PA_STREAM_ADJUST_LATENCY);
         pa_stream_set_write_callback(
             segment->stream.get(), [](pa_stream*, std::size_t, void* c) { static_cast<PulseConnection*>(c)->signal(); },
             &connection);
@@ -340,7 +364,7 @@ void SelectionPreviewPlayer::handleSegmentCompletion(QUuid generation)
     if (m_loops && m_currentURL && m_currentSelection) {
         stopSegment();
         try {
-            startSegment(m_currentSelection->start(), true);
+            startSegment(m_currentSelection->start());
         } catch (...) {
             resetPlayback();
         }
@@ -386,7 +410,12 @@ std::optional<double> SelectionPreviewPlayer::playerElapsedTime()
     pa_usec_t usec = 0;
     if (pa_stream_get_time(m_segment->stream.get(), &usec) < 0)
         return std::nullopt;
-    return static_cast<double>(usec) / 1e6;
+    // The stream's clock runs on from its start even while the server has
+    // nothing of it to play yet (a sink that wakes late, a feeder still
+    // waiting); since it never goes back it would then stand still while the
+    // sound catches up. Nothing can have played that was not written.
+    const double written = static_cast<double>(m_segment->writtenFrames.load(std::memory_order_relaxed)) / m_segment->rate;
+    return std::min(static_cast<double>(usec) / 1e6, written);
 }
 
 bool SelectionPreviewPlayer::isPlaying()

@@ -18,7 +18,8 @@ namespace belvane {
 // its position. Built on one libpulse playback stream per segment: a feeder
 // thread decodes the segment from disk and applies the fade as a gain per
 // sample from the sample's own time in the selection; pause and resume cork
-// and uncork the stream; the position is the stream's own clock. The service
+// and uncork the stream, and a seek while paused ends the stream so that
+// resume starts a new one there; the position is the stream's own clock. The service
 // lives on the main thread; stream callbacks only post to it.
 class SelectionPreviewPlayer : public QObject, public AudioPreviewing {
     Q_OBJECT
@@ -50,7 +51,8 @@ private:
     struct Engine;
 
     void playNow(const QUrl& url, const TimeSelection& selection, bool loop, double fadeIn, double fadeOut);
-    void startSegment(double from, bool playing);
+    // Starts playing at `from` on a new stream.
+    void startSegment(double from);
     void stopSegment();
     void handleSegmentCompletion(QUuid generation);
     void resetPlayback();

@@ -1,6 +1,7 @@
 #include "BelvaneAudio/soundserver/SystemPermissionService.h"
 
 #include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneAudio/soundserver/SoundSettingsError.h"
 
 #include "BelvaneCore/concurrency/SerialExecutor.h"
 
@@ -96,10 +97,11 @@ void startSoundSettings(PermissionKind kind)
             break;
     }
     if (!chosen)
-        return;
+        throw SoundSettingsError();
     const QStringList& arguments =
         kind == PermissionKind::microphone ? chosen->microphoneArguments : chosen->systemAudioArguments;
-    QProcess::startDetached(path, arguments);
+    if (!QProcess::startDetached(path, arguments))
+        throw SoundSettingsError(QString::fromLatin1(chosen->program));
 }
 
 } // namespace

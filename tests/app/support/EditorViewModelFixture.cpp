@@ -85,7 +85,7 @@ void EditorViewModelFixture::offerRecoveredSong()
     recovery->setStored(ProjectSnapshot(ProjectSnapshot::currentSchemaVersion, std::nullopt, QStringLiteral("input-1.caf"),
                                         QStringLiteral("Song"), 60.0, TimeSelection::unchecked(12.5, 42.5, 60.0),
                                         ExportConfiguration::standard(), false, std::nullopt,
-                                        QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+                                        QDateTime(QDate(2027, 1, 2), QTime(3, 5, 22), Qt::LocalTime)));
     run(Access::loadPendingRecovery(vm()));
 }
 

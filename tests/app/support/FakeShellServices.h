@@ -34,9 +34,16 @@ public:
 // Remembers the files it was asked to show.
 class FakeFileRevealer final : public FileRevealer {
 public:
-    void reveal(const QUrl& file) override { revealed.push_back(file); }
+    // Nothing on the desktop can show a file while `unavailable` holds.
+    void reveal(const QUrl& file, std::function<void()> unshown) override
+    {
+        revealed.push_back(file);
+        if (unavailable && unshown)
+            unshown();
+    }
 
     std::vector<QUrl> revealed;
+    bool unavailable = false;
 };
 
 } // namespace belvane::test

@@ -193,11 +193,20 @@ TEST_F(EditorViewModelDevicesTest, StartUpObservesDevicesReadsPermissionsAndLoad
     EXPECT_EQ(deviceProvider->liveSubscribers(), 1);
 }
 
-TEST_F(EditorViewModelDevicesTest, OpeningTheSettingsAsksTheService)
+TEST_F(EditorViewModelDevicesTest, OpeningTheSettingsAsksTheServiceAndSaysWhyWhenNothingStarts)
 {
     vm().openPermissionSettings(PermissionKind::microphone);
     settle();
     EXPECT_EQ(permissions->settingsCalls(), (std::vector<PermissionKind>{PermissionKind::microphone}));
+    EXPECT_FALSE(vm().alert());
+
+    permissions->setSettingsFailure(QStringLiteral("Kein Programm für die Toneinstellungen."));
+    vm().openPermissionSettings(PermissionKind::screenCapture);
+    settle();
+    EXPECT_EQ(permissions->settingsCalls().size(), 2U);
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Toneinstellungen nicht verfügbar"));
+    EXPECT_EQ(vm().alert()->message, QStringLiteral("Kein Programm für die Toneinstellungen."));
 }
 
 } // namespace

@@ -397,6 +397,13 @@ TEST_F(EditorViewModelExportTest, RevealShowsOnlyTheLastExport)
     vm().revealLastExportInFinder();
     ASSERT_EQ(fileRevealer->revealed.size(), 1U);
     EXPECT_EQ(fileRevealer->revealed.front(), destination);
+    EXPECT_FALSE(vm().alert());
+
+    fileRevealer->unavailable = true;
+    vm().revealLastExportInFinder();
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Ordner konnte nicht geöffnet werden"));
+    EXPECT_EQ(vm().alert()->message, EditorViewModel::unrevealedAlert(destination).message);
 }
 
 } // namespace

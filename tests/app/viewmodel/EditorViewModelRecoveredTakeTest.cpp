@@ -73,7 +73,7 @@ TEST_F(EditorViewModelRecoveredTakeTest, TakeIsKeptByTheCleanUpAndOfferedWithIts
     EXPECT_EQ(announced.value(), 1);
     EXPECT_FALSE(vm().pendingRecovery());
     EXPECT_EQ(vm().recoveryPromptMessage(),
-              QStringLiteral("Belvane wurde während einer Aufnahme beendet. Die Aufnahme vom 26.12.2026, 12:33 (4:12) ist erhalten."));
+              QStringLiteral("Belvane wurde während einer Aufnahme beendet. Die Aufnahme vom 26. Dez. 2026, 12:33 (4:12) ist erhalten."));
     EXPECT_EQ(EditorViewModel::recoveryRestoreButtonText(), QStringLiteral("Wiederherstellen"));
     EXPECT_EQ(EditorViewModel::recoveryDiscardButtonText(), QStringLiteral("Verwerfen"));
 }
@@ -117,7 +117,7 @@ TEST_F(EditorViewModelRecoveredTakeTest, DiscardedTakeIsRemovedAndTheOlderOneWai
     start();
     expectOffered(olderTake());
     EXPECT_EQ(vm().recoveryPromptMessage(),
-              QStringLiteral("Belvane wurde während einer Aufnahme beendet. Die Aufnahme vom 25.12.2026, 08:05 (1:01) ist erhalten."));
+              QStringLiteral("Belvane wurde während einer Aufnahme beendet. Die Aufnahme vom 25. Dez. 2026, 08:05 (1:01) ist erhalten."));
 }
 
 TEST_F(EditorViewModelRecoveredTakeTest, SnapshotComesFirstAndTheTakeFollowsWhateverIsDecided)

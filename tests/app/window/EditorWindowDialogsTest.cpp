@@ -139,6 +139,33 @@ TEST_P(DropTest, OnlyTheFirstLocalAudioFileIsOpened)
     }
 }
 
+// Neither a file manager nor xdg-open showed the export: the alert names the
+// folder, as written, and goes again with its button.
+TEST_F(EditorWindowDialogsTest, AnExportNothingCouldShowIsNamedWithItsFolder)
+{
+    const QString folder = QStringLiteral("/home/nutzer/Musik/<b>Töne</b> & mehr");
+    Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(folder + QStringLiteral("/Ton.m4r")), 20.0,
+                                                   QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
+    fileRevealer->unavailable = true;
+    vm().revealLastExportInFinder();
+    QuestionDialog* alert = shown();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(texts(alert).contains(QStringLiteral("Ordner konnte nicht geöffnet werden")));
+    const QString message = QStringLiteral("Kein Dateimanager hat geantwortet. Die Datei liegt im Ordner „") + folder
+        + QStringLiteral("“.");
+    EXPECT_TRUE(texts(alert).contains(message)) << texts(alert).join(QLatin1Char('|')).toStdString();
+    for (QLabel* label : alert->findChildren<QLabel*>()) {
+        if (label->text() == message) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << "the folder's name is shown as it is";
+        }
+    }
+    saveScreenshot(alert, QStringLiteral("reveal-failed-alert"));
+    click(QStringLiteral("OK"));
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_FALSE(vm().alert());
+}
+
 const QUrl first = QUrl::fromLocalFile(QStringLiteral("/music/first.mp3"));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -362,9 +389,8 @@ TEST_F(RecoveryPromptTest, TheMessageNamesTheSnapshot)
     offer();
     auto* message = shown()->findChild<QLabel*>(QStringLiteral("recovery.message"));
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Song · Auswahl 00:12.50–00:42.50 · gesichert am ")))
-        << message->text().toStdString();
-    EXPECT_TRUE(message->text().endsWith(QLatin1Char('.')));
+    // The suite runs under the C locale; the date reads as in the recording names all the same.
+    EXPECT_EQ(message->text(), QStringLiteral("Song · Auswahl 00:12.50–00:42.50 · gesichert am 2. Jan. 2027, 03:05."));
     EXPECT_EQ(message->accessibleName(), message->text());
     EXPECT_TRUE(texts(shown()).contains(QStringLiteral("Projekt wiederherstellen?")));
     saveScreenshot(shown(), QStringLiteral("recovery-prompt"));

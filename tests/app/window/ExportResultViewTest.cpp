@@ -75,6 +75,7 @@ TEST_F(ExportResultViewTest, TheCardOffersTheGuideForAnM4aAndTheFileOtherwise)
             EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("export.share"))->isVisible(), !row.garageBand);
             const auto* detail = card.findChild<ElidedLabel*>(QStringLiteral("export.result.detail"));
             EXPECT_EQ(detail->maximumLines(), compact ? 2 : 1);
+            EXPECT_EQ(detail->toolTip(), QString::fromUtf8(row.path)) << "where the file went, in full";
 
             QTest::mouseClick(reveal, Qt::LeftButton);
             ASSERT_FALSE(fileRevealer->revealed.empty());
@@ -85,6 +86,28 @@ TEST_F(ExportResultViewTest, TheCardOffersTheGuideForAnM4aAndTheFileOtherwise)
                 EXPECT_EQ(handoffs, before + 1);
             }
         }
+    }
+}
+
+// With no file manager and no folder opener the click says where the file is.
+TEST_F(ExportResultViewTest, RevealAndShareSayWhereTheFileIsWhenNothingCanShowIt)
+{
+    fileRevealer->unavailable = true;
+    Access::setLastExport(vm(), exported(QStringLiteral("/home/nutzer/Musik/Ton <1>.m4r")));
+    ExportResultView card(&vm(), *vm().lastExport(), false, {});
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("export.result.detail"))->toolTip(),
+              QStringLiteral("/home/nutzer/Musik/Ton <1>.m4r"));
+    for (const char* button : {"export.reveal", "export.share"}) {
+        SCOPED_TRACE(button);
+        vm().setAlert(std::nullopt);
+        QTest::mouseClick(card.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(vm().alert());
+        EXPECT_EQ(vm().alert()->title, QStringLiteral("Ordner konnte nicht geöffnet werden"));
+        EXPECT_EQ(vm().alert()->message,
+                  QStringLiteral("Kein Dateimanager hat geantwortet. Die Datei liegt im Ordner „/home/nutzer/Musik“."));
     }
 }
 

@@ -75,6 +75,14 @@ TEST_F(PermissionSummaryActionTest, TheButtonAsksForTheMicrophoneSettingsOnceAnd
     QTest::mouseClick(open, Qt::LeftButton);
     settle();
     EXPECT_EQ(permissions->settingsCalls(), std::vector<PermissionKind>{PermissionKind::microphone});
+    EXPECT_FALSE(vm().alert());
+
+    // No sound settings on this desktop: the button says so instead of doing nothing.
+    permissions->setSettingsFailure(QStringLiteral("Kein Programm für die Toneinstellungen."));
+    QTest::mouseClick(open, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(vm().alert());
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Toneinstellungen nicht verfügbar"));
 
     Access::setPermissionState(vm(), PermissionKind::microphone, PermissionState::granted);
     EXPECT_FALSE(summary.findChild<QWidget*>(QStringLiteral("permission.microphone-row"))->isVisible());

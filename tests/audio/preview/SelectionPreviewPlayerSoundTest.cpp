@@ -4,6 +4,7 @@
 
 #include "tests/support/audio/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
+#include "tests/support/PlayheadReadings.h"
 #include "tests/support/RunTask.h"
 
 #include <QElapsedTimer>
@@ -155,6 +156,24 @@ TEST_F(SelectionPreviewPlayerSoundTest, SeekWhilePausedStaysPausedAtTheTarget)
     runTask(m_player.resume());
     ASSERT_TRUE(waitUntil([&] { return now().value_or(0) > 4.7; }, 10s));
     runTask(m_player.stop());
+}
+
+// The sequence of a pause, a jump back to the start and a resume: the clock
+// must follow the sound after each round, not stand at some earlier value.
+TEST_F(SelectionPreviewPlayerSoundTest, AfterPauseSeekAndResumeTheClockFollowsTheSound)
+{
+    const TimeSelection selection(1.0, 8.5, 9.0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, false, 0.0, 0.0));
+        ASSERT_TRUE(waitUntil([&] { return now().value_or(0) > 2.5; }, 10s));
+        runTask(m_player.pause());
+        spin(200ms);
+        runTask(m_player.seek(selection.start()));
+        runTask(m_player.resume());
+        test::expectKeepsPace(test::readPlayhead([&] { return now().value_or(-1); }, 4000ms), selection.start());
+        runTask(m_player.stop());
+    }
 }
 
 TEST_F(SelectionPreviewPlayerSoundTest, AfterTheEndResumeAndSeekAreRefused)

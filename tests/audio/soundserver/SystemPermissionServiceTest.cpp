@@ -1,4 +1,5 @@
 #include "BelvaneAudio/soundserver/SystemPermissionService.h"
+#include "BelvaneAudio/soundserver/SoundSettingsError.h"
 
 #include "tests/support/RunTask.h"
 
@@ -30,10 +31,12 @@ TEST_F(SystemPermissionServiceTest, SystemAudioIsAlwaysChosenInThePicker)
     EXPECT_TRUE(reread.value(QStringLiteral("didRequestScreenCapturePermission")).toBool());
 }
 
+enum class Installed { all, none, broken };
+
 struct SettingsCase {
     const char* name;
     PermissionKind kind;
-    bool installed;
+    Installed installed;
     const char* program;
     const char* desktop;
     const char* arguments;
@@ -59,11 +62,13 @@ TEST_P(SoundSettingsLaunch, StartsTheDesktopsSoundSettings)
     QTemporaryDir bin;
     const QString record = bin.filePath(QStringLiteral("started"));
     for (const char* program : {"pavucontrol", "gnome-control-center", "systemsettings"}) {
-        if (!row.installed)
+        if (row.installed == Installed::none)
             break;
         QFile script(bin.filePath(QString::fromLatin1(program)));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"${0##*/} $*\" > '" + record.toUtf8() + "'\n");
+        // A broken one names an interpreter that is not there, so it cannot start.
+        script.write(row.installed == Installed::broken ? "#!/nonexistent/sh\n"
+                                                        : "#!/bin/sh\necho \"${0##*/} $*\" > '" + record.toUtf8() + "'\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -73,12 +78,17 @@ TEST_P(SoundSettingsLaunch, StartsTheDesktopsSoundSettings)
     QTemporaryDir folder;
     QSettings defaults(folder.filePath(QStringLiteral("d.ini")), QSettings::IniFormat);
     SystemPermissionService service(defaults);
-    runTask(service.openSystemSettings(row.kind));
-    if (!row.installed) {
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    if (row.installed != Installed::all) {
+        try {
+            runTask(service.openSystemSettings(row.kind));
+            ADD_FAILURE() << "a dead button would say nothing";
+        } catch (const SoundSettingsError& error) {
+            EXPECT_EQ(error.description(), QString::fromUtf8(row.arguments));
+        }
         EXPECT_FALSE(QFile::exists(record));
         return;
     }
+    runTask(service.openSystemSettings(row.kind));
     ASSERT_TRUE(test::waitUntil([&] { QFile f(record); return f.open(QIODevice::ReadOnly) && f.size() > 0; }));
     QFile started(record);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
@@ -88,11 +98,16 @@ TEST_P(SoundSettingsLaunch, StartsTheDesktopsSoundSettings)
 INSTANTIATE_TEST_SUITE_P(
     Programs, SoundSettingsLaunch,
     testing::Values(
-        SettingsCase{"InputsWithoutDesktop", PermissionKind::microphone, true, "pavucontrol", "", "--tab=4"},
-        SettingsCase{"OutputsOnOtherDesktop", PermissionKind::screenCapture, true, "pavucontrol", "XFCE", "--tab=3"},
-        SettingsCase{"GnomeOnGnome", PermissionKind::microphone, true, "gnome-control-center", "ubuntu:GNOME", "sound"},
-        SettingsCase{"PlasmaOnKde", PermissionKind::screenCapture, true, "systemsettings", "KDE", "kcm_pulseaudio"},
-        SettingsCase{"NoneInstalled", PermissionKind::microphone, false, "", "", ""}),
+        SettingsCase{"InputsWithoutDesktop", PermissionKind::microphone, Installed::all, "pavucontrol", "", "--tab=4"},
+        SettingsCase{"OutputsOnOtherDesktop", PermissionKind::screenCapture, Installed::all, "pavucontrol", "XFCE", "--tab=3"},
+        SettingsCase{"GnomeOnGnome", PermissionKind::microphone, Installed::all, "gnome-control-center", "ubuntu:GNOME", "sound"},
+        SettingsCase{"PlasmaOnKde", PermissionKind::screenCapture, Installed::all, "systemsettings", "KDE", "kcm_pulseaudio"},
+        // For a failure the last column is what the user is told.
+        SettingsCase{"NoneInstalled", PermissionKind::microphone, Installed::none, "", "",
+                     "Auf diesem Computer ist kein Programm für die Toneinstellungen installiert, etwa pavucontrol. "
+                     "Öffne die Toneinstellungen deiner Arbeitsumgebung selbst."},
+        SettingsCase{"InstalledButBroken", PermissionKind::microphone, Installed::broken, "", "",
+                     "Die Toneinstellungen („pavucontrol“) ließen sich nicht starten."}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
 
 } // namespace

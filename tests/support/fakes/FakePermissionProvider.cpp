@@ -1,5 +1,7 @@
 #include "tests/support/fakes/FakePermissionProvider.h"
 
+#include <stdexcept>
+
 namespace belvane::test {
 
 QCoro::Task<PermissionState> FakePermissionProvider::status(PermissionKind kind)
@@ -20,6 +22,8 @@ QCoro::Task<PermissionState> FakePermissionProvider::request(PermissionKind kind
 QCoro::Task<> FakePermissionProvider::openSystemSettings(PermissionKind kind)
 {
     m_settingsCalls.push_back(kind);
+    if (!m_settingsFailure.isEmpty())
+        throw std::runtime_error(m_settingsFailure.toStdString());
     co_return;
 }
 
