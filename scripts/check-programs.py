@@ -371,9 +371,13 @@ def record(name, where, found):
     found.program(name, where)
 
 
-def check_shell_text(text, origin, first_line, found):
+def shell_functions(text):
+    return {words[0].value for _, words, kind in ShellReader(text, 1).read().commands() if kind == "function"}
+
+
+def check_shell_text(text, origin, first_line, found, known=frozenset()):
     commands = ShellReader(text, first_line).read().commands()
-    functions = {words[0].value for _, words, kind in commands if kind == "function"}
+    functions = {words[0].value for _, words, kind in commands if kind == "function"} | known
     for line, words, kind in commands:
         if kind == "command":
             shell_programs(words, f"{origin}:{line}", functions, found)
@@ -581,10 +585,14 @@ def check_cpp(files, found):
                 wrapped = cpp_wrapped(program, rest, cpp, pos)
                 if wrapped:
                     record(wrapped, where, found)
-    for cpp in files:
-        raw = pathlib.Path(cpp.path).read_text(encoding="utf-8")
+    # A session script runs after a prelude of another raw string, which
+    # defines the functions the script calls.
+    scripts = [(cpp, pathlib.Path(cpp.path).read_text(encoding="utf-8")) for cpp in files]
+    preludes = frozenset().union(*(shell_functions(m.group(1)) for _, raw in scripts for m in RAW_SHELL.finditer(raw)))
+    for cpp, raw in scripts:
         for m in RAW_SHELL.finditer(raw):
-            check_shell_text(m.group(1), str(cpp.path.relative_to(ROOT)), raw.count("\n", 0, m.start(1)) + 1, found)
+            check_shell_text(m.group(1), str(cpp.path.relative_to(ROOT)), raw.count("\n", 0, m.start(1)) + 1, found,
+                             preludes)
 
 
 # ---------------------------------------------------------------- Python, CMake, Makefile

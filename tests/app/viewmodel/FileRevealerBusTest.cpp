@@ -80,7 +80,7 @@ std::unique_ptr<EditorViewModel> makeViewModel()
         QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")));
 }
 
-TEST(FileRevealerBusTest, TheCardShowsTheExportInTheFileManagerOverTheSessionBus)
+TEST(RevealOnPrivateBus, TheCardShowsTheExportInTheFileManagerOverTheSessionBus)
 {
     if (qEnvironmentVariableIsEmpty(insideBus))
         GTEST_SKIP() << "runs inside dbus-run-session (FileRevealerPrivateBusTest starts it)";
@@ -122,14 +122,14 @@ struct FallbackCase {
 };
 
 // Puts PATH back after each row: xdg-open is a stand-in in a folder of its own.
-class FileRevealerFallbackTest : public testing::TestWithParam<FallbackCase> {
+class RevealFallbackOnPrivateBus : public testing::TestWithParam<FallbackCase> {
 protected:
     void TearDown() override { qputenv("PATH", m_path); }
 
     QByteArray m_path = qgetenv("PATH");
 };
 
-TEST_P(FileRevealerFallbackTest, TheFolderOpensOrTheUserLearnsWhereTheFileIs)
+TEST_P(RevealFallbackOnPrivateBus, TheFolderOpensOrTheUserLearnsWhereTheFileIs)
 {
     if (qEnvironmentVariableIsEmpty(insideBus))
         GTEST_SKIP() << "runs inside dbus-run-session (FileRevealerPrivateBusTest starts it)";
@@ -191,7 +191,7 @@ TEST_P(FileRevealerFallbackTest, TheFolderOpensOrTheUserLearnsWhereTheFileIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Desktops, FileRevealerFallbackTest,
+    Desktops, RevealFallbackOnPrivateBus,
     testing::Values(FallbackCase{"FileManagerShowsIt", FileManager::answers, Opener::works, false, false},
                     FallbackCase{"NoFileManagerOpensTheFolder", FileManager::none, Opener::works, true, false},
                     FallbackCase{"AFailingFileManagerOpensTheFolder", FileManager::fails, Opener::works, true, false},
@@ -208,7 +208,7 @@ TEST(FileRevealerPrivateBusTest, RunsTheRevealOnAPrivateSessionBus)
     const test::ChildProcessResult result = test::runChildProcess(
         QStringLiteral("dbus-run-session"),
         {QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-         QStringLiteral("--gtest_filter=FileRevealerBusTest.*:Desktops/FileRevealerFallbackTest.*")},
+         QStringLiteral("--gtest_filter=RevealOnPrivateBus.*:Desktops/RevealFallbackOnPrivateBus.*")},
         60s);
     qunsetenv(insideBus);
     ASSERT_TRUE(result.finished);
