@@ -94,18 +94,19 @@ FileSession runWindowSessionOnAFile(const char* script, const QString& program, 
     FileSession session;
     const QStringList missing = missingSessionTools();
     if (!missing.isEmpty()) {
-        session.result.standardOutput = "missing (scripts/install-deps.sh): " + missing.join(QLatin1Char(' ')).toUtf8();
+        session.output = QStringLiteral("missing (scripts/install-deps.sh): ") + missing.join(QLatin1Char(' '));
         return session;
     }
     AudioFixtureSpec spec;
     spec.seconds = 40.0;
     session.file = audioFixture(spec);
     if (session.file.isEmpty()) {
-        session.result.standardOutput = "the audio fixture could not be made";
+        session.output = QStringLiteral("the audio fixture could not be made");
         return session;
     }
     session.home = freshSessionHome(name);
     session.result = runWindowSession(script, program, session.home, session.file, std::chrono::seconds(90));
+    session.output = QString::fromUtf8(session.result.standardOutput);
     return session;
 }
 

@@ -30,11 +30,12 @@ ChildProcessResult runWindowSession(const char* script, const QString& program, 
                                     std::chrono::milliseconds timeout);
 
 // A session on a generated 40 s file in a fresh home named `name`. When the
-// tools or the file are missing the result is unfinished and its output says why.
+// tools or the file are missing the result is unfinished and the output says why.
 struct FileSession {
     QString home;
     QString file;
     ChildProcessResult result;
+    QString output; // the script's standard output
 };
 FileSession runWindowSessionOnAFile(const char* script, const QString& program, const QString& name);
 

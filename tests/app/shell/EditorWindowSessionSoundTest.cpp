@@ -67,9 +67,8 @@ TEST(EditorWindowSessionTest, OpenChangeCloseAndDiscardEndsTheProgram)
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
     const test::FileSession session =
         test::runWindowSessionOnAFile(kSession, QStringLiteral(BELVANE_PROGRAM), QStringLiteral("window-session"));
-    const test::ChildProcessResult& result = session.result;
-    ASSERT_TRUE(result.finished) << result.standardOutput.toStdString();
-    const QString output = QString::fromUtf8(result.standardOutput);
+    ASSERT_TRUE(session.result.finished) << session.output.toStdString();
+    const QString& output = session.output;
     SCOPED_TRACE(output.toStdString());
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("TITLE_EMPTY")), QStringLiteral("Belvane"));
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("TITLE_CHANGED")), QStringLiteral("Belvane*")) << "the edited mark";
@@ -84,9 +83,8 @@ TEST(EditorWindowSessionTest, AfterAnOpenTheArrowKeysMoveTheSelectionWithNothing
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
     const test::FileSession session =
         test::runWindowSessionOnAFile(kKeyboardSession, QStringLiteral(BELVANE_PROGRAM), QStringLiteral("window-keyboard"));
-    const test::ChildProcessResult& result = session.result;
-    ASSERT_TRUE(result.finished) << result.standardOutput.toStdString();
-    const QString output = QString::fromUtf8(result.standardOutput);
+    ASSERT_TRUE(session.result.finished) << session.output.toStdString();
+    const QString& output = session.output;
     SCOPED_TRACE(output.toStdString());
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("ACTIVE")), QStringLiteral("yes")) << "the window is active again";
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("TITLE_CHANGED")), QStringLiteral("Belvane*"))

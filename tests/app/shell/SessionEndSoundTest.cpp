@@ -49,9 +49,8 @@ TEST(SessionEndTest, ASigtermRightAfterAnEditKeepsItForTheNextStart)
     ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "runs on the private sound server";
     const test::FileSession session =
         test::runWindowSessionOnAFile(kSession, QStringLiteral(BELVANE_PROGRAM), QStringLiteral("session-end"));
-    const test::ChildProcessResult& result = session.result;
-    ASSERT_TRUE(result.finished) << result.standardOutput.toStdString();
-    const QString output = QString::fromUtf8(result.standardOutput);
+    ASSERT_TRUE(session.result.finished) << session.output.toStdString();
+    const QString& output = session.output;
     SCOPED_TRACE(output.toStdString());
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("BEFORE")), QStringLiteral("absent")) << "an open alone changes nothing";
     EXPECT_EQ(test::sessionValue(output, QStringLiteral("EXIT")), QStringLiteral("0"));
