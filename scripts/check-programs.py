@@ -11,7 +11,8 @@ It finds the programs where they are started:
 - shell: scripts/*.sh, .ci/run and the Makefile's recipes, every command
   (also inside $(...)), through env, timeout, xvfb-run, dbus-run-session,
   exec and command -v;
-- Python under scripts/: subprocess calls and shutil.which with a literal;
+- Python under scripts/ and tests/: subprocess calls, shutil.which and the
+  checks' tool() look-up with a literal;
 - CMake under tests/ and bench/: the program of a COMMAND.
 
 Each program is looked up on PATH as the tests find it, and `dpkg -S` names
@@ -601,7 +602,9 @@ def check_cpp(files, found):
 def check_python(path, found):
     text = path.read_text(encoding="utf-8")
     origin = path.relative_to(ROOT)
-    for m in re.finditer(r"subprocess\.\w+\(\s*\[\s*[\"']([^\"']+)[\"']|shutil\.which\(\s*[\"']([^\"']+)[\"']", text):
+    # `tool` is the look-up helper of the Python checks in tests/.
+    for m in re.finditer(r"subprocess\.\w+\(\s*\[\s*[\"']([^\"']+)[\"']|(?:shutil\.which|\btool)\(\s*[\"']([^\"']+)[\"']",
+                         text):
         record(m.group(1) or m.group(2), f"{origin}:{text.count(chr(10), 0, m.start()) + 1}", found)
 
 
@@ -729,7 +732,7 @@ def main():
         check_shell_text(path.read_text(encoding="utf-8"), str(path.relative_to(ROOT)), 1, found)
     if (ROOT / "Makefile").exists():
         check_makefile(ROOT / "Makefile", found)
-    for path in sorted((ROOT / "scripts").glob("*.py")):
+    for path in sorted((ROOT / "scripts").glob("*.py")) + sorted((ROOT / "tests").rglob("*.py")):
         check_python(path, found)
     for folder in ("tests", "bench"):
         for path in sorted((ROOT / folder).rglob("CMakeLists.txt")):
