@@ -103,14 +103,9 @@ protected:
         letLayoutsFollow();
         ASSERT_FALSE(vm().isAnalyzing());
     }
-    // "Zum Start", discarding what was not exported.
     void returnToStart()
     {
-        vm().requestClearProject();
-        letLayoutsFollow();
-        if (vm().showsPendingProjectDialog())
-            vm().discardChangesForPendingAction();
-        letLayoutsFollow();
+        closeProjectDiscarding();
         ASSERT_TRUE(window->showsWelcome());
     }
 
