@@ -3,8 +3,7 @@
 // button works, and Tab never stops on a hidden control. Screenshots of the
 // toolbar in each state land in the test home.
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "tests/app/support/EditorViewModelFixture.h"
-#include "tests/app/support/ViewTestEnvironment.h"
+#include "tests/app/window/WindowViewFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -19,11 +18,10 @@ constexpr const char* kInputDevice = "toolbar.input-device";
 constexpr const char* kStop = "toolbar.stop-recording";
 constexpr const char* kCancel = "toolbar.cancel-preparation";
 
-class EditorWindowToolbarTest : public EditorViewModelFixture {
+class EditorWindowToolbarTest : public WindowViewFixture {
 protected:
     EditorWindowToolbarTest()
     {
-        useFixedViewLook();
         vm().setContentAuthorized(true);
         showActive(window.get(), EditorWindowView::defaultSize);
     }
@@ -75,14 +73,9 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         letLayoutsFollow();
     }
-    // "Zum Start", discarding what was not exported.
     void returnToStart()
     {
-        vm().requestClearProject();
-        letLayoutsFollow();
-        if (vm().showsPendingProjectDialog())
-            vm().discardChangesForPendingAction();
-        letLayoutsFollow();
+        closeProjectDiscarding();
         ASSERT_TRUE(window->showsWelcome());
     }
 

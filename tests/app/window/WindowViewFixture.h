@@ -45,6 +45,16 @@ protected:
         settle();
     }
 
+    // "Zum Start", discarding what was not exported, as the window follows it.
+    void closeProjectDiscarding()
+    {
+        vm().requestClearProject();
+        letLayoutsFollow();
+        if (vm().showsPendingProjectDialog())
+            vm().discardChangesForPendingAction();
+        letLayoutsFollow();
+    }
+
     static QString accessibleText(QWidget* widget, QAccessible::Text text)
     {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
