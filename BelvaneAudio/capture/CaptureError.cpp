@@ -1,5 +1,7 @@
 #include "BelvaneAudio/capture/CaptureError.h"
 
+#include "BelvaneAudio/soundserver/RefusedConnection.h"
+
 #include <utility>
 
 namespace belvane {
@@ -42,6 +44,8 @@ QString CaptureError::description() const
     case Kind::audioWriteFailed:
         return QStringLiteral("Ein Audiobuffer konnte nicht gespeichert werden: ") + m_text;
     case Kind::coreAudio:
+        if (audio::isRefusedConnection(m_status))
+            return audio::refusedConnectionText();
         // The code is the sound server's (PulseAudio, also under PipeWire).
         return QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode ") + QString::number(m_status)
             + QStringLiteral(").");

@@ -64,6 +64,8 @@ struct ScreenAudioSink::Impl {
     MonitorStreamFormat format;
     audio::SingleProducerRing<QueuedBuffer> ring;
     std::atomic<bool> prepared = false;
+    // Set by the stream's thread at the first loss; nothing is queued after it,
+    // so what the sink writes ends where the loss began.
     std::atomic<bool> audioLost = false;
     // The ring position at which the stream stopped by itself; later audio is not taken.
     std::atomic<std::size_t> stopIndex = kNotStopped;
@@ -78,6 +80,8 @@ struct ScreenAudioSink::Impl {
     std::int64_t framesReceived = 0;
     std::int64_t lastEndFrame = 0;
     std::int64_t lastProgressFrame = 0;
+    // Why the audio after the first loss is missing; the file keeps what came before it.
+    std::optional<CaptureError> loss;
     bool acceptsBuffers = true;
     bool completed = false;
 
@@ -99,7 +103,7 @@ struct ScreenAudioSink::Impl {
             ring.consume();
         }
         if (lostAudio && acceptsBuffers)
-            fail(CaptureError::screenCapture(fallingBehindText()));
+            interrupt();
         if (stop != kNotStopped && acceptsBuffers) {
             // What was written so far stays; finish() keeps it.
             acceptsBuffers = false;
@@ -156,6 +160,14 @@ struct ScreenAudioSink::Impl {
         lastProgressFrame = start;
     }
 
+    // Everything queued before the loss is written by now; the rest is gone.
+    void interrupt()
+    {
+        loss = CaptureError::screenCapture(fallingBehindText());
+        acceptsBuffers = false;
+        progressContinuation.finish();
+    }
+
     void fail(std::exception_ptr failure)
     {
         complete(std::nullopt, std::move(failure));
@@ -200,8 +212,12 @@ struct ScreenAudioSink::Impl {
         if (completed)
             return;
         acceptsBuffers = false;
-        if (!writer) {
-            fail(CaptureError::noAudioCaptured());
+        if (!writer || lastEndFrame == 0) {
+            // A loss before any audio was written leaves nothing to keep.
+            if (loss)
+                fail(*loss);
+            else
+                fail(CaptureError::noAudioCaptured());
             return;
         }
         try {
@@ -212,7 +228,7 @@ struct ScreenAudioSink::Impl {
         }
         writer.reset();
         complete(ScreenAudioResult{double(lastEndFrame) / format.sampleRate, format.sampleRate,
-                                   std::int64_t(format.channelCount)},
+                                   std::int64_t(format.channelCount), loss ? loss->description() : QString()},
                  nullptr);
     }
 
@@ -293,7 +309,8 @@ void ScreenAudioSink::prepare(const MonitorStreamFormat& format)
 void ScreenAudioSink::deliver(const float* interleaved, std::int64_t frames) noexcept
 {
     Impl& impl = *m_impl;
-    if (!impl.prepared.load(std::memory_order_acquire))
+    // After a loss, later audio would follow a gap.
+    if (!impl.prepared.load(std::memory_order_acquire) || impl.audioLost.load(std::memory_order_relaxed))
         return;
     const auto channels = static_cast<std::size_t>(std::max(impl.format.channelCount, 1));
     while (frames > 0) {
@@ -316,6 +333,11 @@ void ScreenAudioSink::lost() noexcept
 {
     m_impl->audioLost.store(true, std::memory_order_release);
     m_impl->notify();
+}
+
+bool ScreenAudioSink::hasLostAudio() const noexcept
+{
+    return m_impl->audioLost.load(std::memory_order_acquire);
 }
 
 void ScreenAudioSink::stoppedWithError(int) noexcept

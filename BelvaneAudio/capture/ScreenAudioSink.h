@@ -18,6 +18,9 @@ struct ScreenAudioResult {
     double duration = 0; // seconds
     double sampleRate = 0;
     std::int64_t channelCount = 0;
+    // Set when audio was lost: the file holds what came before the first
+    // loss, and this says why the rest is missing.
+    QString lostAfter;
 
     bool operator==(const ScreenAudioResult&) const = default;
 };
@@ -28,7 +31,10 @@ struct ScreenAudioResult {
 // thread of its own; the stream hands audio over through a preallocated queue
 // of 512 buffers of at most 1024 frames, so the sound server's thread never
 // allocates, blocks or touches the file. A full queue or a hole in the stream
-// is lost audio and fails the recording: it is lossless or fails.
+// is lost audio: nothing after the first loss is taken, what was queued before
+// it is written, and the sink stops taking audio and ends its progress stream.
+// The file then holds the recording up to the loss, gap-free, and finish()
+// returns it with the reason for the loss (or fails when nothing came before).
 //
 // Times come from the frames received (the first frame is time 0). A buffer
 // that starts after the maximum duration (counted in whole frames) is not
@@ -38,9 +44,9 @@ struct ScreenAudioResult {
 // the 8 newest reports.
 //
 // The sink ends exactly once: with a result when finish() closed the file
-// completely, or with a failure, which removes the file. A stream that stops
-// by itself (its output went away) ends the progress stream but keeps what was
-// written: finish() then returns it.
+// (whole, or up to a loss), or with a failure, which removes the file. A
+// stream that stops by itself (its output went away) ends the progress stream
+// but keeps what was written: finish() then returns it.
 class ScreenAudioSink : public MonitorStreamOutput {
 public:
     // Called on the sink's thread before each buffer is written (tests hold the writer up with it).
@@ -67,6 +73,8 @@ public:
     void deliver(const float* interleaved, std::int64_t frames) noexcept override;
     void lost() noexcept override;
     void stoppedWithError(int code) noexcept override;
+    // Whether the stream lost audio; any thread (tests wait for the loss they provoke).
+    bool hasLostAudio() const noexcept;
 
     // Waits until the sink has ended: takes no more audio, closes the file and
     // returns its result, or throws the failure (noAudioCaptured when no audio

@@ -2,6 +2,7 @@
 
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "BelvaneAudio/soundserver/PulseConnection.h"
+#include "BelvaneAudio/soundserver/RefusedConnection.h"
 #include "BelvaneCore/concurrency/AsyncStream.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
@@ -121,8 +122,7 @@ std::vector<SystemAudioTarget> ScreenCapturePickerService::listOutputs(const std
         connection.run(lock, [&](pa_context* context) { return pa_context_get_sink_info_list(context, &onSink, &outputs); },
                        timeout);
     } catch (const PulseError& error) {
-        throw CaptureError::screenCapture(QStringLiteral("Der Soundserver ist nicht erreichbar (Fehlercode ")
-                                          + QString::number(error.code()) + QStringLiteral(")."));
+        throw serverFailure(error.code());
     }
     if (outputs.empty())
         throw CaptureError::screenCapture(QStringLiteral("Es ist kein Audioausgabegerät vorhanden."));
@@ -130,6 +130,14 @@ std::vector<SystemAudioTarget> ScreenCapturePickerService::listOutputs(const std
     std::stable_partition(outputs.begin(), outputs.end(),
                           [&](const SystemAudioTarget& output) { return output.sinkName == defaultName; });
     return outputs;
+}
+
+CaptureError ScreenCapturePickerService::serverFailure(std::int32_t code)
+{
+    if (audio::isRefusedConnection(code))
+        return CaptureError::screenCapture(audio::refusedConnectionText());
+    return CaptureError::screenCapture(QStringLiteral("Der Soundserver ist nicht erreichbar (Fehlercode ")
+                                       + QString::number(code) + QStringLiteral(")."));
 }
 
 } // namespace belvane

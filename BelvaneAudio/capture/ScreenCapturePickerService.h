@@ -3,6 +3,7 @@
 #include "BelvaneAudio/capture/ScreenCapturePicking.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace belvane {
+
+class CaptureError;
 
 // The choice of the output device whose sound a system-audio recording takes:
 // it lists the sound server's outputs and lets the application's own chooser
@@ -50,6 +53,8 @@ public:
     // server's order. Blocks up to timeout; throws CaptureError::screenCapture
     // when no server answers or it has no output.
     static std::vector<SystemAudioTarget> listOutputs(const std::string& server, std::chrono::milliseconds timeout);
+    // The failure of a listing the server did not answer; code is libpulse's.
+    static CaptureError serverFailure(std::int32_t code);
 
 private:
     struct Impl;

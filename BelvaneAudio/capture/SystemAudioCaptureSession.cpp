@@ -11,6 +11,7 @@
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
 #include "BelvaneCore/concurrency/Spawn.h"
+#include "BelvaneCore/domain/InterruptedRecording.h"
 
 #include <QFile>
 #include <QUrl>
@@ -97,7 +98,7 @@ struct SystemAudioCaptureSession::State {
 
 SystemAudioCaptureSession::SystemAudioCaptureSession(double maximumDuration, const AppDirectories& directories,
                                                      std::shared_ptr<ScreenCapturePicking> picker,
-                                                     std::string server)
+                                                     std::string server, std::function<void()> beforeEachWrite)
     : m_state(std::make_shared<State>())
 {
     m_state->maximumDuration = limitedMaximum(maximumDuration);
@@ -106,7 +107,8 @@ SystemAudioCaptureSession::SystemAudioCaptureSession(double maximumDuration, con
     SafePath::assertDescendant(m_state->outputURL, m_state->recordings);
     m_state->picker = std::move(picker);
     m_state->server = std::move(server);
-    m_state->sink = std::make_shared<ScreenAudioSink>(m_state->outputURL, m_state->maximumDuration);
+    m_state->sink
+        = std::make_shared<ScreenAudioSink>(m_state->outputURL, m_state->maximumDuration, std::move(beforeEachWrite));
     m_state->progress.emplace(m_state->sink->takeProgress());
 }
 
@@ -128,6 +130,11 @@ double SystemAudioCaptureSession::maximumDuration() const
 const QString& SystemAudioCaptureSession::outputURL() const
 {
     return m_state->outputURL;
+}
+
+bool SystemAudioCaptureSession::hasLostAudio() const
+{
+    return m_state->sink->hasLostAudio();
 }
 
 QString SystemAudioCaptureSession::recordingFileName() const
@@ -295,9 +302,13 @@ QCoro::Task<AudioDocument> SystemAudioCaptureSession::State::finishRecording(std
         std::rethrow_exception(failure);
     }
     const QDateTime now = QDateTime::currentDateTime();
-    co_return AudioDocument(QUuid::createUuid(), QUrl::fromLocalFile(state->outputURL),
-                            recordingDisplayName(QStringLiteral("Systemaudio "), now), result->duration,
-                            result->sampleRate, result->channelCount, true, now.toUTC());
+    AudioDocument document(QUuid::createUuid(), QUrl::fromLocalFile(state->outputURL),
+                           recordingDisplayName(QStringLiteral("Systemaudio "), now), result->duration,
+                           result->sampleRate, result->channelCount, true, now.toUTC());
+    // The part before a loss is whole and in order: the file stays.
+    if (!result->lostAfter.isEmpty())
+        throw InterruptedRecording(std::move(document), result->lostAfter);
+    co_return document;
 }
 
 } // namespace belvane

@@ -4,6 +4,7 @@
 #include "BelvaneAudio/capture/ScreenCapturePicking.h"
 #include "BelvaneCore/services/AudioCaptureSession.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,15 +22,20 @@ namespace belvane {
 // own executor. The waits (for the picker, the stream, the writer) let other
 // calls in: a cancel() during a start or a stop wins. A stream that ends by
 // itself (the output went away) ends the progress stream and keeps what was
-// recorded for stop().
+// recorded for stop(). When the writer cannot keep up and audio is lost, the
+// progress stream ends too, and stop() throws InterruptedRecording with the
+// part recorded before the first loss.
 class SystemAudioCaptureSession final : public AudioCaptureSession {
 public:
     // Limits the maximum to 1...900 s (a NaN becomes 900), fixes
     // recordings/system-<UUID>.caf and checks it with SafePath (its error is
     // thrown unchanged). Writes nothing. server: the sound server's address,
     // empty for the one PULSE_SERVER or the client configuration names.
+    // beforeEachWrite runs on the writer's thread before each buffer it
+    // writes, for tests that slow the writer until audio is lost.
     SystemAudioCaptureSession(double maximumDuration, const AppDirectories& directories,
-                              std::shared_ptr<ScreenCapturePicking> picker, std::string server = {});
+                              std::shared_ptr<ScreenCapturePicking> picker, std::string server = {},
+                              std::function<void()> beforeEachWrite = {});
     ~SystemAudioCaptureSession() override;
     SystemAudioCaptureSession(const SystemAudioCaptureSession&) = delete;
     SystemAudioCaptureSession& operator=(const SystemAudioCaptureSession&) = delete;
@@ -45,11 +51,14 @@ public:
     // choice, after which start() may be called again), Cancelled when stop
     // fires or cancel() comes, or the stream's error.
     QCoro::Task<> start(std::stop_token stop) override;
-    // Throws notRunning before a start, the writer's failure, or
-    // noAudioCaptured. Every later call shares the outcome.
+    // Throws notRunning before a start, the writer's failure, noAudioCaptured,
+    // or InterruptedRecording when audio was lost after a part was written
+    // (the file stays). Every later call shares the outcome.
     QCoro::Task<AudioDocument> stop() override;
     QCoro::Task<> cancel() override;
     QString recordingFileName() const override;
+    // Whether the stream has lost audio so far; any thread.
+    bool hasLostAudio() const;
 
 private:
     struct State;

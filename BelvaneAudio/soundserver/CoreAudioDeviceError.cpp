@@ -1,6 +1,6 @@
 #include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
 
-#include <pulse/def.h>
+#include "BelvaneAudio/soundserver/RefusedConnection.h"
 
 namespace belvane {
 
@@ -11,11 +11,8 @@ CoreAudioDeviceError::CoreAudioDeviceError(std::int32_t status)
 
 QString CoreAudioDeviceError::description() const
 {
-    // No server listening, or one of another user that turns us away: the
-    // user can do something about both, and a code number tells them nothing.
-    if (m_status == PA_ERR_CONNECTIONREFUSED || m_status == PA_ERR_ACCESS)
-        return QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starte den Soundserver oder melde dich "
-                              "als der Benutzer an, der ihn ausführt.");
+    if (audio::isRefusedConnection(m_status))
+        return audio::refusedConnectionText();
     return QStringLiteral("PulseAudio-Geräte konnten nicht gelesen werden (Fehlercode ") + QString::number(m_status)
         + QStringLiteral(").");
 }

@@ -351,14 +351,25 @@ TEST_F(EditorViewModelRecordingTest, FailedStopKeepsNoDocumentAndSaysSo)
 
 // A capture that could not keep up ends its progress; what it kept before the
 // loss becomes the project as a finished recording does, and the recording
-// still ends as failed, saying that the take was kept.
-TEST_F(EditorViewModelRecordingTest, AnInterruptedTakeIsAdoptedAndTheRecordingFails)
+// still ends as failed, saying that the take was kept. Each source says its
+// own reason for the loss.
+struct InterruptedCase {
+    const char* name;
+    bool fromMicrophone;
+    const char* reason;
+};
+
+class InterruptedRecordingTest : public EditorViewModelRecordingTest,
+                                 public testing::WithParamInterface<InterruptedCase> {};
+
+TEST_P(InterruptedRecordingTest, AnInterruptedTakeIsAdoptedAndTheRecordingFails)
 {
-    const auto session = recordFromMicrophone();
+    const InterruptedCase& row = GetParam();
+    const auto session = row.fromMicrophone ? recordFromMicrophone() : startRecording(AudioSource::systemAudio());
+    ASSERT_TRUE(session);
     send(*session, CaptureProgress(4.0, 0.3F, {WaveformSample(0.3F, 0.2F)}));
     const AudioDocument kept = document(4.0, true);
-    const InterruptedRecording interrupted(
-        kept, QStringLiteral("Die Audioaufnahme konnte die eingehenden Buffer nicht verlustfrei verarbeiten."));
+    const InterruptedRecording interrupted(kept, QString::fromUtf8(row.reason));
     session->stopResults().pushError(interrupted);
     session->finishProgress();
     settle();
@@ -369,13 +380,21 @@ TEST_F(EditorViewModelRecordingTest, AnInterruptedTakeIsAdoptedAndTheRecordingFa
     const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->failure.message,
-              QStringLiteral("Die Audioaufnahme konnte die eingehenden Buffer nicht verlustfrei verarbeiten. Die Aufnahme "
-                             "bis zum ersten Verlust wurde behalten."));
+              QString::fromUtf8(row.reason) + QStringLiteral(" Die Aufnahme bis zum ersten Verlust wurde behalten."));
     ASSERT_TRUE(hasAlert("Aufnahme wurde beendet"));
     EXPECT_EQ(vm().alert()->message, failed->failure.message);
     EXPECT_EQ(session->cancelCalls(), 0) << "the kept take stays";
     EXPECT_FALSE(vm().hasActiveRecordingWork());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, InterruptedRecordingTest,
+    testing::Values(InterruptedCase{"Microphone", true,
+                                    "Die Audioaufnahme konnte die eingehenden Buffer nicht verlustfrei verarbeiten."},
+                    InterruptedCase{"SystemAudio", false,
+                                    "Systemaudio konnte nicht aufgenommen werden: Der verlustfreie Audio-Writer "
+                                    "konnte mit dem Systemaudio nicht Schritt halten."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorViewModelRecordingTest, StopWhilePreparingIsAFailedStopAndTheLateStartIsCancelled)
 {

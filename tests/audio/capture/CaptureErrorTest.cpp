@@ -1,5 +1,7 @@
 #include "BelvaneAudio/capture/CaptureError.h"
 
+#include <pulse/def.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,6 +16,10 @@ struct DescriptionCase {
     QString description;
 };
 
+const QString refusedConnection = QStringLiteral(
+    "Der Soundserver hat die Verbindung abgelehnt. Starte den Soundserver oder melde dich als der Benutzer an, der ihn "
+    "ausführt.");
+
 TEST(CaptureError, EveryCaseHasItsGermanText)
 {
     const std::vector<DescriptionCase> rows{
@@ -24,8 +30,13 @@ TEST(CaptureError, EveryCaseHasItsGermanText)
          QStringLiteral("Ein Audiobuffer konnte nicht gespeichert werden: ")},
         {"serverNegative", CaptureError::coreAudio(-50), CaptureError::Kind::coreAudio,
          QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode -50).")},
-        {"serverRefused", CaptureError::coreAudio(6), CaptureError::Kind::coreAudio,
-         QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode 6).")},
+        {"serverTimedOut", CaptureError::coreAudio(PA_ERR_TIMEOUT), CaptureError::Kind::coreAudio,
+         QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode 8).")},
+        // A server that turns us away is told in words the user can act on.
+        {"serverRefused", CaptureError::coreAudio(PA_ERR_CONNECTIONREFUSED), CaptureError::Kind::coreAudio,
+         refusedConnection},
+        {"serverAccessDenied", CaptureError::coreAudio(PA_ERR_ACCESS), CaptureError::Kind::coreAudio,
+         refusedConnection},
         {"serverLargest", CaptureError::coreAudio(INT32_MIN), CaptureError::Kind::coreAudio,
          QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode -2147483648).")},
         {"screenCapture", CaptureError::screenCapture(QStringLiteral("<b>x</b>")), CaptureError::Kind::screenCapture,

@@ -6,6 +6,7 @@
 #include "BelvaneAudio/media/PlanarFloatBuffer.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/InterruptedRecording.h"
+#include "tests/support/audio/LoadedModule.h"
 #include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
@@ -29,6 +30,7 @@ namespace belvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::LoadedModule;
 using test::pactl;
 using test::runTask;
 using audio::AudioFileReader;
@@ -43,26 +45,6 @@ AudioInputDevice deviceNamed(const QString& name)
     }
     throw std::runtime_error("no source " + name.toStdString());
 }
-
-// A module on the test server for the length of a test.
-class LoadedModule {
-public:
-    explicit LoadedModule(const QStringList& arguments)
-        : m_module(pactl(QStringList{QStringLiteral("load-module")} + arguments))
-    {
-    }
-    ~LoadedModule() { unload(); }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    void unload()
-    {
-        if (!m_module.isEmpty())
-            pactl({QStringLiteral("unload-module"), std::exchange(m_module, QString())});
-    }
-
-private:
-    QString m_module;
-};
 
 // The next report, or nothing when the stream ended or none came in time.
 std::optional<CaptureProgress> nextReport(AsyncStream<CaptureProgress>& progress, std::chrono::milliseconds limit = 5s)

@@ -71,7 +71,7 @@ TEST(ScreenAudioSink, WritesTheStreamsAudioUnchanged)
         offset += frames;
     }
     const ScreenAudioResult result = runTask(sink.finish());
-    EXPECT_EQ(result, (ScreenAudioResult{5000.0 / 48000.0, 48000.0, 2}));
+    EXPECT_EQ(result, (ScreenAudioResult{5000.0 / 48000.0, 48000.0, 2, {}}));
     EXPECT_EQ(readInterleaved(path), audio);
     EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
@@ -93,7 +93,7 @@ TEST(ScreenAudioSink, TwoWaitingFinishCallsGetTheSameResult)
     sink.deliver(audio.data(), 4800);
     QCoro::Task<ScreenAudioResult> first = sink.finish();
     QCoro::Task<ScreenAudioResult> second = sink.finish();
-    const ScreenAudioResult expected{0.1, 48000.0, 2};
+    const ScreenAudioResult expected{0.1, 48000.0, 2, {}};
     EXPECT_EQ(runTask(std::move(second)), expected);
     EXPECT_EQ(runTask(std::move(first)), expected);
     EXPECT_EQ(runTask(sink.finish()), expected);
@@ -141,7 +141,7 @@ TEST(ScreenAudioSink, AStreamThatStopsByItselfKeepsTheAudio)
     const std::vector<CaptureProgress> reports = allProgress(progress);
     ASSERT_FALSE(reports.empty());
     EXPECT_LE(reports.back().elapsed, 0.1);
-    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{0.1, 48000.0, 2}));
+    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{0.1, 48000.0, 2, {}}));
     EXPECT_EQ(readInterleaved(path), audio);
 }
 
@@ -174,7 +174,7 @@ TEST(ScreenAudioSink, ABufferStartingAfterTheMaximumEndsTheRecording)
     EXPECT_EQ(reports.back().elapsed, 900.0);
     for (const CaptureProgress& report : reports)
         EXPECT_LE(report.elapsed, 900.0);
-    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{910.0, 100.0, 1}));
+    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{910.0, 100.0, 1, {}}));
     EXPECT_EQ(readInterleaved(path), ramp(91000, 1));
 }
 
@@ -216,45 +216,64 @@ INSTANTIATE_TEST_SUITE_P(Gaps, ScreenAudioSinkThrottle,
 struct LossCase {
     const char* name;
     std::int64_t buffers; // delivered while the writer is held up
-    bool hole;
-    bool fails;
+    bool hole;            // then a hole in the stream
+    std::int64_t kept;    // buffers the file keeps
+    bool lost;
 };
 
 class ScreenAudioSinkLoss : public testing::TestWithParam<LossCase> {};
 
-// Lossless or fails: 512 buffers may wait for the writer, one more is lost
-// audio, and so is a hole in the stream.
-TEST_P(ScreenAudioSinkLoss, LostAudioFailsTheRecordingAndRemovesTheFile)
+const QString kFallingBehind = QStringLiteral(
+    "Systemaudio konnte nicht aufgenommen werden: Der verlustfreie Audio-Writer konnte mit dem Systemaudio nicht "
+    "Schritt halten.");
+
+// 512 buffers may wait for the writer; one more is lost audio, and so is a
+// hole in the stream. Nothing after the first loss is taken, even where the
+// queue has room (two more buffers come after it): the file keeps what came
+// before, gap-free, the progress stream ends, and finish() says why the rest
+// is missing. A loss before any audio leaves nothing to keep.
+TEST_P(ScreenAudioSinkLoss, LostAudioKeepsTheRecordingUpToTheFirstLoss)
 {
     const LossCase& row = GetParam();
     const QString path = recordingPath(row.name);
     std::latch release(1);
     ScreenAudioSink sink(path, 900.0, [&] { release.wait(); });
+    AsyncStream<CaptureProgress> progress = sink.takeProgress();
     sink.prepare(kStereo48k);
-    const std::vector<float> audio = ramp(1024, 2);
-    for (std::int64_t i = 0; i < row.buffers; ++i)
-        sink.deliver(audio.data(), 1024);
+    std::int64_t delivered = 0;
+    const auto deliver = [&](std::int64_t buffers) {
+        for (std::int64_t i = 0; i < buffers; ++i, ++delivered)
+            sink.deliver(ramp(1024, 2, delivered * 1024).data(), 1024);
+    };
+    deliver(row.buffers);
     if (row.hole)
         sink.lost();
+    EXPECT_EQ(sink.hasLostAudio(), row.lost);
+    deliver(2);
     release.count_down();
-    if (!row.fails) {
-        EXPECT_EQ(runTask(sink.finish()).duration, double(row.buffers * 1024) / 48000.0);
+    if (row.lost)
+        allProgress(progress);
+    if (row.kept == 0) {
+        try {
+            runTask(sink.finish());
+            ADD_FAILURE() << "the recording did not fail";
+        } catch (const CaptureError& error) {
+            EXPECT_EQ(error.description(), kFallingBehind);
+        }
+        EXPECT_FALSE(QFile::exists(path));
         return;
     }
-    try {
-        runTask(sink.finish());
-        ADD_FAILURE() << "the recording did not fail";
-    } catch (const CaptureError& error) {
-        EXPECT_EQ(error.description(), QStringLiteral("Systemaudio konnte nicht aufgenommen werden: Der verlustfreie "
-                                                      "Audio-Writer konnte mit dem Systemaudio nicht Schritt halten."));
-    }
-    EXPECT_FALSE(QFile::exists(path));
+    const ScreenAudioResult result = runTask(sink.finish());
+    EXPECT_EQ(result, (ScreenAudioResult{double(row.kept * 1024) / 48000.0, 48000.0, 2,
+                                         row.lost ? kFallingBehind : QString()}));
+    EXPECT_EQ(readInterleaved(path), ramp(row.kept * 1024, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, ScreenAudioSinkLoss,
-                         testing::Values(LossCase{"FullQueue", 512, false, false},
-                                         LossCase{"OneBufferTooMany", 513, false, true},
-                                         LossCase{"Hole", 3, true, true}),
+                         testing::Values(LossCase{"FullQueue", 510, false, 512, false},
+                                         LossCase{"OneBufferTooMany", 513, false, 512, true},
+                                         LossCase{"Hole", 3, true, 3, true},
+                                         LossCase{"HoleBeforeAnyAudio", 0, true, 0, true}),
                          [](const testing::TestParamInfo<LossCase>& info) { return info.param.name; });
 
 } // namespace

@@ -3,10 +3,19 @@
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "tests/support/RunTask.h"
 
+#include <pulse/def.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace belvane::test {
 namespace {
+
+const QString refusedConnection = QStringLiteral(
+    "Systemaudio konnte nicht aufgenommen werden: Der Soundserver hat die Verbindung abgelehnt. Starte den "
+    "Soundserver oder melde dich als der Benutzer an, der ihn ausführt.");
 
 // Without a sound server there is nothing to choose: the picker cannot start,
 // and the chooser is never asked.
@@ -21,11 +30,36 @@ TEST(ScreenCapturePickerService, NoSoundServerIsAScreenCaptureFailure)
         FAIL() << "a choice was made";
     } catch (const CaptureError& error) {
         EXPECT_EQ(error.kind(), CaptureError::Kind::screenCapture);
-        EXPECT_TRUE(error.description().startsWith(
-            QStringLiteral("Systemaudio konnte nicht aufgenommen werden: Der Soundserver ist nicht erreichbar (Fehlercode ")))
-            << error.description().toStdString();
+        EXPECT_EQ(error.description(), refusedConnection);
     }
     EXPECT_FALSE(asked);
+}
+
+// A server that turns the connection away is told in words the user can act
+// on; any other failure keeps its code for a report.
+TEST(ScreenCapturePickerService, AServerFailureSaysWhatHappened)
+{
+    struct Row {
+        const char* name;
+        std::int32_t code;
+        QString description;
+    };
+    const std::vector<Row> rows{
+        {"connectionRefused", PA_ERR_CONNECTIONREFUSED, refusedConnection},
+        {"accessDenied", PA_ERR_ACCESS, refusedConnection},
+        {"timeout", PA_ERR_TIMEOUT,
+         QStringLiteral("Systemaudio konnte nicht aufgenommen werden: Der Soundserver ist nicht erreichbar (Fehlercode "
+                        "8).")},
+        {"terminated", PA_ERR_CONNECTIONTERMINATED,
+         QStringLiteral("Systemaudio konnte nicht aufgenommen werden: Der Soundserver ist nicht erreichbar (Fehlercode "
+                        "11).")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CaptureError error = ScreenCapturePickerService::serverFailure(row.code);
+        EXPECT_EQ(error.kind(), CaptureError::Kind::screenCapture);
+        EXPECT_EQ(error.description(), row.description);
+    }
 }
 
 } // namespace

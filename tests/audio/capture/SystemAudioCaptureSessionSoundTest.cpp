@@ -4,6 +4,8 @@
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "BelvaneAudio/capture/ScreenCapturePickerService.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/InterruptedRecording.h"
+#include "tests/support/audio/LoadedModule.h"
 #include "tests/support/audio/SoundServer.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
@@ -14,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace belvane::test {
 namespace {
@@ -164,6 +169,72 @@ TEST_F(SystemAudioSessionOnServer, AnOutputUnloadedWhileRecordingKeepsTheMateria
     readInterleaved(session.outputURL(), &frames);
     EXPECT_GE(document.duration(), 0.3);
     EXPECT_EQ(document.duration(), double(frames) / 48000.0);
+}
+
+// A writer that cannot keep up: it stalls at its tenth buffer until the
+// queue of 512 is full and the monitor's audio is lost. The take keeps every
+// buffer before the first loss, in order and with no gap, and stop() says so
+// with the kept part as a finished recording.
+TEST_F(SystemAudioSessionOnServer, AnOverflowKeepsTheTakeUpToTheFirstLoss)
+{
+    const QString output = QStringLiteral("belvane_session_lossy");
+    const LoadedModule sink({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + output,
+                             QStringLiteral("format=float32le"), QStringLiteral("rate=48000"),
+                             QStringLiteral("channels=2")});
+    const LoadedModule sine(
+        {QStringLiteral("module-sine"), QStringLiteral("sink=") + output, QStringLiteral("frequency=440")});
+    chooser.choose = targetFor(output);
+    std::atomic<bool> released = false;
+    std::atomic<int> written = 0;
+    const auto stall = [&released, &written] {
+        if (++written != 10)
+            return;
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (!released && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+    };
+    SystemAudioCaptureSession session(900.0, directories, chooser.picker(), {}, stall);
+    AsyncStream<CaptureProgress> progress = session.progress();
+    runTask(session.start({}));
+    // The monitor delivers in real time: 512 buffers of 1024 frames take about 11 s.
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (!session.hasLostAudio() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(20ms);
+    released = true;
+    ASSERT_TRUE(session.hasLostAudio()) << "the queue never filled";
+    follow(progress, [](double) { return false; });
+
+    const QString kept = QStringLiteral(
+        "Systemaudio konnte nicht aufgenommen werden: Der verlustfreie Audio-Writer konnte mit dem Systemaudio nicht "
+        "Schritt halten. Die Aufnahme bis zum ersten Verlust wurde behalten.");
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        try {
+            runTask(session.stop());
+            ADD_FAILURE() << "an overflow passed as a whole recording";
+        } catch (const InterruptedRecording& interrupted) {
+            EXPECT_EQ(interrupted.description(), kept);
+            const AudioDocument& document = interrupted.kept();
+            EXPECT_TRUE(document.isTemporaryRecording());
+            EXPECT_EQ(document.url(), QUrl::fromLocalFile(session.outputURL()));
+            std::int64_t frames = 0;
+            const std::vector<float> recorded = readInterleaved(session.outputURL(), &frames);
+            EXPECT_EQ(document.duration(), double(frames) / 48000.0);
+            // Nine buffers before the stall, then the full queue; no buffer is longer than 1024 frames.
+            EXPECT_EQ(written, 9 + 512);
+            EXPECT_LE(frames, (9 + 512) * 1024);
+            EXPECT_GE(frames, 48000 * 5);
+            // A 440 Hz sine moves by less than 0.06 from one frame to the
+            // next; a missing stretch would jump.
+            float largestStep = 0;
+            for (std::size_t i = 2; i < recorded.size(); ++i)
+                largestStep = std::max(largestStep, std::abs(recorded[i] - recorded[i - 2]));
+            EXPECT_LT(largestStep, 0.06F);
+            EXPECT_GT(*std::max_element(recorded.begin(), recorded.end()), 0.1F) << "the sine was not recorded";
+        }
+    }
+    runTask(session.cancel());
+    EXPECT_TRUE(QFile::exists(session.outputURL())) << "a cancel after the stop keeps the take";
 }
 
 // Picker: a cancelled choice may be tried again; a second start meanwhile is
