@@ -69,8 +69,6 @@ struct DialogCase {
     const char* name;
     // Raises the dialog on the window and returns it.
     std::function<QWidget*(DialogPlacementTest&, EditorWindowView&)> raise;
-    // Start-up can raise it before the window is first shown.
-    bool atStartUp = true;
 };
 
 void PrintTo(const DialogCase& row, std::ostream* out)
@@ -159,10 +157,11 @@ TEST_P(DialogCentringTest, OpensCentredOnTheShownWindow)
     saveScreenshot(&window, QStringLiteral("dialog-%1-window").arg(QString::fromLatin1(GetParam().name)));
 }
 
-TEST_P(DialogCentringTest, RaisedBeforeTheWindowShowsItStillOpensCentredOnIt)
+// The dialogs that start-up can raise before the window is first shown.
+class StartUpDialogCentringTest : public DialogCentringTest {};
+
+TEST_P(StartUpDialogCentringTest, RaisedBeforeTheWindowShowsItStillOpensCentredOnIt)
 {
-    if (!GetParam().atStartUp)
-        GTEST_SKIP() << "raised only from the shown editor";
     QWidget* dialog = raise();
     settle();
     showWindow();
@@ -170,11 +169,23 @@ TEST_P(DialogCentringTest, RaisedBeforeTheWindowShowsItStillOpensCentredOnIt)
     EXPECT_TRUE(centredOn(dialog, &window));
 }
 
+std::string caseName(const testing::TestParamInfo<DialogCase>& info)
+{
+    return info.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(OurDialogs, DialogCentringTest,
                          testing::Values(DialogCase{"alert", alert}, DialogCase{"recovery", recoveryPrompt},
-                                         DialogCase{"consent", consentSheet}, DialogCase{"handoff", handoffSheet, false},
+                                         DialogCase{"consent", consentSheet}, DialogCase{"handoff", handoffSheet},
                                          DialogCase{"save", savePanel}, DialogCase{"outputs", outputChooser}),
-                         [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+                         caseName);
+
+// The hand-off sheet follows an export in the shown editor, never start-up.
+INSTANTIATE_TEST_SUITE_P(OurDialogs, StartUpDialogCentringTest,
+                         testing::Values(DialogCase{"alert", alert}, DialogCase{"recovery", recoveryPrompt},
+                                         DialogCase{"consent", consentSheet}, DialogCase{"save", savePanel},
+                                         DialogCase{"outputs", outputChooser}),
+                         caseName);
 
 } // namespace
 } // namespace belvane::test
