@@ -1,5 +1,6 @@
 #include "tests/support/OrdinaryUser.h"
 
+#include "tests/support/AudioFixtures.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDirIterator>
@@ -85,6 +86,21 @@ std::string handToOrdinaryUser(const QString& folder)
             return why;
     }
     return {};
+}
+
+QString unreadableAudioFile(const QString& name, std::string& whyNot)
+{
+    const QString folder = scratchDirectory(name);
+    const QString path = folder + QStringLiteral("/locked.wav");
+    if (!QFile::copy(audioFixture({}), path)) {
+        whyNot = "the audio fixture could not be copied";
+        return {};
+    }
+    whyNot = handToOrdinaryUser(folder);
+    if (!whyNot.empty())
+        return {};
+    QFile::setPermissions(path, QFile::WriteOwner);
+    return path;
 }
 
 } // namespace belvane::test

@@ -28,4 +28,9 @@ OrdinaryUserRun runAsOrdinaryUser(const std::function<std::string()>& work,
 // it must let others pass. Returns why not, or an empty text.
 std::string handToOrdinaryUser(const QString& folder);
 
+// A generated audio file in a fresh scratch folder `name`, handed to the
+// ordinary user and then made unreadable (write for its owner only). Empty,
+// with whyNot saying why, when the folder cannot be handed over.
+QString unreadableAudioFile(const QString& name, std::string& whyNot);
+
 } // namespace belvane::test

@@ -173,12 +173,10 @@ TEST(AudioFileImporter, missingFileReportsTheSystemErrorInGerman)
 
 TEST(AudioFileImporter, fileWithoutReadPermissionIsUnreadable)
 {
-    const QString dir = test::scratchDirectory(QStringLiteral("importer-permission"));
-    const QString path = copyAs(test::audioFixture({}), dir, QStringLiteral("locked.wav"));
-    const std::string handed = test::handToOrdinaryUser(dir);
-    if (!handed.empty())
-        GTEST_SKIP() << handed;
-    QFile::setPermissions(path, QFile::WriteOwner);
+    std::string whyNot;
+    const QString path = test::unreadableAudioFile(QStringLiteral("importer-permission"), whyNot);
+    if (path.isEmpty())
+        GTEST_SKIP() << whyNot;
     const test::OrdinaryUserRun run = test::runAsOrdinaryUser([&path]() -> std::string {
         try {
             AudioFileImporter::inspectFile(QUrl::fromLocalFile(path));

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <cerrno>
 #include <cmath>
 #include <vector>
@@ -156,13 +154,10 @@ TEST(AudioFileReader, missingFileGivesAGermanError)
 // FFmpeg's numbers.
 TEST(AudioFileReader, aFileWithoutReadPermissionIsAccessDenied)
 {
-    const QString dir = test::scratchDirectory(QStringLiteral("reader-permission"));
-    const QString path = dir + QStringLiteral("/locked.wav");
-    ASSERT_TRUE(QFile::copy(test::audioFixture({}), path));
-    const std::string handed = test::handToOrdinaryUser(dir);
-    if (!handed.empty())
-        GTEST_SKIP() << handed;
-    QFile::setPermissions(path, QFile::WriteOwner);
+    std::string whyNot;
+    const QString path = test::unreadableAudioFile(QStringLiteral("reader-permission"), whyNot);
+    if (path.isEmpty())
+        GTEST_SKIP() << whyNot;
     const test::OrdinaryUserRun run = test::runAsOrdinaryUser([&path]() -> std::string {
         try {
             AudioFileReader reader(path);
