@@ -6,7 +6,7 @@
 #include "BelvaneApp/shell/StartupError.h"
 #include "BelvaneAudio/capture/AudioCaptureSessionFactory.h"
 #include "BelvaneAudio/media/AudioFileImporter.h"
-#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceProvider.h"
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneAudio/export/PreciseAACExporter.h"
 #include "BelvaneAudio/storage/ProjectRecoveryStore.h"
@@ -127,7 +127,7 @@ void AppContainer::build(const AppDirectories& directories)
 {
     m_defaults = openPrivateSettings();
     auto permissions = std::make_shared<SystemPermissionService>(*m_defaults);
-    auto deviceProvider = std::make_shared<CoreAudioDeviceProvider>();
+    auto deviceProvider = std::make_shared<SoundServerDeviceProvider>();
     auto importer = std::make_shared<AudioFileImporter>();
     // No override: the analyzer keeps its cache in the user's cache folder in every mode.
     auto analyzer = std::make_shared<WaveformAnalyzer>(65536, std::nullopt);

@@ -3,7 +3,7 @@
 // standard output after every progress report (the audio is in the file by
 // then), so a test can kill it in the middle of a recording.
 #include "BelvaneAudio/capture/AudioCaptureSessionFactory.h"
-#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceProvider.h"
 #include "BelvaneAudio/storage/AppDirectories.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 
@@ -29,7 +29,7 @@ QCoro::Task<> record(QString base, std::string server, int& status)
 {
     try {
         const AppDirectories directories(base);
-        CoreAudioDeviceProvider devices(server);
+        SoundServerDeviceProvider devices(server);
         const std::vector<AudioInputDevice> listed = co_await devices.currentInputDevices();
         const auto mic = std::find_if(listed.begin(), listed.end(), [](const AudioInputDevice& device) {
             return device.name == QStringLiteral("BelvaneTestMic");

@@ -1,6 +1,6 @@
 // The input-device list and the chosen device, the permission states and the
 // start-up work, against a held device provider.
-#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceError.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/support/RowNames.h"
 
@@ -117,7 +117,7 @@ TEST_F(EditorViewModelDevicesTest, ARefusedConnectionIsSaidOncePlainly)
                                          "melde dich als der Benutzer an, der ihn ausführt.");
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        deviceProvider->currentResults().pushError(CoreAudioDeviceError(PA_ERR_ACCESS));
+        deviceProvider->currentResults().pushError(SoundServerDeviceError(PA_ERR_ACCESS));
         vm().refreshInputDevices();
         settle();
         EXPECT_EQ(vm().inputDeviceErrorMessage(), plain);

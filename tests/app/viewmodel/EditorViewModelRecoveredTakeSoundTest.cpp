@@ -7,7 +7,7 @@
 #include "BelvaneAudio/capture/UnfinishedCaf.h"
 #include "BelvaneAudio/media/AudioFileImporter.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
-#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceProvider.h"
 #include "BelvaneAudio/soundserver/SystemPermissionService.h"
 #include "BelvaneAudio/storage/AppDirectories.h"
 #include "BelvaneAudio/storage/ProjectRecoveryStore.h"
@@ -103,7 +103,7 @@ protected:
         vm = std::make_unique<EditorViewModel>(
             std::make_shared<AudioFileImporter>(),
             std::make_shared<WaveformAnalyzer>(65536, base + QStringLiteral("/Waveforms")),
-            std::make_shared<CoreAudioDeviceProvider>(server), std::make_shared<SystemPermissionService>(defaults, server),
+            std::make_shared<SoundServerDeviceProvider>(server), std::make_shared<SystemPermissionService>(defaults, server),
             std::make_shared<AudioCaptureSessionFactory>(directories, std::make_shared<NoOutputPicker>(), server),
             std::make_shared<SelectionPreviewPlayer>(), std::make_shared<test::FakeAudioExporter>(),
             std::make_shared<ProjectRecoveryStore>(directories), QUrl::fromLocalFile(directories.recordings()));

@@ -2,7 +2,7 @@
 
 #include "BelvaneAudio/media/AudioFileReader.h"
 #include "BelvaneAudio/capture/CaptureError.h"
-#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceProvider.h"
 #include "BelvaneAudio/media/PlanarFloatBuffer.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/InterruptedRecording.h"
@@ -38,7 +38,7 @@ using audio::PlanarFloatBuffer;
 
 AudioInputDevice deviceNamed(const QString& name)
 {
-    CoreAudioDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
+    SoundServerDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
     for (const AudioInputDevice& device : runTask(provider.currentInputDevices())) {
         if (device.name == name)
             return device;

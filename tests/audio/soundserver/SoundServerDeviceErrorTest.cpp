@@ -1,4 +1,4 @@
-#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceError.h"
 
 #include "tests/support/RowNames.h"
 
@@ -25,7 +25,7 @@ class DeviceErrorText : public testing::TestWithParam<DeviceErrorRow> {};
 // on; any other failure keeps its code for a report.
 TEST_P(DeviceErrorText, saysWhatHappened)
 {
-    EXPECT_EQ(CoreAudioDeviceError(GetParam().status).description(), GetParam().text);
+    EXPECT_EQ(SoundServerDeviceError(GetParam().status).description(), GetParam().text);
 }
 
 const QString refused = QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starte den Soundserver oder "

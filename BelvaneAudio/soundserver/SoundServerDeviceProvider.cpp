@@ -1,6 +1,6 @@
-#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceProvider.h"
 
-#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceError.h"
 #include "BelvaneAudio/soundserver/PulseConnection.h"
 #include "BelvaneAudio/soundserver/PulseInputDevices.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
@@ -42,7 +42,7 @@ PulseConnection::Options connectionOptions(std::string server)
 
 } // namespace
 
-struct CoreAudioDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
+struct SoundServerDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
     // Destroyed in reverse order: the worker first (its reads use the
     // connection), then the connection (its loop posts to the notifier).
     QObject notifier;
@@ -82,7 +82,7 @@ struct CoreAudioDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
             PulseConnection::Lock lock(connection);
             return audio::readInputDevices(connection, lock, kServerTimeout);
         } catch (const PulseError& error) {
-            throw CoreAudioDeviceError(error.code());
+            throw SoundServerDeviceError(error.code());
         }
     }
 
@@ -137,7 +137,7 @@ struct CoreAudioDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
         std::optional<DeviceList> devices;
         try {
             devices = co_await self->read();
-        } catch (const CoreAudioDeviceError&) {
+        } catch (const SoundServerDeviceError&) {
             co_return; // subscribers keep their last list
         }
         if (self->lastPublished == devices)
@@ -161,20 +161,20 @@ struct CoreAudioDeviceProvider::Impl : std::enable_shared_from_this<Impl> {
     }
 };
 
-CoreAudioDeviceProvider::CoreAudioDeviceProvider(std::string server)
+SoundServerDeviceProvider::SoundServerDeviceProvider(std::string server)
     : m_impl(std::make_shared<Impl>(std::move(server)))
 {
 }
 
-CoreAudioDeviceProvider::~CoreAudioDeviceProvider() = default;
+SoundServerDeviceProvider::~SoundServerDeviceProvider() = default;
 
-QCoro::Task<std::vector<AudioInputDevice>> CoreAudioDeviceProvider::currentInputDevices()
+QCoro::Task<std::vector<AudioInputDevice>> SoundServerDeviceProvider::currentInputDevices()
 {
     const std::shared_ptr<Impl> impl = m_impl;
     co_return co_await impl->read();
 }
 
-QCoro::Task<AsyncStream<std::vector<AudioInputDevice>>> CoreAudioDeviceProvider::deviceUpdates()
+QCoro::Task<AsyncStream<std::vector<AudioInputDevice>>> SoundServerDeviceProvider::deviceUpdates()
 {
     const std::shared_ptr<Impl> impl = m_impl;
     impl->startListeningIfNeeded();
@@ -185,13 +185,13 @@ QCoro::Task<AsyncStream<std::vector<AudioInputDevice>>> CoreAudioDeviceProvider:
     try {
         DeviceList devices = co_await impl->read();
         continuation.yield(std::move(devices));
-    } catch (const CoreAudioDeviceError&) {
+    } catch (const SoundServerDeviceError&) {
         // The subscriber starts without a list and gets the next one.
     }
     co_return std::move(stream);
 }
 
-int CoreAudioDeviceProvider::subscriberCount() const
+int SoundServerDeviceProvider::subscriberCount() const
 {
     return static_cast<int>(m_impl->continuations.size());
 }

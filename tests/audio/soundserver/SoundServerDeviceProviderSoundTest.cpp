@@ -1,6 +1,6 @@
-#include "BelvaneAudio/soundserver/CoreAudioDeviceProvider.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceProvider.h"
 
-#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceError.h"
 #include "tests/support/audio/SoundServer.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/StreamWait.h"
@@ -61,7 +61,7 @@ TEST_F(DeviceProviderOnServer, ListsSourcesWithoutMonitorsDefaultFirstThenByName
     const LoadedSource ten(QStringLiteral("belvane_mic_10"), QStringLiteral("Mic 10"));
     const LoadedSource nine(QStringLiteral("belvane_mic_9"), QStringLiteral("Mic 9"));
     const LoadedSource lower(QStringLiteral("belvane_alpha"), QStringLiteral("alpha"));
-    CoreAudioDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
+    SoundServerDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
 
     const std::vector<AudioInputDevice> devices = runTask(provider.currentInputDevices());
     EXPECT_EQ(names(devices), (QStringList{QStringLiteral("BelvaneTestMic"), QStringLiteral("alpha"),
@@ -98,7 +98,7 @@ std::optional<DeviceList> nextListWhere(AsyncStream<DeviceList>& stream, const s
 
 TEST_F(DeviceProviderOnServer, SubscriberSeesSourcesComeAndGoButNeverMonitors)
 {
-    CoreAudioDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
+    SoundServerDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
     AsyncStream<DeviceList> updates = runTask(provider.deviceUpdates());
     const std::optional<DeviceList> first = runTask(updates.next());
     ASSERT_TRUE(first.has_value());
@@ -123,7 +123,7 @@ TEST_F(DeviceProviderOnServer, SubscriberSeesSourcesComeAndGoButNeverMonitors)
 TEST_F(DeviceProviderOnServer, ChangedDefaultReachesEverySubscriberAndALeaverIsRemoved)
 {
     const LoadedSource other(QStringLiteral("belvane_other_mic"), QStringLiteral("Anderes Mikrofon"));
-    CoreAudioDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
+    SoundServerDeviceProvider provider(test::soundServerVariable("PULSE_SERVER"));
     AsyncStream<DeviceList> staying = runTask(provider.deviceUpdates());
     {
         AsyncStream<DeviceList> leaving = runTask(provider.deviceUpdates());
@@ -143,11 +143,11 @@ TEST_F(DeviceProviderOnServer, ChangedDefaultReachesEverySubscriberAndALeaverIsR
 TEST_F(DeviceProviderOnServer, UnreachableServerSaysWhatTheUserCanDo)
 {
     QTemporaryDir folder;
-    CoreAudioDeviceProvider provider("unix:" + folder.filePath(QStringLiteral("none")).toStdString());
+    SoundServerDeviceProvider provider("unix:" + folder.filePath(QStringLiteral("none")).toStdString());
     try {
         runTask(provider.currentInputDevices());
         FAIL() << "listed devices of no server";
-    } catch (const CoreAudioDeviceError& error) {
+    } catch (const SoundServerDeviceError& error) {
         EXPECT_EQ(error.status(), PA_ERR_CONNECTIONREFUSED);
         EXPECT_EQ(error.description(),
                   QStringLiteral("Der Soundserver hat die Verbindung abgelehnt. Starte den Soundserver oder "

@@ -7,9 +7,9 @@
 namespace belvane {
 
 // The sound server's device list could not be read; status is libpulse's error code.
-class CoreAudioDeviceError : public BelvaneError {
+class SoundServerDeviceError : public BelvaneError {
 public:
-    explicit CoreAudioDeviceError(std::int32_t status);
+    explicit SoundServerDeviceError(std::int32_t status);
 
     std::int32_t status() const { return m_status; }
     QString description() const override;

@@ -19,18 +19,18 @@ namespace belvane {
 //
 // Lives on the thread that made it (the main thread), which needs an event
 // loop; the reads run on the provider's own worker.
-class CoreAudioDeviceProvider : public AudioDeviceProviding {
+class SoundServerDeviceProvider : public AudioDeviceProviding {
 public:
     using DeviceReader = std::function<std::vector<AudioInputDevice>()>;
 
     // server: the sound server's address, empty for the one PULSE_SERVER or
     // the client configuration names.
-    explicit CoreAudioDeviceProvider(std::string server = {});
-    ~CoreAudioDeviceProvider() override;
-    CoreAudioDeviceProvider(const CoreAudioDeviceProvider&) = delete;
-    CoreAudioDeviceProvider& operator=(const CoreAudioDeviceProvider&) = delete;
+    explicit SoundServerDeviceProvider(std::string server = {});
+    ~SoundServerDeviceProvider() override;
+    SoundServerDeviceProvider(const SoundServerDeviceProvider&) = delete;
+    SoundServerDeviceProvider& operator=(const SoundServerDeviceProvider&) = delete;
 
-    // Throws CoreAudioDeviceError with the server's error code.
+    // Throws SoundServerDeviceError with the server's error code.
     QCoro::Task<std::vector<AudioInputDevice>> currentInputDevices() override;
     // Starts with the current list (none if it cannot be read); then a new
     // list whenever the set of sources or the default one changes. Only the

@@ -1,15 +1,15 @@
-#include "BelvaneAudio/soundserver/CoreAudioDeviceError.h"
+#include "BelvaneAudio/soundserver/SoundServerDeviceError.h"
 
 #include "BelvaneAudio/soundserver/RefusedConnection.h"
 
 namespace belvane {
 
-CoreAudioDeviceError::CoreAudioDeviceError(std::int32_t status)
+SoundServerDeviceError::SoundServerDeviceError(std::int32_t status)
     : m_status(status)
 {
 }
 
-QString CoreAudioDeviceError::description() const
+QString SoundServerDeviceError::description() const
 {
     if (audio::isRefusedConnection(m_status))
         return audio::refusedConnectionText();
