@@ -18,14 +18,14 @@ CaptureError CaptureError::audioWriteFailed(QString text)
     return CaptureError(Kind::audioWriteFailed, std::move(text), 0);
 }
 
-CaptureError CaptureError::coreAudio(std::int32_t status)
+CaptureError CaptureError::soundServer(std::int32_t status)
 {
-    return CaptureError(Kind::coreAudio, {}, status);
+    return CaptureError(Kind::soundServer, {}, status);
 }
 
-CaptureError CaptureError::screenCapture(QString text)
+CaptureError CaptureError::systemAudio(QString text)
 {
-    return CaptureError(Kind::screenCapture, std::move(text), 0);
+    return CaptureError(Kind::systemAudio, std::move(text), 0);
 }
 
 CaptureError CaptureError::alreadyRunning() { return CaptureError(Kind::alreadyRunning, {}, 0); }
@@ -43,13 +43,13 @@ QString CaptureError::description() const
     switch (m_kind) {
     case Kind::audioWriteFailed:
         return QStringLiteral("Ein Audiobuffer konnte nicht gespeichert werden: ") + m_text;
-    case Kind::coreAudio:
+    case Kind::soundServer:
         if (audio::isRefusedConnection(m_status))
             return audio::refusedConnectionText();
         // The code is the sound server's (PulseAudio, also under PipeWire).
         return QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode ") + QString::number(m_status)
             + QStringLiteral(").");
-    case Kind::screenCapture:
+    case Kind::systemAudio:
         return QStringLiteral("Systemaudio konnte nicht aufgenommen werden: ") + m_text;
     case Kind::alreadyRunning:
         return QStringLiteral("Es läuft bereits eine Aufnahme.");

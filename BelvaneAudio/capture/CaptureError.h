@@ -15,8 +15,8 @@ class CaptureError : public BelvaneError {
 public:
     enum class Kind {
         audioWriteFailed,
-        coreAudio,     // the sound server refused; status holds libpulse's code
-        screenCapture, // system audio cannot be recorded: no output to choose, or its monitor failed
+        soundServer,     // the sound server refused; status holds libpulse's code
+        systemAudio, // system audio cannot be recorded: no output to choose, or its monitor failed
         alreadyRunning,
         notRunning,
         deviceUnavailable,
@@ -30,8 +30,8 @@ public:
 
     static CaptureError audioWriteFailed(QString text);
     // The sound server refused the recording; status is its error code.
-    static CaptureError coreAudio(std::int32_t status);
-    static CaptureError screenCapture(QString text);
+    static CaptureError soundServer(std::int32_t status);
+    static CaptureError systemAudio(QString text);
     static CaptureError alreadyRunning();
     static CaptureError notRunning();
     static CaptureError deviceUnavailable();
@@ -43,9 +43,9 @@ public:
     static CaptureError bufferOverflow();
 
     Kind kind() const { return m_kind; }
-    // The text of audioWriteFailed and screenCapture, empty otherwise.
+    // The text of audioWriteFailed and systemAudio, empty otherwise.
     const QString& text() const { return m_text; }
-    // The status of coreAudio, 0 otherwise.
+    // The status of soundServer, 0 otherwise.
     std::int32_t status() const { return m_status; }
 
     QString description() const override;

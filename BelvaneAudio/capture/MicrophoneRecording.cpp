@@ -46,7 +46,7 @@ CaptureError serverRefusal(int code)
 {
     if (code == PA_ERR_NOENTITY || code == PA_ERR_KILLED)
         return CaptureError::deviceUnavailable();
-    return CaptureError::coreAudio(code);
+    return CaptureError::soundServer(code);
 }
 
 PulseConnection::Options connectionOptions(const std::string& server)
@@ -91,7 +91,7 @@ void MicrophoneRecording::open()
     try {
         m_connection.connect(kServerTimeout);
     } catch (const PulseError& error) {
-        throw CaptureError::coreAudio(error.code());
+        throw CaptureError::soundServer(error.code());
     }
     PulseConnection::Lock lock(m_connection);
     SourceFacts facts;
@@ -116,7 +116,7 @@ void MicrophoneRecording::open()
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, facts.spec.rate, facts.spec.channels};
     m_stream.reset(pa_stream_new(m_connection.context(lock), "Aufnahme", &spec, &facts.map));
     if (!m_stream)
-        throw CaptureError::coreAudio(pa_context_errno(m_connection.context(lock)));
+        throw CaptureError::soundServer(pa_context_errno(m_connection.context(lock)));
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<std::uint32_t>(-1);
@@ -151,7 +151,7 @@ void MicrophoneRecording::open()
         m_connection.run(lock, [stream](pa_context*) { return pa_stream_cork(stream, 0, nullptr, nullptr); },
                          kServerTimeout);
     } catch (const PulseError& error) {
-        throw CaptureError::coreAudio(error.code());
+        throw CaptureError::soundServer(error.code());
     }
 }
 

@@ -114,12 +114,12 @@ struct MonitorCaptureStream::Impl {
         pa_channel_map_init_stereo(&map);
         stream.reset(pa_stream_new(connection.context(lock), "Systemaudio", &spec, &map));
         if (!stream)
-            throw CaptureError::coreAudio(contextError(lock));
+            throw CaptureError::soundServer(contextError(lock));
         const auto unset = static_cast<std::uint32_t>(-1);
         const pa_buffer_attr attributes{unset, unset, unset, unset, configuration.fragmentBytes};
         if (pa_stream_connect_record(stream.get(), configuration.sourceName.c_str(), &attributes, configuration.flags)
             < 0)
-            throw CaptureError::coreAudio(contextError(lock));
+            throw CaptureError::soundServer(contextError(lock));
         connection.waitUntilReady(lock, stream.get(), timeout);
 
         const pa_sample_spec* actual = pa_stream_get_sample_spec(stream.get());
@@ -131,7 +131,7 @@ struct MonitorCaptureStream::Impl {
         pa_stream_set_read_callback(stream.get(), &Impl::onRead, this);
         connection.setLostHandler([this] { endWithError(PA_ERR_CONNECTIONTERMINATED); });
         if (!cork(lock, false, timeout))
-            throw CaptureError::coreAudio(contextError(lock));
+            throw CaptureError::soundServer(contextError(lock));
     }
 };
 
@@ -174,7 +174,7 @@ void MonitorCaptureStream::start(std::chrono::milliseconds timeout)
     } catch (const PulseError& error) {
         PulseConnection::Lock lock(m_impl->connection);
         m_impl->stream.reset();
-        throw CaptureError::coreAudio(error.code());
+        throw CaptureError::soundServer(error.code());
     } catch (...) {
         PulseConnection::Lock lock(m_impl->connection);
         m_impl->stream.reset();
@@ -204,7 +204,7 @@ void MonitorCaptureStream::stop(std::chrono::milliseconds timeout)
     m_impl->ended = true;
     m_impl->stream.reset();
     if (!paused)
-        throw CaptureError::coreAudio(code);
+        throw CaptureError::soundServer(code);
 }
 
 } // namespace belvane::audio

@@ -73,10 +73,10 @@ public:
     const Configuration& configuration() const;
 
     // Connects, prepares the output and starts delivering. Throws
-    // CaptureError::coreAudio with the server's code, or what prepare() threw.
+    // CaptureError::soundServer with the server's code, or what prepare() threw.
     void start(std::chrono::milliseconds timeout);
     // Pauses the stream on the server, then disconnects it. A stream that has
-    // already ended stops without error. Throws CaptureError::coreAudio.
+    // already ended stops without error. Throws CaptureError::soundServer.
     void stop(std::chrono::milliseconds timeout);
 
 private:

@@ -147,7 +147,7 @@ struct ScreenAudioSink::Impl {
         try {
             writer->writeInterleaved(buffer.samples.data(), buffer.frames);
         } catch (const BelvaneError& error) {
-            throw CaptureError::screenCapture(error.description());
+            throw CaptureError::systemAudio(error.description());
         }
         lastEndFrame = start + buffer.frames;
         const double rate = format.sampleRate;
@@ -163,7 +163,7 @@ struct ScreenAudioSink::Impl {
     // Everything queued before the loss is written by now; the rest is gone.
     void interrupt()
     {
-        loss = CaptureError::screenCapture(fallingBehindText());
+        loss = CaptureError::systemAudio(fallingBehindText());
         acceptsBuffers = false;
         progressContinuation.finish();
     }
@@ -223,7 +223,7 @@ struct ScreenAudioSink::Impl {
         try {
             writer->close();
         } catch (const BelvaneError& error) {
-            fail(CaptureError::screenCapture(error.description()));
+            fail(CaptureError::systemAudio(error.description()));
             return;
         }
         writer.reset();

@@ -125,7 +125,7 @@ std::vector<SystemAudioTarget> ScreenCapturePickerService::listOutputs(const std
         throw serverFailure(error.code());
     }
     if (outputs.empty())
-        throw CaptureError::screenCapture(QStringLiteral("Es ist kein Audioausgabegerät vorhanden."));
+        throw CaptureError::systemAudio(QStringLiteral("Es ist kein Audioausgabegerät vorhanden."));
     const QString defaultName = QString::fromStdString(defaultSink);
     std::stable_partition(outputs.begin(), outputs.end(),
                           [&](const SystemAudioTarget& output) { return output.sinkName == defaultName; });
@@ -135,8 +135,8 @@ std::vector<SystemAudioTarget> ScreenCapturePickerService::listOutputs(const std
 CaptureError ScreenCapturePickerService::serverFailure(std::int32_t code)
 {
     if (audio::isRefusedConnection(code))
-        return CaptureError::screenCapture(audio::refusedConnectionText());
-    return CaptureError::screenCapture(QStringLiteral("Der Soundserver ist nicht erreichbar (Fehlercode ")
+        return CaptureError::systemAudio(audio::refusedConnectionText());
+    return CaptureError::systemAudio(QStringLiteral("Der Soundserver ist nicht erreichbar (Fehlercode ")
                                        + QString::number(code) + QStringLiteral(")."));
 }
 

@@ -50,7 +50,7 @@ public:
     QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token stop) override;
 
     // The outputs (sinks) with the default one first, the others in the
-    // server's order. Blocks up to timeout; throws CaptureError::screenCapture
+    // server's order. Blocks up to timeout; throws CaptureError::systemAudio
     // when no server answers or it has no output.
     static std::vector<SystemAudioTarget> listOutputs(const std::string& server, std::chrono::milliseconds timeout);
     // The failure of a listing the server did not answer; code is libpulse's.

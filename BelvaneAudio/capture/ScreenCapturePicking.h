@@ -17,7 +17,7 @@ public:
     // Main thread. The output device the user chose (no display is involved).
     // Throws Cancelled when the user cancels or stop fires,
     // CaptureError::alreadyRunning while a choice is pending and
-    // CaptureError::screenCapture when there is nothing to choose from.
+    // CaptureError::systemAudio when there is nothing to choose from.
     virtual QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token stop) = 0;
 };
 

@@ -192,7 +192,7 @@ QCoro::Task<> SystemAudioCaptureSession::start(std::stop_token stop)
         stream = std::make_shared<MonitorCaptureStream>(*choice->target, *state->sink, state->server);
     } catch (const audio::PulseError& error) {
         state->isStarting = false;
-        throw CaptureError::coreAudio(error.code());
+        throw CaptureError::soundServer(error.code());
     }
     state->stream = stream;
     auto starting = [stream] { stream->start(kStreamTimeout); };

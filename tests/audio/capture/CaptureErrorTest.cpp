@@ -28,18 +28,18 @@ TEST(CaptureError, EveryCaseHasItsGermanText)
          QStringLiteral("Ein Audiobuffer konnte nicht gespeichert werden: Datenträger voll")},
         {"writeFailedEmpty", CaptureError::audioWriteFailed({}), CaptureError::Kind::audioWriteFailed,
          QStringLiteral("Ein Audiobuffer konnte nicht gespeichert werden: ")},
-        {"serverNegative", CaptureError::coreAudio(-50), CaptureError::Kind::coreAudio,
+        {"serverNegative", CaptureError::soundServer(-50), CaptureError::Kind::soundServer,
          QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode -50).")},
-        {"serverTimedOut", CaptureError::coreAudio(PA_ERR_TIMEOUT), CaptureError::Kind::coreAudio,
+        {"serverTimedOut", CaptureError::soundServer(PA_ERR_TIMEOUT), CaptureError::Kind::soundServer,
          QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode 8).")},
         // A server that turns us away is told in words the user can act on.
-        {"serverRefused", CaptureError::coreAudio(PA_ERR_CONNECTIONREFUSED), CaptureError::Kind::coreAudio,
+        {"serverRefused", CaptureError::soundServer(PA_ERR_CONNECTIONREFUSED), CaptureError::Kind::soundServer,
          refusedConnection},
-        {"serverAccessDenied", CaptureError::coreAudio(PA_ERR_ACCESS), CaptureError::Kind::coreAudio,
+        {"serverAccessDenied", CaptureError::soundServer(PA_ERR_ACCESS), CaptureError::Kind::soundServer,
          refusedConnection},
-        {"serverLargest", CaptureError::coreAudio(INT32_MIN), CaptureError::Kind::coreAudio,
+        {"serverLargest", CaptureError::soundServer(INT32_MIN), CaptureError::Kind::soundServer,
          QStringLiteral("PulseAudio hat die Aufnahme abgelehnt (Fehlercode -2147483648).")},
-        {"screenCapture", CaptureError::screenCapture(QStringLiteral("<b>x</b>")), CaptureError::Kind::screenCapture,
+        {"systemAudio", CaptureError::systemAudio(QStringLiteral("<b>x</b>")), CaptureError::Kind::systemAudio,
          QStringLiteral("Systemaudio konnte nicht aufgenommen werden: <b>x</b>")},
         {"alreadyRunning", CaptureError::alreadyRunning(), CaptureError::Kind::alreadyRunning,
          QStringLiteral("Es läuft bereits eine Aufnahme.")},
@@ -70,7 +70,7 @@ TEST(CaptureError, EveryCaseHasItsGermanText)
 
 TEST(CaptureError, CarriesItsValues)
 {
-    EXPECT_EQ(CaptureError::coreAudio(-50).status(), -50);
+    EXPECT_EQ(CaptureError::soundServer(-50).status(), -50);
     EXPECT_EQ(CaptureError::audioWriteFailed(QStringLiteral("x")).text(), QStringLiteral("x"));
     EXPECT_EQ(CaptureError::notRunning().status(), 0);
     EXPECT_TRUE(CaptureError::notRunning().text().isEmpty());

@@ -102,7 +102,7 @@ TEST(MonitorCaptureStreamOnServer, AMissingOutputIsRefusedWithTheServersCode)
         stream.start(5s);
         FAIL() << "the stream started";
     } catch (const CaptureError& error) {
-        EXPECT_EQ(error.kind(), CaptureError::Kind::coreAudio);
+        EXPECT_EQ(error.kind(), CaptureError::Kind::soundServer);
         EXPECT_EQ(error.status(), PA_ERR_NOENTITY);
     }
 }

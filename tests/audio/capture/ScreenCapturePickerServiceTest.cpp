@@ -29,7 +29,7 @@ TEST(ScreenCapturePickerService, NoSoundServerIsAScreenCaptureFailure)
         runTask(picker.chooseDisplay({}));
         FAIL() << "a choice was made";
     } catch (const CaptureError& error) {
-        EXPECT_EQ(error.kind(), CaptureError::Kind::screenCapture);
+        EXPECT_EQ(error.kind(), CaptureError::Kind::systemAudio);
         EXPECT_EQ(error.description(), refusedConnection);
     }
     EXPECT_FALSE(asked);
@@ -57,7 +57,7 @@ TEST(ScreenCapturePickerService, AServerFailureSaysWhatHappened)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const CaptureError error = ScreenCapturePickerService::serverFailure(row.code);
-        EXPECT_EQ(error.kind(), CaptureError::Kind::screenCapture);
+        EXPECT_EQ(error.kind(), CaptureError::Kind::systemAudio);
         EXPECT_EQ(error.description(), row.description);
     }
 }
