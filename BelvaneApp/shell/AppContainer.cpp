@@ -10,7 +10,7 @@
 #include "BelvaneAudio/platform/PlatformError.h"
 #include "BelvaneAudio/export/PreciseAACExporter.h"
 #include "BelvaneAudio/storage/ProjectRecoveryStore.h"
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 #include "BelvaneAudio/soundserver/SystemPermissionService.h"
 #include "BelvaneAudio/waveform/WaveformAnalyzer.h"
@@ -62,11 +62,11 @@ void writeAll(int descriptor, const QByteArray& bytes)
 
 // Asks whichever chooser is installed when the question comes; the dismissal
 // goes to the one that asked.
-ScreenCapturePickerService::Chooser forwardingChooser(std::shared_ptr<ScreenCapturePickerService::Chooser> installed)
+OutputPickerService::Chooser forwardingChooser(std::shared_ptr<OutputPickerService::Chooser> installed)
 {
-    auto asking = std::make_shared<ScreenCapturePickerService::Chooser>();
-    ScreenCapturePickerService::Chooser forwarding;
-    forwarding.present = [installed, asking](std::vector<SystemAudioTarget> outputs, ScreenCapturePickerService::Answer answer) {
+    auto asking = std::make_shared<OutputPickerService::Chooser>();
+    OutputPickerService::Chooser forwarding;
+    forwarding.present = [installed, asking](std::vector<SystemAudioTarget> outputs, OutputPickerService::Answer answer) {
         *asking = *installed;
         asking->present(std::move(outputs), std::move(answer));
     };
@@ -118,9 +118,9 @@ AppContainer::AppContainer(AppLaunch launch)
 
 AppContainer::~AppContainer() = default;
 
-void AppContainer::setOutputChooser(ScreenCapturePickerService::Chooser chooser)
+void AppContainer::setOutputChooser(OutputPickerService::Chooser chooser)
 {
-    *m_outputChooser = chooser.present ? std::move(chooser) : ScreenCapturePickerService::defaultOutputChooser();
+    *m_outputChooser = chooser.present ? std::move(chooser) : OutputPickerService::defaultOutputChooser();
 }
 
 void AppContainer::build(const AppDirectories& directories)
@@ -134,7 +134,7 @@ void AppContainer::build(const AppDirectories& directories)
     auto previewPlayer = std::make_shared<SelectionPreviewPlayer>();
     auto recovery = std::make_shared<ProjectRecoveryStore>(directories);
     auto exporter = std::make_shared<PreciseAACExporter>(directories);
-    auto picker = std::make_shared<ScreenCapturePickerService>(forwardingChooser(m_outputChooser));
+    auto picker = std::make_shared<OutputPickerService>(forwardingChooser(m_outputChooser));
     auto captureFactory = std::make_shared<AudioCaptureSessionFactory>(directories, picker);
 
     auto model = std::make_unique<EditorViewModel>(importer, analyzer, deviceProvider, permissions, captureFactory,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 #include "BelvaneAudio/storage/AppDirectories.h"
 
 #include <QByteArray>
@@ -53,7 +53,7 @@ public:
     // Until then, and in runs without a window (the release smoke test),
     // the default output is taken without asking. A question already open
     // stays with the chooser that asked it.
-    void setOutputChooser(ScreenCapturePickerService::Chooser chooser);
+    void setOutputChooser(OutputPickerService::Chooser chooser);
 
     // Whole arguments, case-sensitive, first rule wins: "--ui-testing" works in
     // <temporary>/BelvaneUITests-<processIdentifier>, "--release-smoke-test" in
@@ -76,8 +76,8 @@ private:
     std::unique_ptr<QSettings> m_defaults;
     std::unique_ptr<InstanceLock> m_lock;
     // The chooser the picker asks now; shared with the picker's forwarding chooser.
-    std::shared_ptr<ScreenCapturePickerService::Chooser> m_outputChooser =
-        std::make_shared<ScreenCapturePickerService::Chooser>(ScreenCapturePickerService::defaultOutputChooser());
+    std::shared_ptr<OutputPickerService::Chooser> m_outputChooser =
+        std::make_shared<OutputPickerService::Chooser>(OutputPickerService::defaultOutputChooser());
     std::unique_ptr<EditorViewModel> m_model;
     std::optional<QString> m_startupError;
 };

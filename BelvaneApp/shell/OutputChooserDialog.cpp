@@ -20,7 +20,7 @@ namespace {
 
 // One question to the user: its answer goes out once.
 struct PendingChoice {
-    ScreenCapturePickerService::Answer answer;
+    OutputPickerService::Answer answer;
     bool answered = false;
 
     void give(std::optional<SystemAudioTarget> choice)
@@ -96,12 +96,12 @@ std::optional<SystemAudioTarget> OutputChooserDialog::selectedOutput() const
     return m_outputs[static_cast<std::size_t>(row)];
 }
 
-ScreenCapturePickerService::Chooser OutputChooserDialog::chooser(QWidget* window)
+OutputPickerService::Chooser OutputChooserDialog::chooser(QWidget* window)
 {
     auto open = std::make_shared<QPointer<OutputChooserDialog>>();
-    ScreenCapturePickerService::Chooser result;
+    OutputPickerService::Chooser result;
     result.present = [window = QPointer<QWidget>(window), open](std::vector<SystemAudioTarget> outputs,
-                                                               ScreenCapturePickerService::Answer answer) {
+                                                               OutputPickerService::Answer answer) {
         auto pending = std::make_shared<PendingChoice>(PendingChoice{std::move(answer)});
         auto* dialog = new OutputChooserDialog(std::move(outputs), window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

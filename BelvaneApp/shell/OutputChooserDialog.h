@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 
 #include <QDialog>
 
@@ -30,7 +30,7 @@ public:
     // The picker's chooser: opens this dialog window-modally on `window` and
     // answers exactly once, with the choice or, for a cancel, nothing; also when
     // the dialog goes with its window. `dismiss` cancels a dialog still open.
-    static ScreenCapturePickerService::Chooser chooser(QWidget* window);
+    static OutputPickerService::Chooser chooser(QWidget* window);
 
 private:
     std::vector<SystemAudioTarget> m_outputs;

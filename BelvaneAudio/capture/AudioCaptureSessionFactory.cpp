@@ -9,7 +9,7 @@
 namespace belvane {
 
 AudioCaptureSessionFactory::AudioCaptureSessionFactory(AppDirectories directories,
-                                                       std::shared_ptr<ScreenCapturePicking> picker,
+                                                       std::shared_ptr<OutputPicking> picker,
                                                        std::string server)
     : m_directories(std::move(directories))
     , m_picker(std::move(picker))

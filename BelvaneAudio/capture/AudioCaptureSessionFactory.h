@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BelvaneAudio/storage/AppDirectories.h"
-#include "BelvaneAudio/capture/ScreenCapturePicking.h"
+#include "BelvaneAudio/capture/OutputPicking.h"
 #include "BelvaneCore/services/AudioCaptureSessionCreating.h"
 #include "BelvaneCore/domain/AudioInputDevice.h"
 
@@ -17,7 +17,7 @@ namespace belvane {
 class AudioCaptureSessionFactory final : public AudioCaptureSessionCreating {
 public:
     // server: the sound server's address, empty for the usual one.
-    AudioCaptureSessionFactory(AppDirectories directories, std::shared_ptr<ScreenCapturePicking> picker,
+    AudioCaptureSessionFactory(AppDirectories directories, std::shared_ptr<OutputPicking> picker,
                                std::string server = {});
 
     // Never suspends. Throws invalidAudioFormat for a file source, and the
@@ -27,7 +27,7 @@ public:
 
 private:
     const AppDirectories m_directories;
-    const std::shared_ptr<ScreenCapturePicking> m_picker;
+    const std::shared_ptr<OutputPicking> m_picker;
     const std::string m_server;
 };
 

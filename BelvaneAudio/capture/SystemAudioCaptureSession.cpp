@@ -54,7 +54,7 @@ struct SystemAudioCaptureSession::State {
     double maximumDuration = kLongestRecording;
     QString outputURL;
     QString recordings;
-    std::shared_ptr<ScreenCapturePicking> picker;
+    std::shared_ptr<OutputPicking> picker;
     std::string server;
     // Declared before the stream, which delivers into it, so it is destroyed after it.
     std::shared_ptr<ScreenAudioSink> sink;
@@ -97,7 +97,7 @@ struct SystemAudioCaptureSession::State {
 };
 
 SystemAudioCaptureSession::SystemAudioCaptureSession(double maximumDuration, const AppDirectories& directories,
-                                                     std::shared_ptr<ScreenCapturePicking> picker,
+                                                     std::shared_ptr<OutputPicking> picker,
                                                      std::string server, std::function<void()> beforeEachWrite)
     : m_state(std::make_shared<State>())
 {
@@ -166,7 +166,7 @@ QCoro::Task<> SystemAudioCaptureSession::start(std::stop_token stop)
     const auto choice = std::make_shared<PickerOutcome>();
     auto choose = [picker = state->picker, choice](std::stop_token token) -> QCoro::Task<> {
         try {
-            choice->target = co_await picker->chooseDisplay(token);
+            choice->target = co_await picker->chooseOutput(token);
         } catch (...) {
             choice->error = std::current_exception();
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BelvaneAudio/storage/AppDirectories.h"
-#include "BelvaneAudio/capture/ScreenCapturePicking.h"
+#include "BelvaneAudio/capture/OutputPicking.h"
 #include "BelvaneCore/services/AudioCaptureSession.h"
 
 #include <functional>
@@ -34,7 +34,7 @@ public:
     // beforeEachWrite runs on the writer's thread before each buffer it
     // writes, for tests that slow the writer until audio is lost.
     SystemAudioCaptureSession(double maximumDuration, const AppDirectories& directories,
-                              std::shared_ptr<ScreenCapturePicking> picker, std::string server = {},
+                              std::shared_ptr<OutputPicking> picker, std::string server = {},
                               std::function<void()> beforeEachWrite = {});
     ~SystemAudioCaptureSession() override;
     SystemAudioCaptureSession(const SystemAudioCaptureSession&) = delete;

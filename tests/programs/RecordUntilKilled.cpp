@@ -20,9 +20,9 @@ namespace {
 
 using namespace belvane;
 
-class NoOutputPicker : public ScreenCapturePicking {
+class NoOutputPicker : public OutputPicking {
 public:
-    QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token) override { throw Cancelled(); }
+    QCoro::Task<SystemAudioTarget> chooseOutput(std::stop_token) override { throw Cancelled(); }
 };
 
 QCoro::Task<> record(QString base, std::string server, int& status)

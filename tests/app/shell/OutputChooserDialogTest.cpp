@@ -39,7 +39,7 @@ protected:
     }
 
     QWidget window;
-    ScreenCapturePickerService::Chooser chooser;
+    OutputPickerService::Chooser chooser;
     std::vector<std::optional<SystemAudioTarget>> answers;
 };
 
@@ -120,7 +120,7 @@ TEST_F(OutputChooserDialogTest, ADismissalOrTheWindowGoingCancelsTheOpenQuestion
 
     auto transient = std::make_unique<QWidget>();
     transient->show();
-    ScreenCapturePickerService::Chooser onTransient = OutputChooserDialog::chooser(transient.get());
+    OutputPickerService::Chooser onTransient = OutputChooserDialog::chooser(transient.get());
     int transientAnswers = 0;
     onTransient.present(outputs(), [&](std::optional<SystemAudioTarget> choice) {
         ++transientAnswers;

@@ -35,9 +35,9 @@ using test::loudestPeak;
 using test::waitUntil;
 
 // This test records an input device only; the output picker is never asked.
-class NoOutputPicker : public ScreenCapturePicking {
+class NoOutputPicker : public OutputPicking {
 public:
-    QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token) override { throw Cancelled(); }
+    QCoro::Task<SystemAudioTarget> chooseOutput(std::stop_token) override { throw Cancelled(); }
 };
 
 QCoro::Task<> runOperation(QCoro::Task<> task, bool* done)

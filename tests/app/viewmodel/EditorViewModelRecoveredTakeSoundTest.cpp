@@ -36,9 +36,9 @@ using test::waitUntil;
 // The microphone session writes buffers of this many frames.
 constexpr std::int64_t kBufferFrames = 4096;
 
-class NoOutputPicker : public ScreenCapturePicking {
+class NoOutputPicker : public OutputPicking {
 public:
-    QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token) override { throw Cancelled(); }
+    QCoro::Task<SystemAudioTarget> chooseOutput(std::stop_token) override { throw Cancelled(); }
 };
 
 // What the killed recorder said: its file and the seconds it had written.

@@ -92,7 +92,7 @@ protected:
 public:
     // What the raisers keep running while the dialog shows.
     std::optional<RunningTask<std::optional<QUrl>>> saving;
-    ScreenCapturePickerService::Chooser outputs;
+    OutputPickerService::Chooser outputs;
 };
 
 QWidget* alert(DialogPlacementTest&, EditorWindowView& window)

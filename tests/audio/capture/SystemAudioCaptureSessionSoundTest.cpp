@@ -2,7 +2,7 @@
 
 #include "BelvaneAudio/media/AudioFileReader.h"
 #include "BelvaneAudio/capture/CaptureError.h"
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/InterruptedRecording.h"
 #include "tests/support/audio/LoadedModule.h"
@@ -25,7 +25,7 @@ namespace belvane::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Answer = ScreenCapturePickerService::Answer;
+using Answer = OutputPickerService::Answer;
 
 SystemAudioTarget targetFor(const QString& sink)
 {
@@ -37,16 +37,16 @@ struct Chooser {
     std::optional<SystemAudioTarget> choose;
     std::vector<Answer> held;
 
-    std::shared_ptr<ScreenCapturePickerService> picker()
+    std::shared_ptr<OutputPickerService> picker()
     {
-        ScreenCapturePickerService::Chooser chooser;
+        OutputPickerService::Chooser chooser;
         chooser.present = [this](std::vector<SystemAudioTarget>, Answer answer) {
             if (choose)
                 answer(choose);
             else
                 held.push_back(std::move(answer));
         };
-        return std::make_shared<ScreenCapturePickerService>(chooser);
+        return std::make_shared<OutputPickerService>(chooser);
     }
 };
 

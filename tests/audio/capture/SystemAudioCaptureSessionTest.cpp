@@ -1,7 +1,7 @@
 #include "BelvaneAudio/capture/SystemAudioCaptureSession.h"
 
 #include "BelvaneAudio/capture/CaptureError.h"
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

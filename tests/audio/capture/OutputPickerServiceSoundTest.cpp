@@ -1,4 +1,4 @@
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
@@ -10,7 +10,7 @@
 namespace belvane::test {
 namespace {
 
-using Answer = ScreenCapturePickerService::Answer;
+using Answer = OutputPickerService::Answer;
 
 // A chooser that keeps the question for the test to answer.
 struct HeldChooser {
@@ -18,9 +18,9 @@ struct HeldChooser {
     std::vector<Answer> answers;
     int dismissals = 0;
 
-    ScreenCapturePickerService::Chooser chooser()
+    OutputPickerService::Chooser chooser()
     {
-        ScreenCapturePickerService::Chooser result;
+        OutputPickerService::Chooser result;
         result.present = [this](std::vector<SystemAudioTarget> offered, Answer answer) {
             outputs = std::move(offered);
             answers.push_back(std::move(answer));
@@ -36,21 +36,21 @@ SystemAudioTarget testSinkTarget()
     return SystemAudioTarget{sink, sink + QStringLiteral(".monitor"), QStringLiteral("BelvaneTestSink")};
 }
 
-TEST(ScreenCapturePickerOnServer, TheDefaultChooserTakesTheDefaultOutput)
+TEST(OutputPickerOnServer, TheDefaultChooserTakesTheDefaultOutput)
 {
-    ScreenCapturePickerService picker(ScreenCapturePickerService::defaultOutputChooser());
-    EXPECT_EQ(runTask(picker.chooseDisplay({})), testSinkTarget());
+    OutputPickerService picker(OutputPickerService::defaultOutputChooser());
+    EXPECT_EQ(runTask(picker.chooseOutput({})), testSinkTarget());
 }
 
 // The default output comes first, to be preselected; the user's choice is returned.
-TEST(ScreenCapturePickerOnServer, OffersEveryOutputWithTheDefaultFirst)
+TEST(OutputPickerOnServer, OffersEveryOutputWithTheDefaultFirst)
 {
     const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                   QStringLiteral("sink_name=belvane_picker_extra"),
                                   QStringLiteral("sink_properties=device.description=Zweitausgang")});
     HeldChooser held;
-    ScreenCapturePickerService picker(held.chooser());
-    RunningTask<SystemAudioTarget> choice(picker.chooseDisplay({}));
+    OutputPickerService picker(held.chooser());
+    RunningTask<SystemAudioTarget> choice(picker.chooseOutput({}));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
     pactl({QStringLiteral("unload-module"), module});
     ASSERT_EQ(held.outputs.size(), 2U);
@@ -65,19 +65,19 @@ TEST(ScreenCapturePickerOnServer, OffersEveryOutputWithTheDefaultFirst)
 
 // A second choice while one is pending is refused and leaves the first alone;
 // the first answer wins, a later one is ignored, and a cancel is a cancellation.
-TEST(ScreenCapturePickerOnServer, OneChoiceAtATimeAndTheFirstAnswerWins)
+TEST(OutputPickerOnServer, OneChoiceAtATimeAndTheFirstAnswerWins)
 {
     HeldChooser held;
-    ScreenCapturePickerService picker(held.chooser());
-    RunningTask<SystemAudioTarget> first(picker.chooseDisplay({}));
-    EXPECT_THROW(runTask(picker.chooseDisplay({})), CaptureError);
+    OutputPickerService picker(held.chooser());
+    RunningTask<SystemAudioTarget> first(picker.chooseOutput({}));
+    EXPECT_THROW(runTask(picker.chooseOutput({})), CaptureError);
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
     held.answers[0](std::nullopt);
     held.answers[0](testSinkTarget());
     ASSERT_TRUE(waitUntil([&] { return first.done; }));
     EXPECT_TRUE(isCancellation(first.error));
 
-    RunningTask<SystemAudioTarget> again(picker.chooseDisplay({}));
+    RunningTask<SystemAudioTarget> again(picker.chooseOutput({}));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 2; }));
     held.answers[1](testSinkTarget());
     ASSERT_TRUE(waitUntil([&] { return again.done; }));
@@ -87,12 +87,12 @@ TEST(ScreenCapturePickerOnServer, OneChoiceAtATimeAndTheFirstAnswerWins)
 
 // Stopping the waiting task closes the question and ends with a cancellation;
 // the picker then takes a new choice.
-TEST(ScreenCapturePickerOnServer, AStoppedWaitDismissesTheChooser)
+TEST(OutputPickerOnServer, AStoppedWaitDismissesTheChooser)
 {
     HeldChooser held;
-    ScreenCapturePickerService picker(held.chooser());
+    OutputPickerService picker(held.chooser());
     std::stop_source stop;
-    RunningTask<SystemAudioTarget> choice(picker.chooseDisplay(stop.get_token()));
+    RunningTask<SystemAudioTarget> choice(picker.chooseOutput(stop.get_token()));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 1; }));
     stop.request_stop();
     ASSERT_TRUE(waitUntil([&] { return choice.done; }));
@@ -100,7 +100,7 @@ TEST(ScreenCapturePickerOnServer, AStoppedWaitDismissesTheChooser)
     EXPECT_EQ(held.dismissals, 1);
     held.answers[0](testSinkTarget());
 
-    RunningTask<SystemAudioTarget> again(picker.chooseDisplay({}));
+    RunningTask<SystemAudioTarget> again(picker.chooseOutput({}));
     ASSERT_TRUE(waitUntil([&] { return held.answers.size() == 2; }));
     held.answers[1](testSinkTarget());
     ASSERT_TRUE(waitUntil([&] { return again.done; }));

@@ -1,4 +1,4 @@
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "BelvaneAudio/soundserver/PulseConnection.h"
@@ -28,7 +28,7 @@ void requireMainThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread())
-        throw std::logic_error("ScreenCapturePickerService is used off the main thread");
+        throw std::logic_error("OutputPickerService is used off the main thread");
 }
 
 void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata)
@@ -45,21 +45,21 @@ using ChoiceStream = AsyncStream<std::optional<SystemAudioTarget>>;
 
 } // namespace
 
-struct ScreenCapturePickerService::Impl {
+struct OutputPickerService::Impl {
     Chooser chooser;
     std::string server;
     SerialExecutor executor;
     bool pending = false;
 };
 
-ScreenCapturePickerService::Chooser ScreenCapturePickerService::defaultOutputChooser()
+OutputPickerService::Chooser OutputPickerService::defaultOutputChooser()
 {
     Chooser chooser;
     chooser.present = [](std::vector<SystemAudioTarget> outputs, Answer answer) { answer(outputs.front()); };
     return chooser;
 }
 
-ScreenCapturePickerService::ScreenCapturePickerService(Chooser chooser, std::string server)
+OutputPickerService::OutputPickerService(Chooser chooser, std::string server)
     : m_impl(std::make_shared<Impl>())
 {
     requireMainThread();
@@ -67,9 +67,9 @@ ScreenCapturePickerService::ScreenCapturePickerService(Chooser chooser, std::str
     m_impl->server = std::move(server);
 }
 
-ScreenCapturePickerService::~ScreenCapturePickerService() = default;
+OutputPickerService::~OutputPickerService() = default;
 
-QCoro::Task<SystemAudioTarget> ScreenCapturePickerService::chooseDisplay(std::stop_token stop)
+QCoro::Task<SystemAudioTarget> OutputPickerService::chooseOutput(std::stop_token stop)
 {
     requireMainThread();
     // The choice keeps the service's state alive until it has ended.
@@ -106,7 +106,7 @@ QCoro::Task<SystemAudioTarget> ScreenCapturePickerService::chooseDisplay(std::st
     co_return target;
 }
 
-std::vector<SystemAudioTarget> ScreenCapturePickerService::listOutputs(const std::string& server,
+std::vector<SystemAudioTarget> OutputPickerService::listOutputs(const std::string& server,
                                                                        std::chrono::milliseconds timeout)
 {
     PulseConnection::Options options;
@@ -132,7 +132,7 @@ std::vector<SystemAudioTarget> ScreenCapturePickerService::listOutputs(const std
     return outputs;
 }
 
-CaptureError ScreenCapturePickerService::serverFailure(std::int32_t code)
+CaptureError OutputPickerService::serverFailure(std::int32_t code)
 {
     if (audio::isRefusedConnection(code))
         return CaptureError::systemAudio(audio::refusedConnectionText());

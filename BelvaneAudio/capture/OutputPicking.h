@@ -9,16 +9,16 @@
 namespace belvane {
 
 // Asks the user which output device's sound a system-audio recording takes
-// (implemented by ScreenCapturePickerService; tests hand in their own).
-class ScreenCapturePicking {
+// (implemented by OutputPickerService; tests hand in their own).
+class OutputPicking {
 public:
-    virtual ~ScreenCapturePicking() = default;
+    virtual ~OutputPicking() = default;
 
     // Main thread. The output device the user chose (no display is involved).
     // Throws Cancelled when the user cancels or stop fires,
     // CaptureError::alreadyRunning while a choice is pending and
     // CaptureError::systemAudio when there is nothing to choose from.
-    virtual QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token stop) = 0;
+    virtual QCoro::Task<SystemAudioTarget> chooseOutput(std::stop_token stop) = 0;
 };
 
 } // namespace belvane

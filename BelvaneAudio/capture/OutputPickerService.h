@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneAudio/capture/ScreenCapturePicking.h"
+#include "BelvaneAudio/capture/OutputPicking.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,7 +28,7 @@ class CaptureError;
 // Bound to the main thread. At most one choice is pending; the first of an
 // answer or the waiting task's stop ends it, and later answers are ignored.
 // There is no time limit.
-class ScreenCapturePickerService final : public ScreenCapturePicking {
+class OutputPickerService final : public OutputPicking {
 public:
     using Answer = std::function<void(std::optional<SystemAudioTarget>)>;
     struct Chooser {
@@ -42,12 +42,12 @@ public:
 
     // server: the sound server's address, empty for the one PULSE_SERVER or
     // the client configuration names. Main thread; never fails.
-    explicit ScreenCapturePickerService(Chooser chooser, std::string server = {});
-    ~ScreenCapturePickerService() override;
-    ScreenCapturePickerService(const ScreenCapturePickerService&) = delete;
-    ScreenCapturePickerService& operator=(const ScreenCapturePickerService&) = delete;
+    explicit OutputPickerService(Chooser chooser, std::string server = {});
+    ~OutputPickerService() override;
+    OutputPickerService(const OutputPickerService&) = delete;
+    OutputPickerService& operator=(const OutputPickerService&) = delete;
 
-    QCoro::Task<SystemAudioTarget> chooseDisplay(std::stop_token stop) override;
+    QCoro::Task<SystemAudioTarget> chooseOutput(std::stop_token stop) override;
 
     // The outputs (sinks) with the default one first, the others in the
     // server's order. Blocks up to timeout; throws CaptureError::systemAudio

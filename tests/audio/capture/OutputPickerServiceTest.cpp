@@ -1,4 +1,4 @@
-#include "BelvaneAudio/capture/ScreenCapturePickerService.h"
+#include "BelvaneAudio/capture/OutputPickerService.h"
 
 #include "BelvaneAudio/capture/CaptureError.h"
 #include "tests/support/RunTask.h"
@@ -19,14 +19,14 @@ const QString refusedConnection = QStringLiteral(
 
 // Without a sound server there is nothing to choose: the picker cannot start,
 // and the chooser is never asked.
-TEST(ScreenCapturePickerService, NoSoundServerIsAScreenCaptureFailure)
+TEST(OutputPickerService, NoSoundServerIsAScreenCaptureFailure)
 {
     bool asked = false;
-    ScreenCapturePickerService::Chooser chooser;
-    chooser.present = [&](std::vector<SystemAudioTarget>, ScreenCapturePickerService::Answer) { asked = true; };
-    ScreenCapturePickerService picker(chooser, "unix:/nonexistent/belvane/native");
+    OutputPickerService::Chooser chooser;
+    chooser.present = [&](std::vector<SystemAudioTarget>, OutputPickerService::Answer) { asked = true; };
+    OutputPickerService picker(chooser, "unix:/nonexistent/belvane/native");
     try {
-        runTask(picker.chooseDisplay({}));
+        runTask(picker.chooseOutput({}));
         FAIL() << "a choice was made";
     } catch (const CaptureError& error) {
         EXPECT_EQ(error.kind(), CaptureError::Kind::systemAudio);
@@ -37,7 +37,7 @@ TEST(ScreenCapturePickerService, NoSoundServerIsAScreenCaptureFailure)
 
 // A server that turns the connection away is told in words the user can act
 // on; any other failure keeps its code for a report.
-TEST(ScreenCapturePickerService, AServerFailureSaysWhatHappened)
+TEST(OutputPickerService, AServerFailureSaysWhatHappened)
 {
     struct Row {
         const char* name;
@@ -56,7 +56,7 @@ TEST(ScreenCapturePickerService, AServerFailureSaysWhatHappened)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const CaptureError error = ScreenCapturePickerService::serverFailure(row.code);
+        const CaptureError error = OutputPickerService::serverFailure(row.code);
         EXPECT_EQ(error.kind(), CaptureError::Kind::systemAudio);
         EXPECT_EQ(error.description(), row.description);
     }
