@@ -7,7 +7,7 @@
 #include "BelvaneAudio/soundserver/PulseConnection.h"
 #include "BelvaneAudio/capture/RecordingName.h"
 #include "BelvaneAudio/storage/SafePath.h"
-#include "BelvaneAudio/capture/ScreenAudioSink.h"
+#include "BelvaneAudio/capture/MonitorAudioSink.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
 #include "BelvaneCore/concurrency/Spawn.h"
@@ -29,8 +29,8 @@ namespace {
 using namespace std::chrono_literals;
 using audio::MonitorCaptureStream;
 using audio::recordingDisplayName;
-using audio::ScreenAudioResult;
-using audio::ScreenAudioSink;
+using audio::MonitorAudioResult;
+using audio::MonitorAudioSink;
 
 // How long the sound server may take to start or stop the stream.
 constexpr auto kStreamTimeout = 5s;
@@ -57,7 +57,7 @@ struct SystemAudioCaptureSession::State {
     std::shared_ptr<OutputPicking> picker;
     std::string server;
     // Declared before the stream, which delivers into it, so it is destroyed after it.
-    std::shared_ptr<ScreenAudioSink> sink;
+    std::shared_ptr<MonitorAudioSink> sink;
     std::optional<AsyncStream<CaptureProgress>> progress;
     std::shared_ptr<MonitorCaptureStream> stream;
     std::shared_ptr<SpawnedTask> pickerTask;
@@ -108,7 +108,7 @@ SystemAudioCaptureSession::SystemAudioCaptureSession(double maximumDuration, con
     m_state->picker = std::move(picker);
     m_state->server = std::move(server);
     m_state->sink
-        = std::make_shared<ScreenAudioSink>(m_state->outputURL, m_state->maximumDuration, std::move(beforeEachWrite));
+        = std::make_shared<MonitorAudioSink>(m_state->outputURL, m_state->maximumDuration, std::move(beforeEachWrite));
     m_state->progress.emplace(m_state->sink->takeProgress());
 }
 
@@ -283,7 +283,7 @@ QCoro::Task<AudioDocument> SystemAudioCaptureSession::State::finishRecording(std
     }
     if (!failure && stop.stop_requested())
         failure = std::make_exception_ptr(Cancelled{});
-    std::optional<ScreenAudioResult> result;
+    std::optional<MonitorAudioResult> result;
     if (!failure) {
         try {
             result = co_await state->sink->finish();

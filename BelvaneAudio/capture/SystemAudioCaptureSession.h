@@ -12,7 +12,7 @@ namespace belvane {
 
 // One recording of what an output device plays. start() asks the picker
 // which output to record, then records that output's monitor source through
-// a libpulse stream into the file writer (ScreenAudioSink). The recording
+// a libpulse stream into the file writer (MonitorAudioSink). The recording
 // file's name is fixed when the session is made.
 //
 // A monitor carries everything mixed into its output, the application's own

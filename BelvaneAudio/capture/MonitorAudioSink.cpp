@@ -1,4 +1,4 @@
-#include "BelvaneAudio/capture/ScreenAudioSink.h"
+#include "BelvaneAudio/capture/MonitorAudioSink.h"
 
 #include "BelvaneAudio/capture/BufferLevel.h"
 #include "BelvaneAudio/capture/CafFileWriter.h"
@@ -47,7 +47,7 @@ struct QueuedBuffer {
 
 } // namespace
 
-struct ScreenAudioSink::Impl {
+struct MonitorAudioSink::Impl {
     QString outputPath;
     double maximumDuration = 0;
     WriteHook beforeEachWrite;
@@ -55,7 +55,7 @@ struct ScreenAudioSink::Impl {
     AsyncStream<CaptureProgress>::Continuation progressContinuation;
     // The outcome is handed over under this lock; the future only wakes the waiters.
     std::mutex outcomeMutex;
-    std::optional<ScreenAudioResult> result;
+    std::optional<MonitorAudioResult> result;
     std::exception_ptr error;
     QFuture<void> ended;
 
@@ -180,7 +180,7 @@ struct ScreenAudioSink::Impl {
     }
 
     // Ends the sink once: a result keeps the file, a failure removes it.
-    void complete(std::optional<ScreenAudioResult> outcome, std::exception_ptr failure)
+    void complete(std::optional<MonitorAudioResult> outcome, std::exception_ptr failure)
     {
         if (completed)
             return;
@@ -199,7 +199,7 @@ struct ScreenAudioSink::Impl {
         promise.finish();
     }
 
-    ScreenAudioResult takeOutcome()
+    MonitorAudioResult takeOutcome()
     {
         std::scoped_lock lock(outcomeMutex);
         if (error)
@@ -227,7 +227,7 @@ struct ScreenAudioSink::Impl {
             return;
         }
         writer.reset();
-        complete(ScreenAudioResult{double(lastEndFrame) / format.sampleRate, format.sampleRate,
+        complete(MonitorAudioResult{double(lastEndFrame) / format.sampleRate, format.sampleRate,
                                    std::int64_t(format.channelCount), loss ? loss->description() : QString()},
                  nullptr);
     }
@@ -239,7 +239,7 @@ struct ScreenAudioSink::Impl {
     }
 };
 
-ScreenAudioSink::ScreenAudioSink(QString outputPath, double maximumDuration, WriteHook beforeEachWrite)
+MonitorAudioSink::MonitorAudioSink(QString outputPath, double maximumDuration, WriteHook beforeEachWrite)
     : m_impl(std::make_shared<Impl>())
 {
     m_impl->outputPath = std::move(outputPath);
@@ -253,7 +253,7 @@ ScreenAudioSink::ScreenAudioSink(QString outputPath, double maximumDuration, Wri
     m_impl->worker.emplace("belvane-sysaud", [impl = m_impl.get()] { impl->serviceStream(); });
 }
 
-ScreenAudioSink::~ScreenAudioSink()
+MonitorAudioSink::~MonitorAudioSink()
 {
     m_impl->worker->stop();
     // Nobody is left waiting for an outcome that never comes.
@@ -269,17 +269,17 @@ ScreenAudioSink::~ScreenAudioSink()
     m_impl->progressContinuation.finish();
 }
 
-const QString& ScreenAudioSink::outputPath() const
+const QString& MonitorAudioSink::outputPath() const
 {
     return m_impl->outputPath;
 }
 
-double ScreenAudioSink::maximumDuration() const
+double MonitorAudioSink::maximumDuration() const
 {
     return m_impl->maximumDuration;
 }
 
-AsyncStream<CaptureProgress> ScreenAudioSink::takeProgress()
+AsyncStream<CaptureProgress> MonitorAudioSink::takeProgress()
 {
     if (!m_impl->progress)
         return AsyncStream<CaptureProgress>::make().first;
@@ -288,7 +288,7 @@ AsyncStream<CaptureProgress> ScreenAudioSink::takeProgress()
     return stream;
 }
 
-void ScreenAudioSink::prepare(const MonitorStreamFormat& format)
+void MonitorAudioSink::prepare(const MonitorStreamFormat& format)
 {
     if (m_impl->prepared.load())
         return;
@@ -306,7 +306,7 @@ void ScreenAudioSink::prepare(const MonitorStreamFormat& format)
     m_impl->notify();
 }
 
-void ScreenAudioSink::deliver(const float* interleaved, std::int64_t frames) noexcept
+void MonitorAudioSink::deliver(const float* interleaved, std::int64_t frames) noexcept
 {
     Impl& impl = *m_impl;
     // After a loss, later audio would follow a gap.
@@ -329,25 +329,25 @@ void ScreenAudioSink::deliver(const float* interleaved, std::int64_t frames) noe
     impl.notify();
 }
 
-void ScreenAudioSink::lost() noexcept
+void MonitorAudioSink::lost() noexcept
 {
     m_impl->audioLost.store(true, std::memory_order_release);
     m_impl->notify();
 }
 
-bool ScreenAudioSink::hasLostAudio() const noexcept
+bool MonitorAudioSink::hasLostAudio() const noexcept
 {
     return m_impl->audioLost.load(std::memory_order_acquire);
 }
 
-void ScreenAudioSink::stoppedWithError(int) noexcept
+void MonitorAudioSink::stoppedWithError(int) noexcept
 {
     // Called on the thread that delivers, so the head is this thread's own.
     m_impl->stopIndex.store(m_impl->ring.published(), std::memory_order_release);
     m_impl->notify();
 }
 
-QCoro::Task<ScreenAudioResult> ScreenAudioSink::finish()
+QCoro::Task<MonitorAudioResult> MonitorAudioSink::finish()
 {
     // The state outlives the wait, so a sink released meanwhile is no danger.
     const std::shared_ptr<Impl> impl = m_impl;
@@ -357,7 +357,7 @@ QCoro::Task<ScreenAudioResult> ScreenAudioSink::finish()
     co_return impl->takeOutcome();
 }
 
-QCoro::Task<> ScreenAudioSink::cancel()
+QCoro::Task<> MonitorAudioSink::cancel()
 {
     QFuture<void> ended = m_impl->ended;
     m_impl->post([impl = m_impl.get()] { impl->cancelWriting(); });

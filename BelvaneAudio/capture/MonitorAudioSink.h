@@ -14,7 +14,7 @@
 namespace belvane::audio {
 
 // What a finished system-audio recording's file holds.
-struct ScreenAudioResult {
+struct MonitorAudioResult {
     double duration = 0; // seconds
     double sampleRate = 0;
     std::int64_t channelCount = 0;
@@ -22,7 +22,7 @@ struct ScreenAudioResult {
     // loss, and this says why the rest is missing.
     QString lostAfter;
 
-    bool operator==(const ScreenAudioResult&) const = default;
+    bool operator==(const MonitorAudioResult&) const = default;
 };
 
 // Writes the sound of a sound-server output (its monitor stream; no screen is
@@ -47,18 +47,18 @@ struct ScreenAudioResult {
 // (whole, or up to a loss), or with a failure, which removes the file. A
 // stream that stops by itself (its output went away) ends the progress stream
 // but keeps what was written: finish() then returns it.
-class ScreenAudioSink : public MonitorStreamOutput {
+class MonitorAudioSink : public MonitorStreamOutput {
 public:
     // Called on the sink's thread before each buffer is written (tests hold the writer up with it).
     using WriteHook = std::function<void()>;
 
     // outputPath: the recording file, created on the first audio.
     // maximumDuration: seconds, already limited by the caller.
-    ScreenAudioSink(QString outputPath, double maximumDuration, WriteHook beforeEachWrite = {});
+    MonitorAudioSink(QString outputPath, double maximumDuration, WriteHook beforeEachWrite = {});
     // Stops the sink's thread and ends the progress stream; removes nothing.
-    ~ScreenAudioSink() override;
-    ScreenAudioSink(const ScreenAudioSink&) = delete;
-    ScreenAudioSink& operator=(const ScreenAudioSink&) = delete;
+    ~MonitorAudioSink() override;
+    MonitorAudioSink(const MonitorAudioSink&) = delete;
+    MonitorAudioSink& operator=(const MonitorAudioSink&) = delete;
 
     const QString& outputPath() const;
     double maximumDuration() const;
@@ -79,7 +79,7 @@ public:
     // Waits until the sink has ended: takes no more audio, closes the file and
     // returns its result, or throws the failure (noAudioCaptured when no audio
     // came). Every caller gets the same outcome.
-    QCoro::Task<ScreenAudioResult> finish();
+    QCoro::Task<MonitorAudioResult> finish();
     // Stops taking audio and, unless the sink has ended already, ends it with
     // Cancelled and removes the file. Returns once that is done; never throws.
     QCoro::Task<> cancel();

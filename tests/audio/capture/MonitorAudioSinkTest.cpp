@@ -1,4 +1,4 @@
-#include "BelvaneAudio/capture/ScreenAudioSink.h"
+#include "BelvaneAudio/capture/MonitorAudioSink.h"
 
 #include "BelvaneAudio/media/AudioFileReader.h"
 #include "BelvaneAudio/capture/CaptureError.h"
@@ -19,8 +19,8 @@ namespace belvane::test {
 namespace {
 
 using audio::MonitorStreamFormat;
-using audio::ScreenAudioResult;
-using audio::ScreenAudioSink;
+using audio::MonitorAudioResult;
+using audio::MonitorAudioSink;
 
 const MonitorStreamFormat kStereo48k{true, 48000.0, 2};
 
@@ -46,7 +46,7 @@ std::vector<CaptureProgress> allProgress(AsyncStream<CaptureProgress>& stream)
     return reports;
 }
 
-CaptureError::Kind captureErrorOf(QCoro::Task<ScreenAudioResult> task)
+CaptureError::Kind captureErrorOf(QCoro::Task<MonitorAudioResult> task)
 {
     try {
         runTask(std::move(task));
@@ -59,10 +59,10 @@ CaptureError::Kind captureErrorOf(QCoro::Task<ScreenAudioResult> task)
 
 // Buffers of awkward sizes, some longer than one queued buffer, go into the
 // file sample for sample.
-TEST(ScreenAudioSink, WritesTheStreamsAudioUnchanged)
+TEST(MonitorAudioSink, WritesTheStreamsAudioUnchanged)
 {
     const QString path = recordingPath("SinkUnchanged");
-    ScreenAudioSink sink(path, 900.0);
+    MonitorAudioSink sink(path, 900.0);
     sink.prepare(kStereo48k);
     const std::vector<float> audio = ramp(5000, 2);
     std::int64_t offset = 0;
@@ -70,52 +70,52 @@ TEST(ScreenAudioSink, WritesTheStreamsAudioUnchanged)
         sink.deliver(audio.data() + offset * 2, frames);
         offset += frames;
     }
-    const ScreenAudioResult result = runTask(sink.finish());
-    EXPECT_EQ(result, (ScreenAudioResult{5000.0 / 48000.0, 48000.0, 2, {}}));
+    const MonitorAudioResult result = runTask(sink.finish());
+    EXPECT_EQ(result, (MonitorAudioResult{5000.0 / 48000.0, 48000.0, 2, {}}));
     EXPECT_EQ(readInterleaved(path), audio);
     EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
-TEST(ScreenAudioSink, FinishingWithoutAudioIsNoAudioAndLeavesNoFile)
+TEST(MonitorAudioSink, FinishingWithoutAudioIsNoAudioAndLeavesNoFile)
 {
     const QString path = recordingPath("SinkNoAudio");
-    ScreenAudioSink sink(path, 900.0);
+    MonitorAudioSink sink(path, 900.0);
     sink.prepare(kStereo48k);
     EXPECT_EQ(captureErrorOf(sink.finish()), CaptureError::Kind::noAudioCaptured);
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(ScreenAudioSink, TwoWaitingFinishCallsGetTheSameResult)
+TEST(MonitorAudioSink, TwoWaitingFinishCallsGetTheSameResult)
 {
-    ScreenAudioSink sink(recordingPath("SinkTwoFinish"), 900.0);
+    MonitorAudioSink sink(recordingPath("SinkTwoFinish"), 900.0);
     sink.prepare(kStereo48k);
     const std::vector<float> audio = ramp(4800, 2);
     sink.deliver(audio.data(), 4800);
-    QCoro::Task<ScreenAudioResult> first = sink.finish();
-    QCoro::Task<ScreenAudioResult> second = sink.finish();
-    const ScreenAudioResult expected{0.1, 48000.0, 2, {}};
+    QCoro::Task<MonitorAudioResult> first = sink.finish();
+    QCoro::Task<MonitorAudioResult> second = sink.finish();
+    const MonitorAudioResult expected{0.1, 48000.0, 2, {}};
     EXPECT_EQ(runTask(std::move(second)), expected);
     EXPECT_EQ(runTask(std::move(first)), expected);
     EXPECT_EQ(runTask(sink.finish()), expected);
 }
 
-TEST(ScreenAudioSink, CancelAfterFinishLeavesTheRecording)
+TEST(MonitorAudioSink, CancelAfterFinishLeavesTheRecording)
 {
     const QString path = recordingPath("SinkCancelAfter");
-    ScreenAudioSink sink(path, 900.0);
+    MonitorAudioSink sink(path, 900.0);
     sink.prepare(kStereo48k);
     const std::vector<float> audio = ramp(2048, 2);
     sink.deliver(audio.data(), 2048);
-    const ScreenAudioResult result = runTask(sink.finish());
+    const MonitorAudioResult result = runTask(sink.finish());
     runTask(sink.cancel());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(runTask(sink.finish()), result);
 }
 
-TEST(ScreenAudioSink, CancelEndsWithCancelledAndRemovesTheFile)
+TEST(MonitorAudioSink, CancelEndsWithCancelledAndRemovesTheFile)
 {
     const QString path = recordingPath("SinkCancel");
-    ScreenAudioSink sink(path, 900.0);
+    MonitorAudioSink sink(path, 900.0);
     AsyncStream<CaptureProgress> progress = sink.takeProgress();
     sink.prepare(kStereo48k);
     const std::vector<float> audio = ramp(9600, 2);
@@ -128,10 +128,10 @@ TEST(ScreenAudioSink, CancelEndsWithCancelledAndRemovesTheFile)
 }
 
 // The output went away: the progress stream ends, and what was written is kept.
-TEST(ScreenAudioSink, AStreamThatStopsByItselfKeepsTheAudio)
+TEST(MonitorAudioSink, AStreamThatStopsByItselfKeepsTheAudio)
 {
     const QString path = recordingPath("SinkStreamStopped");
-    ScreenAudioSink sink(path, 900.0);
+    MonitorAudioSink sink(path, 900.0);
     AsyncStream<CaptureProgress> progress = sink.takeProgress();
     sink.prepare(kStereo48k);
     const std::vector<float> audio = ramp(4800, 2);
@@ -141,14 +141,14 @@ TEST(ScreenAudioSink, AStreamThatStopsByItselfKeepsTheAudio)
     const std::vector<CaptureProgress> reports = allProgress(progress);
     ASSERT_FALSE(reports.empty());
     EXPECT_LE(reports.back().elapsed, 0.1);
-    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{0.1, 48000.0, 2, {}}));
+    EXPECT_EQ(runTask(sink.finish()), (MonitorAudioResult{0.1, 48000.0, 2, {}}));
     EXPECT_EQ(readInterleaved(path), audio);
 }
 
-TEST(ScreenAudioSink, AFormatOtherThanFloatIsRefusedAtTheFirstAudio)
+TEST(MonitorAudioSink, AFormatOtherThanFloatIsRefusedAtTheFirstAudio)
 {
     const QString path = recordingPath("SinkFormat");
-    ScreenAudioSink sink(path, 900.0);
+    MonitorAudioSink sink(path, 900.0);
     sink.prepare(MonitorStreamFormat{false, 48000.0, 2});
     const std::vector<float> audio = ramp(1024, 2);
     sink.deliver(audio.data(), 1024);
@@ -159,10 +159,10 @@ TEST(ScreenAudioSink, AFormatOtherThanFloatIsRefusedAtTheFirstAudio)
 // With 100 frames a second, buffers of 1000 frames start every 10 s: the one
 // at exactly 900 s is written whole, the next one is not, and the progress
 // stream ends there.
-TEST(ScreenAudioSink, ABufferStartingAfterTheMaximumEndsTheRecording)
+TEST(MonitorAudioSink, ABufferStartingAfterTheMaximumEndsTheRecording)
 {
     const QString path = recordingPath("SinkMaximum");
-    ScreenAudioSink sink(path, 900.0);
+    MonitorAudioSink sink(path, 900.0);
     AsyncStream<CaptureProgress> progress = sink.takeProgress();
     sink.prepare(MonitorStreamFormat{true, 100.0, 1});
     for (std::int64_t buffer = 0; buffer < 93; ++buffer) {
@@ -174,7 +174,7 @@ TEST(ScreenAudioSink, ABufferStartingAfterTheMaximumEndsTheRecording)
     EXPECT_EQ(reports.back().elapsed, 900.0);
     for (const CaptureProgress& report : reports)
         EXPECT_LE(report.elapsed, 900.0);
-    EXPECT_EQ(runTask(sink.finish()), (ScreenAudioResult{910.0, 100.0, 1, {}}));
+    EXPECT_EQ(runTask(sink.finish()), (MonitorAudioResult{910.0, 100.0, 1, {}}));
     EXPECT_EQ(readInterleaved(path), ramp(91000, 1));
 }
 
@@ -184,13 +184,13 @@ struct ThrottleCase {
     std::size_t reports;
 };
 
-class ScreenAudioSinkThrottle : public testing::TestWithParam<ThrottleCase> {};
+class MonitorAudioSinkThrottle : public testing::TestWithParam<ThrottleCase> {};
 
 // Progress counts audio time from the start of the last reported buffer.
-TEST_P(ScreenAudioSinkThrottle, ReportsOncePerFortyMilliseconds)
+TEST_P(MonitorAudioSinkThrottle, ReportsOncePerFortyMilliseconds)
 {
     const ThrottleCase& row = GetParam();
-    ScreenAudioSink sink(recordingPath(row.name), 900.0);
+    MonitorAudioSink sink(recordingPath(row.name), 900.0);
     AsyncStream<CaptureProgress> progress = sink.takeProgress();
     sink.prepare(MonitorStreamFormat{true, 100.0, 1});
     const std::vector<float> first(static_cast<std::size_t>(row.gapFrames), 0.25F);
@@ -208,7 +208,7 @@ TEST_P(ScreenAudioSinkThrottle, ReportsOncePerFortyMilliseconds)
     EXPECT_EQ(reports[0].waveformSamples[0], WaveformSample(0.5F, 0.5F));
 }
 
-INSTANTIATE_TEST_SUITE_P(Gaps, ScreenAudioSinkThrottle,
+INSTANTIATE_TEST_SUITE_P(Gaps, MonitorAudioSinkThrottle,
                          testing::Values(ThrottleCase{"ThirtyMilliseconds", 3, 0},
                                          ThrottleCase{"FortyMilliseconds", 4, 1}),
                          [](const testing::TestParamInfo<ThrottleCase>& info) { return info.param.name; });
@@ -221,7 +221,7 @@ struct LossCase {
     bool lost;
 };
 
-class ScreenAudioSinkLoss : public testing::TestWithParam<LossCase> {};
+class MonitorAudioSinkLoss : public testing::TestWithParam<LossCase> {};
 
 const QString kFallingBehind = QStringLiteral(
     "Systemaudio konnte nicht aufgenommen werden: Der verlustfreie Audio-Writer konnte mit dem Systemaudio nicht "
@@ -232,12 +232,12 @@ const QString kFallingBehind = QStringLiteral(
 // queue has room (two more buffers come after it): the file keeps what came
 // before, gap-free, the progress stream ends, and finish() says why the rest
 // is missing. A loss before any audio leaves nothing to keep.
-TEST_P(ScreenAudioSinkLoss, LostAudioKeepsTheRecordingUpToTheFirstLoss)
+TEST_P(MonitorAudioSinkLoss, LostAudioKeepsTheRecordingUpToTheFirstLoss)
 {
     const LossCase& row = GetParam();
     const QString path = recordingPath(row.name);
     std::latch release(1);
-    ScreenAudioSink sink(path, 900.0, [&] { release.wait(); });
+    MonitorAudioSink sink(path, 900.0, [&] { release.wait(); });
     AsyncStream<CaptureProgress> progress = sink.takeProgress();
     sink.prepare(kStereo48k);
     std::int64_t delivered = 0;
@@ -263,13 +263,13 @@ TEST_P(ScreenAudioSinkLoss, LostAudioKeepsTheRecordingUpToTheFirstLoss)
         EXPECT_FALSE(QFile::exists(path));
         return;
     }
-    const ScreenAudioResult result = runTask(sink.finish());
-    EXPECT_EQ(result, (ScreenAudioResult{double(row.kept * 1024) / 48000.0, 48000.0, 2,
+    const MonitorAudioResult result = runTask(sink.finish());
+    EXPECT_EQ(result, (MonitorAudioResult{double(row.kept * 1024) / 48000.0, 48000.0, 2,
                                          row.lost ? kFallingBehind : QString()}));
     EXPECT_EQ(readInterleaved(path), ramp(row.kept * 1024, 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Losses, ScreenAudioSinkLoss,
+INSTANTIATE_TEST_SUITE_P(Losses, MonitorAudioSinkLoss,
                          testing::Values(LossCase{"FullQueue", 510, false, 512, false},
                                          LossCase{"OneBufferTooMany", 513, false, 512, true},
                                          LossCase{"Hole", 3, true, 3, true},
