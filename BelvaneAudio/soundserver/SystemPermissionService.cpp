@@ -125,7 +125,7 @@ SystemPermissionService::~SystemPermissionService() = default;
 
 QCoro::Task<PermissionState> SystemPermissionService::status(PermissionKind kind)
 {
-    if (kind == PermissionKind::screenCapture)
+    if (kind == PermissionKind::systemAudio)
         co_return PermissionState::pickerMediated;
     const auto now = std::chrono::steady_clock::now();
     if (m_impl->microphone && now - m_impl->checkedAt < kMicrophoneCheckInterval)
@@ -135,7 +135,7 @@ QCoro::Task<PermissionState> SystemPermissionService::status(PermissionKind kind
 
 QCoro::Task<PermissionState> SystemPermissionService::request(PermissionKind kind)
 {
-    if (kind == PermissionKind::screenCapture) {
+    if (kind == PermissionKind::systemAudio) {
         m_impl->defaults->setValue(screenRequestKey(), true);
         m_impl->defaults->sync();
         co_return PermissionState::pickerMediated;

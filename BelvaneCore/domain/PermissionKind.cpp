@@ -9,7 +9,8 @@ QString toRaw(PermissionKind kind)
     switch (kind) {
     case PermissionKind::microphone:
         return QStringLiteral("microphone");
-    case PermissionKind::screenCapture:
+    case PermissionKind::systemAudio:
+    // Stored spelling of the system-audio access; settings and snapshots hold it.
         return QStringLiteral("screenCapture");
     }
     return {};
@@ -29,7 +30,7 @@ template <>
 std::span<const PermissionKind> allCases<PermissionKind>()
 {
     static constexpr std::array<PermissionKind, 2> all { PermissionKind::microphone,
-                                                     PermissionKind::screenCapture };
+                                                     PermissionKind::systemAudio };
     return all;
 }
 

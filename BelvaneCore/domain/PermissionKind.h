@@ -15,7 +15,7 @@ namespace belvane {
 // audio output (on Linux a monitor source chosen in the application's picker).
 enum class PermissionKind {
     microphone,
-    screenCapture,
+    systemAudio,
 };
 
 QString toRaw(PermissionKind kind);

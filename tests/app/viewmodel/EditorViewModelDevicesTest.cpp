@@ -169,12 +169,12 @@ TEST_F(EditorViewModelDevicesTest, RefreshingEndsTheOldSubscription)
 TEST_F(EditorViewModelDevicesTest, PermissionStatesAreReadInOrderAndEveryStoreIsAnnounced)
 {
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
-    permissions->setState(PermissionKind::screenCapture, PermissionState::pickerMediated);
+    permissions->setState(PermissionKind::systemAudio, PermissionState::pickerMediated);
     SignalCount stores(&vm(), &EditorViewModel::permissionStatesChanged);
     run(Access::refreshPermissionStates(vm()));
-    EXPECT_EQ(permissions->statusCalls(), (std::vector<PermissionKind>{PermissionKind::microphone, PermissionKind::screenCapture}));
+    EXPECT_EQ(permissions->statusCalls(), (std::vector<PermissionKind>{PermissionKind::microphone, PermissionKind::systemAudio}));
     EXPECT_EQ(vm().permissionStates(), (PermissionStates{{PermissionKind::microphone, PermissionState::granted},
-                                                         {PermissionKind::screenCapture, PermissionState::pickerMediated}}));
+                                                         {PermissionKind::systemAudio, PermissionState::pickerMediated}}));
     EXPECT_EQ(stores.value(), 2);
     run(Access::refreshPermissionStates(vm()));
     EXPECT_EQ(stores.value(), 4) << "announced even when unchanged";
@@ -201,7 +201,7 @@ TEST_F(EditorViewModelDevicesTest, OpeningTheSettingsAsksTheServiceAndSaysWhyWhe
     EXPECT_FALSE(vm().alert());
 
     permissions->setSettingsFailure(QStringLiteral("Kein Programm für die Toneinstellungen."));
-    vm().openPermissionSettings(PermissionKind::screenCapture);
+    vm().openPermissionSettings(PermissionKind::systemAudio);
     settle();
     EXPECT_EQ(permissions->settingsCalls().size(), 2U);
     ASSERT_TRUE(vm().alert());

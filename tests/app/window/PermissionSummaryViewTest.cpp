@@ -15,7 +15,7 @@ namespace {
 struct MicrophoneCase {
     const char* name;
     std::optional<PermissionState> microphone;
-    std::optional<PermissionState> screenCapture;
+    std::optional<PermissionState> systemAudio;
     bool warns;
 };
 
@@ -31,8 +31,8 @@ TEST_P(PermissionSummaryViewTest, WarnsOnlyWhileTheMicrophoneIsDenied)
     const MicrophoneCase& row = GetParam();
     if (row.microphone)
         Access::setPermissionState(vm(), PermissionKind::microphone, *row.microphone);
-    if (row.screenCapture)
-        Access::setPermissionState(vm(), PermissionKind::screenCapture, *row.screenCapture);
+    if (row.systemAudio)
+        Access::setPermissionState(vm(), PermissionKind::systemAudio, *row.systemAudio);
     PermissionSummaryView summary(&vm());
     summary.show();
     QWidget* warning = summary.findChild<QWidget*>(QStringLiteral("permission.microphone-row"));
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MicrophoneCase{"denied", PermissionState::denied, PermissionState::pickerMediated, true},
                     MicrophoneCase{"restricted", PermissionState::restricted, std::nullopt, false},
                     MicrophoneCase{"pickerMediated", PermissionState::pickerMediated, std::nullopt, false},
-                    MicrophoneCase{"screenCaptureDenied", PermissionState::granted, PermissionState::denied, false}),
+                    MicrophoneCase{"systemAudioDenied", PermissionState::granted, PermissionState::denied, false}),
     [](const testing::TestParamInfo<MicrophoneCase>& info) { return std::string(info.param.name); });
 
 using PermissionSummaryActionTest = WindowViewFixture;

@@ -19,7 +19,7 @@ const QString refusedConnection = QStringLiteral(
 
 // Without a sound server there is nothing to choose: the picker cannot start,
 // and the chooser is never asked.
-TEST(OutputPickerService, NoSoundServerIsAScreenCaptureFailure)
+TEST(OutputPickerService, NoSoundServerIsASystemAudioFailure)
 {
     bool asked = false;
     OutputPickerService::Chooser chooser;

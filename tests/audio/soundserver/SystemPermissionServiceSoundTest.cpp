@@ -61,7 +61,7 @@ TEST(SystemPermissionServiceOnServer, MicrophoneIsDeniedWhenTheServerRefusesUs)
     SystemPermissionService service(defaults, "tcp:127.0.0.1:" + port.toStdString());
     EXPECT_EQ(runTask(service.request(PermissionKind::microphone)), PermissionState::denied);
     EXPECT_EQ(runTask(service.status(PermissionKind::microphone)), PermissionState::denied);
-    EXPECT_EQ(runTask(service.status(PermissionKind::screenCapture)), PermissionState::pickerMediated);
+    EXPECT_EQ(runTask(service.status(PermissionKind::systemAudio)), PermissionState::pickerMediated);
     test::pactl({QStringLiteral("unload-module"), module});
 }
 

@@ -23,10 +23,10 @@ protected:
 TEST_F(SystemPermissionServiceTest, SystemAudioIsAlwaysChosenInThePicker)
 {
     SystemPermissionService service(m_defaults);
-    EXPECT_EQ(runTask(service.status(PermissionKind::screenCapture)), PermissionState::pickerMediated);
+    EXPECT_EQ(runTask(service.status(PermissionKind::systemAudio)), PermissionState::pickerMediated);
     EXPECT_FALSE(m_defaults.contains(SystemPermissionService::screenRequestKey()));
-    EXPECT_EQ(runTask(service.request(PermissionKind::screenCapture)), PermissionState::pickerMediated);
-    EXPECT_EQ(runTask(service.status(PermissionKind::screenCapture)), PermissionState::pickerMediated);
+    EXPECT_EQ(runTask(service.request(PermissionKind::systemAudio)), PermissionState::pickerMediated);
+    EXPECT_EQ(runTask(service.status(PermissionKind::systemAudio)), PermissionState::pickerMediated);
     QSettings reread(m_folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     EXPECT_TRUE(reread.value(QStringLiteral("didRequestScreenCapturePermission")).toBool());
 }
@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, SoundSettingsLaunch,
     testing::Values(
         SettingsCase{"InputsWithoutDesktop", PermissionKind::microphone, Installed::all, "pavucontrol", "", "--tab=4"},
-        SettingsCase{"OutputsOnOtherDesktop", PermissionKind::screenCapture, Installed::all, "pavucontrol", "XFCE", "--tab=3"},
+        SettingsCase{"OutputsOnOtherDesktop", PermissionKind::systemAudio, Installed::all, "pavucontrol", "XFCE", "--tab=3"},
         SettingsCase{"GnomeOnGnome", PermissionKind::microphone, Installed::all, "gnome-control-center", "ubuntu:GNOME", "sound"},
-        SettingsCase{"PlasmaOnKde", PermissionKind::screenCapture, Installed::all, "systemsettings", "KDE", "kcm_pulseaudio"},
+        SettingsCase{"PlasmaOnKde", PermissionKind::systemAudio, Installed::all, "systemsettings", "KDE", "kcm_pulseaudio"},
         // For a failure the last column is what the user is told.
         SettingsCase{"NoneInstalled", PermissionKind::microphone, Installed::none, "", "",
                      "Auf diesem Computer ist kein Programm für die Toneinstellungen installiert, etwa pavucontrol. "

@@ -8,14 +8,14 @@
 namespace belvane {
 namespace {
 
-TEST(PermissionKindTest, AllCasesAreMicrophoneThenScreenCapture)
+TEST(PermissionKindTest, AllCasesAreMicrophoneThenSystemAudio)
 {
     ASSERT_EQ(allCases<PermissionKind>().size(), 2U);
     EXPECT_EQ(allCases<PermissionKind>()[0], PermissionKind::microphone);
-    EXPECT_EQ(allCases<PermissionKind>()[1], PermissionKind::screenCapture);
+    EXPECT_EQ(allCases<PermissionKind>()[1], PermissionKind::systemAudio);
     for (PermissionKind kind : allCases<PermissionKind>())
         EXPECT_EQ(fromRaw<PermissionKind>(toRaw(kind)), kind);
-    EXPECT_EQ(toRaw(PermissionKind::screenCapture), QStringLiteral("screenCapture"));
+    EXPECT_EQ(toRaw(PermissionKind::systemAudio), QStringLiteral("screenCapture"));
     EXPECT_EQ(fromRaw<PermissionKind>(u"Microphone"), std::nullopt);
     EXPECT_EQ(fromRaw<PermissionKind>(u"screencapture"), std::nullopt);
 }
@@ -24,9 +24,9 @@ TEST(PermissionKindTest, ServesAsMapKey)
 {
     QHash<PermissionKind, PermissionState> states;
     states.insert(PermissionKind::microphone, PermissionState::granted);
-    states.insert(PermissionKind::screenCapture, PermissionState::pickerMediated);
+    states.insert(PermissionKind::systemAudio, PermissionState::pickerMediated);
     EXPECT_EQ(states.value(PermissionKind::microphone), PermissionState::granted);
-    EXPECT_EQ(states.value(PermissionKind::screenCapture), PermissionState::pickerMediated);
+    EXPECT_EQ(states.value(PermissionKind::systemAudio), PermissionState::pickerMediated);
 }
 
 struct RawStateCase {
@@ -60,7 +60,7 @@ TEST(PermissionJsonTest, ValuesAreTheirRawStringsAndOtherStringsAreCorrupted)
 {
     using KindCodec = json::Codec<PermissionKind>;
     using StateCodec = json::Codec<PermissionState>;
-    EXPECT_EQ(KindCodec::encode(PermissionKind::screenCapture), QJsonValue(u"screenCapture"_qs));
+    EXPECT_EQ(KindCodec::encode(PermissionKind::systemAudio), QJsonValue(u"screenCapture"_qs));
     EXPECT_EQ(KindCodec::decode(QJsonValue(u"microphone"_qs)), PermissionKind::microphone);
     EXPECT_EQ(StateCodec::encode(PermissionState::pickerMediated), QJsonValue(u"pickerMediated"_qs));
     EXPECT_EQ(StateCodec::decode(QJsonValue(u"denied"_qs)), PermissionState::denied);

@@ -169,8 +169,8 @@ TEST(FakeServicesTest, PermissionRequestStoresItsAnswer)
     permissions.setRequestAnswer(PermissionKind::microphone, PermissionState::denied);
     EXPECT_EQ(runTask(permissions.request(PermissionKind::microphone)), PermissionState::denied);
     EXPECT_EQ(runTask(permissions.status(PermissionKind::microphone)), PermissionState::denied);
-    runTask(permissions.openSystemSettings(PermissionKind::screenCapture));
-    EXPECT_EQ(permissions.settingsCalls(), std::vector<PermissionKind> { PermissionKind::screenCapture });
+    runTask(permissions.openSystemSettings(PermissionKind::systemAudio));
+    EXPECT_EQ(permissions.settingsCalls(), std::vector<PermissionKind> { PermissionKind::systemAudio });
 }
 
 TEST(FakeServicesTest, CaptureSessionStreamsProgressAndEndsItOnStop)
