@@ -10,7 +10,7 @@ QString toRaw(PermissionKind kind)
     case PermissionKind::microphone:
         return QStringLiteral("microphone");
     case PermissionKind::systemAudio:
-    // Stored spelling of the system-audio access; settings and snapshots hold it.
+        // Stored spelling of the system-audio access; settings and snapshots hold it.
         return QStringLiteral("screenCapture");
     }
     return {};
