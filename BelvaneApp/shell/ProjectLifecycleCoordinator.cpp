@@ -29,11 +29,11 @@ ProjectLifecycleCoordinator::ProjectLifecycleCoordinator(Providers providers, QO
 {
 }
 
-bool ProjectLifecycleCoordinator::terminationReply()
+bool ProjectLifecycleCoordinator::quitReply()
 {
-    if (m_applicationTerminationBypass || !m_model || !m_model->needsTerminationReview())
+    if (m_quitBypass || !m_model || !m_model->needsQuitReview())
         return true;
-    m_terminationPending = true;
+    m_quitPending = true;
     begin(m_model, presentingWindow());
     return false;
 }
@@ -59,7 +59,7 @@ void ProjectLifecycleCoordinator::begin(EditorViewModel* model, QWidget* window)
     if (m_reviewRunning || !model)
         return;
     m_reviewRunning = true;
-    const ProjectLifecycleDestination destination = m_terminationPending ? ProjectLifecycleDestination::terminateApplication
+    const ProjectLifecycleDestination destination = m_quitPending ? ProjectLifecycleDestination::terminateApplication
                                                                          : ProjectLifecycleDestination::closeWindow;
     // Never inside the close event or the quit request that asked: their
     // answer must be given before the review can end.
@@ -153,10 +153,10 @@ QCoro::Task<bool> ProjectLifecycleCoordinator::endProject(QPointer<EditorViewMod
 void ProjectLifecycleCoordinator::finish(bool proceed)
 {
     m_reviewRunning = false;
-    const bool termination = std::exchange(m_terminationPending, false);
+    const bool quitting = std::exchange(m_quitPending, false);
     const QPointer<QWidget> window = std::exchange(m_pendingWindow, nullptr);
-    if (termination) {
-        m_applicationTerminationBypass = proceed;
+    if (quitting) {
+        m_quitBypass = proceed;
         if (proceed)
             quit();
         return;
@@ -172,7 +172,7 @@ void ProjectLifecycleCoordinator::finish(bool proceed)
 void ProjectLifecycleCoordinator::quit()
 {
     // Qt closes every window before it quits; none may start a review then.
-    m_applicationTerminationBypass = true;
+    m_quitBypass = true;
     if (m_quit) {
         m_quit();
         return;

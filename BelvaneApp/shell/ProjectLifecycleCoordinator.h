@@ -49,20 +49,20 @@ public:
     EditorViewModel* model() const { return m_model; }
 
     // A quit request: true to quit now; false when a review runs and quits later.
-    bool terminationReply();
+    bool quitReply();
     // Starts a review on the next turn of the event loop unless one runs.
     void begin(EditorViewModel* model, QWidget* window);
 
     // For the window's close interception.
-    bool applicationTerminationBypass() const { return m_applicationTerminationBypass; }
+    bool quitBypass() const { return m_quitBypass; }
     // True once: the close that a finished review released.
     bool takeWindowCloseBypass();
     void setPendingWindow(QWidget* window) { m_pendingWindow = window; }
     // The program is about to end: no window close asks any more.
-    void allowTermination() { m_applicationTerminationBypass = true; }
+    void allowQuit() { m_quitBypass = true; }
 
     bool isReviewRunning() const { return m_reviewRunning; }
-    bool isTerminationPending() const { return m_terminationPending; }
+    bool isQuitPending() const { return m_quitPending; }
 
     // The question as a dialog: window-modal on `window` when it shows no
     // other dialog, else application-modal; closing it counts as cancel.
@@ -86,10 +86,10 @@ private:
     QuitHandler m_quit;
     bool m_reviewRunning = false;
     QPointer<QWidget> m_pendingWindow;
-    bool m_terminationPending = false;
+    bool m_quitPending = false;
     // One window: its next close passes without review.
     bool m_windowCloseBypass = false;
-    bool m_applicationTerminationBypass = false;
+    bool m_quitBypass = false;
 };
 
 } // namespace belvane

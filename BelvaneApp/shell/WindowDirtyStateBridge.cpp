@@ -32,7 +32,7 @@ bool WindowDirtyStateBridge::eventFilter(QObject* watched, QEvent* event)
 
 bool WindowDirtyStateBridge::allowsClose()
 {
-    if (!m_coordinator || m_coordinator->applicationTerminationBypass())
+    if (!m_coordinator || m_coordinator->quitBypass())
         return true;
     if (m_coordinator->takeWindowCloseBypass())
         return true;

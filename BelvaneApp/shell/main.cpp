@@ -1,6 +1,6 @@
 #include "BelvaneApp/shell/AppContainer.h"
 #include "BelvaneApp/shell/AppIdentity.h"
-#include "BelvaneApp/shell/AppDelegate.h"
+#include "BelvaneApp/shell/SessionGuard.h"
 #include "BelvaneApp/shell/BelvaneCommands.h"
 #include "BelvaneApp/shell/ProjectLifecycleCoordinator.h"
 #include "BelvaneApp/shell/SavePanelBridge.h"
@@ -66,14 +66,14 @@ bool hasGraphicalSession()
 
 // The review's save dialog is the view model's own.
 belvane::ProjectLifecycleCoordinator::Providers lifecycleProviders(belvane::EditorViewModel* model,
-                                                                    belvane::AppDelegate& delegate)
+                                                                    belvane::SessionGuard& sessionGuard)
 {
     belvane::ProjectLifecycleCoordinator::Providers providers;
     providers.destination = [model = QPointer<belvane::EditorViewModel>(model)](belvane::ExportFileType type,
                                                                                QString name) {
         return model ? model->chooseExportDestination(type, std::move(name)) : noDestination();
     };
-    providers.quit = [&delegate] { delegate.quitNow(); };
+    providers.quit = [&sessionGuard] { sessionGuard.quitNow(); };
     return providers;
 }
 
@@ -108,7 +108,7 @@ void installGermanQtTexts(QApplication& application, QTranslator& translator)
 
 int main(int argc, char** argv)
 {
-    belvane::AppDelegate::blockSessionSignals();
+    belvane::SessionGuard::blockSessionSignals();
     const bool smokeTest = asksForSmokeTest(argc, argv);
     if (smokeTest)
         qInstallMessageHandler(dropMessage);
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     QTranslator qtTexts;
     installGermanQtTexts(application, qtTexts);
 
-    belvane::AppDelegate delegate;
+    belvane::SessionGuard sessionGuard;
     belvane::AppContainer container;
     if (smokeTest) {
         if (!container.model()) {
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const auto quit = [&delegate] { delegate.requestQuit(); };
+    const auto quit = [&sessionGuard] { sessionGuard.requestQuit(); };
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<belvane::ProjectLifecycleCoordinator> lifecycle;
     if (belvane::EditorViewModel* model = container.model()) {
@@ -144,12 +144,12 @@ int main(int argc, char** argv)
         // System audio is recorded from the output the user picks in the window.
         container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
         new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);
-        delegate.setModel(model);
+        sessionGuard.setModel(model);
 
-        lifecycle = std::make_unique<belvane::ProjectLifecycleCoordinator>(lifecycleProviders(model, delegate));
+        lifecycle = std::make_unique<belvane::ProjectLifecycleCoordinator>(lifecycleProviders(model, sessionGuard));
         lifecycle->setModel(model);
-        delegate.setTerminationReply([coordinator = lifecycle.get()] { return coordinator->terminationReply(); });
-        delegate.setBeforeQuit([coordinator = lifecycle.get()] { coordinator->allowTermination(); });
+        sessionGuard.setQuitReply([coordinator = lifecycle.get()] { return coordinator->quitReply(); });
+        sessionGuard.setBeforeQuit([coordinator = lifecycle.get()] { coordinator->allowQuit(); });
         new belvane::WindowDirtyStateBridge(editor.get(), model, lifecycle.get());
         belvane::applyUITestEnvironment(editor.get());
         window = std::move(editor);
@@ -160,8 +160,8 @@ int main(int argc, char** argv)
     window->show();
     const int status = QApplication::exec();
     window.reset();
-    delegate.setTerminationReply({});
-    delegate.setBeforeQuit({});
+    sessionGuard.setQuitReply({});
+    sessionGuard.setBeforeQuit({});
     lifecycle.reset();
     return status;
 }

@@ -154,7 +154,7 @@ public:
     QString suggestedExportName() const;
     bool continuesPendingActionAfterExport() const { return m_continuesPendingActionAfterExport; }
     bool hasUnsavedWork() const;
-    bool needsTerminationReview() const;
+    bool needsQuitReview() const;
     bool needsCloseReview() const;
     QUndoStack* undoStack() const { return m_undoStack; }
 

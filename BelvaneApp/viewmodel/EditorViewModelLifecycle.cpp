@@ -12,7 +12,7 @@ bool EditorViewModel::hasUnsavedWork() const
     return m_dirtyState.isDirty() || isRecordingActive() || m_isExporting;
 }
 
-bool EditorViewModel::needsTerminationReview() const
+bool EditorViewModel::needsQuitReview() const
 {
     return hasUnsavedWork() || m_isImporting || m_isAnalyzing || m_pendingProjectAction.has_value();
 }

@@ -105,22 +105,22 @@ TEST_F(ProjectLifecycleCoordinatorTest, ClosingACleanProjectClosesItWithoutAskin
     EXPECT_FALSE(vm().document());
     EXPECT_FALSE(window->isVisible()) << "closed again through the bypass";
     EXPECT_EQ(script->quits, 1);
-    EXPECT_TRUE(coordinator.applicationTerminationBypass()) << "the quit that follows asks nothing";
+    EXPECT_TRUE(coordinator.quitBypass()) << "the quit that follows asks nothing";
 }
 
 TEST_F(ProjectLifecycleCoordinatorTest, QuittingACleanProjectQuitsAtOnceAndAnAnalysisIsEndedFirst)
 {
     seedProject(document(60.0), 20.0);
-    EXPECT_TRUE(coordinator.terminationReply());
+    EXPECT_TRUE(coordinator.quitReply());
 
     Access::setAnalyzing(vm(), true);
-    EXPECT_FALSE(coordinator.terminationReply());
+    EXPECT_FALSE(coordinator.quitReply());
     settle();
     EXPECT_EQ(script->asked, 0);
     EXPECT_FALSE(vm().isAnalyzing());
     EXPECT_TRUE(vm().document()) << "the project stays for the recovery snapshot";
     EXPECT_EQ(script->quits, 1);
-    EXPECT_TRUE(coordinator.terminationReply()) << "answered at once after a review that allowed quitting";
+    EXPECT_TRUE(coordinator.quitReply()) << "answered at once after a review that allowed quitting";
     EXPECT_TRUE(window->close()) << "and the window closes without a review";
 }
 
@@ -129,7 +129,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, QuittingWithChangesExportsTheRingtoneThe
     seedChanged();
     script->decision = Decision::exportProject;
     script->destination = QUrl::fromLocalFile(QStringLiteral("/export/Klingelton.m4r"));
-    EXPECT_FALSE(coordinator.terminationReply());
+    EXPECT_FALSE(coordinator.quitReply());
     settle();
     scheduler->advance(20ms);
     EXPECT_EQ(script->asked, 1);
@@ -145,15 +145,15 @@ TEST_F(ProjectLifecycleCoordinatorTest, ACancelledSaveDialogKeepsTheProgramAndTh
 {
     seedChanged();
     script->decision = Decision::exportProject;
-    EXPECT_FALSE(coordinator.terminationReply());
+    EXPECT_FALSE(coordinator.quitReply());
     settle();
     EXPECT_EQ(script->destinationRequests.size(), 1U);
     EXPECT_TRUE(exporter->exportCalls().empty());
     EXPECT_EQ(script->quits, 0);
     EXPECT_TRUE(vm().document());
     EXPECT_TRUE(vm().dirtyState().isDirty());
-    EXPECT_FALSE(coordinator.applicationTerminationBypass());
-    EXPECT_FALSE(coordinator.terminationReply()) << "the next quit asks again";
+    EXPECT_FALSE(coordinator.quitBypass());
+    EXPECT_FALSE(coordinator.quitReply()) << "the next quit asks again";
     settle();
     EXPECT_EQ(script->asked, 2);
 }
@@ -185,7 +185,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, RequestsDuringAReviewAreAnsweredByIt)
     settle();
     ASSERT_EQ(script->asked, 1);
     EXPECT_FALSE(window->close()) << "a second close is refused";
-    EXPECT_FALSE(coordinator.terminationReply()) << "the quit waits for the running review";
+    EXPECT_FALSE(coordinator.quitReply()) << "the quit waits for the running review";
     settle();
     EXPECT_EQ(script->asked, 1) << "no second question";
 
@@ -194,8 +194,8 @@ TEST_F(ProjectLifecycleCoordinatorTest, RequestsDuringAReviewAreAnsweredByIt)
     settle();
     EXPECT_FALSE(vm().document());
     EXPECT_EQ(script->quits, 1) << "the waiting quit gets the outcome";
-    EXPECT_TRUE(coordinator.applicationTerminationBypass());
-    EXPECT_TRUE(coordinator.terminationReply());
+    EXPECT_TRUE(coordinator.quitBypass());
+    EXPECT_TRUE(coordinator.quitReply());
 }
 
 TEST_F(ProjectLifecycleCoordinatorTest, ACancelledReviewAnswersTheWaitingQuitWithNo)
@@ -204,12 +204,12 @@ TEST_F(ProjectLifecycleCoordinatorTest, ACancelledReviewAnswersTheWaitingQuitWit
     script->question.hold();
     EXPECT_FALSE(window->close());
     settle();
-    EXPECT_FALSE(coordinator.terminationReply());
+    EXPECT_FALSE(coordinator.quitReply());
     script->question.release();
     settle();
     EXPECT_EQ(script->quits, 0);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(coordinator.isTerminationPending());
+    EXPECT_FALSE(coordinator.isQuitPending());
     EXPECT_FALSE(coordinator.isReviewRunning());
 }
 
@@ -220,7 +220,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, AnExportThatIsRunningIsWaitedForInsteadO
     ASSERT_TRUE(vm().startExport(QUrl::fromLocalFile(QStringLiteral("/export/Song.m4r")), ExportFileType::ringtone));
     settle();
     script->decision = Decision::exportProject;
-    EXPECT_FALSE(coordinator.terminationReply());
+    EXPECT_FALSE(coordinator.quitReply());
     settle();
     scheduler->advance(100ms);
     EXPECT_EQ(script->quits, 0);
@@ -237,7 +237,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, WaitsEndAfterThirtySecondsAndKeepEveryth
     seedProject(document(60.0), 20.0);
     Access::setExporting(vm(), true);
     script->decision = Decision::exportProject;
-    EXPECT_FALSE(coordinator.terminationReply());
+    EXPECT_FALSE(coordinator.quitReply());
     settle();
     scheduler->advance(29980ms);
     EXPECT_TRUE(coordinator.isReviewRunning());
@@ -324,14 +324,14 @@ TEST_F(LifecycleQuestionTest, TheQuestionIsWindowModalAndMapsItsButtons)
 TEST_F(LifecycleQuestionTest, EscapeCancelsAndAGoneWindowEndsTheReview)
 {
     seedChanged();
-    EXPECT_FALSE(asking.terminationReply());
+    EXPECT_FALSE(asking.quitReply());
     ASSERT_NE(question(), nullptr);
     QTest::keyClick(question(), Qt::Key_Escape);
     settle();
     EXPECT_FALSE(asking.isReviewRunning());
     EXPECT_EQ(script->quits, 0);
 
-    EXPECT_FALSE(asking.terminationReply());
+    EXPECT_FALSE(asking.quitReply());
     ASSERT_NE(question(), nullptr);
     window.reset();
     settle();
@@ -346,7 +346,7 @@ TEST_F(LifecycleQuestionTest, WithAnotherDialogShowingTheQuestionBlocksTheWholeP
     QDialog sheet(window.get());
     sheet.open();
     settle();
-    EXPECT_FALSE(asking.terminationReply());
+    EXPECT_FALSE(asking.quitReply());
     QuestionDialog* dialog = question();
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(static_cast<QDialog*>(dialog), &sheet);

@@ -71,7 +71,7 @@ TEST_F(EditorViewModelLifecycleTest, ReviewAnswersForEveryState)
         makeViewModel();
         row.setUp();
         EXPECT_EQ(vm().hasUnsavedWork(), row.unsavedWork);
-        EXPECT_EQ(vm().needsTerminationReview(), row.terminationReview);
+        EXPECT_EQ(vm().needsQuitReview(), row.terminationReview);
         EXPECT_EQ(vm().needsCloseReview(), row.closeReview);
     }
 }

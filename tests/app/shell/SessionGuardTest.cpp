@@ -1,7 +1,7 @@
 // Sleep and the session's end stop a running recording and keep it; without a
 // recording or a view model nothing happens; quit requests take the one route.
 
-#include "BelvaneApp/shell/AppDelegate.h"
+#include "BelvaneApp/shell/SessionGuard.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 
 #include <QCoreApplication>
@@ -12,70 +12,70 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AppDelegateTest : public EditorViewModelFixture {
+class SessionGuardTest : public EditorViewModelFixture {
 protected:
     // No bus: the entry points are driven directly.
-    AppDelegate delegate {QDBusConnection(QStringLiteral("none"))};
+    SessionGuard sessionGuard {QDBusConnection(QStringLiteral("none"))};
 };
 
-TEST_F(AppDelegateTest, SleepDuringARecordingStopsItKeepsTheTakeAndSaysWhy)
+TEST_F(SessionGuardTest, SleepDuringARecordingStopsItKeepsTheTakeAndSaysWhy)
 {
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
     startRecording(AudioSource::inputDevice(microphoneDevice()));
     ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
-    delegate.setModel(&vm());
+    sessionGuard.setModel(&vm());
 
-    delegate.handlePrepareForSleep(true);
+    sessionGuard.handlePrepareForSleep(true);
     settle();
     EXPECT_TRUE(vm().recordingState().is<RecordingState::Completed>());
     EXPECT_TRUE(vm().document().has_value()) << "the take became the document";
     ASSERT_TRUE(vm().alert().has_value());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aufnahme beendet"));
-    EXPECT_EQ(vm().alert()->message, AppDelegate::sleepMessage());
+    EXPECT_EQ(vm().alert()->message, SessionGuard::sleepMessage());
 }
 
-TEST_F(AppDelegateTest, SleepWithoutARecordingOrWithoutAModelDoesNothing)
+TEST_F(SessionGuardTest, SleepWithoutARecordingOrWithoutAModelDoesNothing)
 {
-    delegate.handlePrepareForSleep(true);
-    delegate.setModel(&vm());
-    delegate.handlePrepareForSleep(true);
-    delegate.handlePrepareForSleep(false);
+    sessionGuard.handlePrepareForSleep(true);
+    sessionGuard.setModel(&vm());
+    sessionGuard.handlePrepareForSleep(true);
+    sessionGuard.handlePrepareForSleep(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(vm().alert().has_value());
     EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>());
 }
 
-TEST_F(AppDelegateTest, QuitAsksTheReviewFirst)
+TEST_F(SessionGuardTest, QuitAsksTheReviewFirst)
 {
     int asked = 0;
-    delegate.setTerminationReply([&] {
+    sessionGuard.setQuitReply([&] {
         ++asked;
         return false;
     });
     int prepared = 0;
-    delegate.setBeforeQuit([&] { ++prepared; });
-    delegate.requestQuit();
+    sessionGuard.setBeforeQuit([&] { ++prepared; });
+    sessionGuard.requestQuit();
     EXPECT_EQ(asked, 1) << "a review that takes over keeps the program running";
     EXPECT_EQ(prepared, 0);
 }
 
-TEST_F(AppDelegateTest, TheWindowsAreReleasedBeforeQtIsAskedToQuit)
+TEST_F(SessionGuardTest, TheWindowsAreReleasedBeforeQtIsAskedToQuit)
 {
     bool released = false;
-    delegate.setTerminationReply([] { return true; });
+    sessionGuard.setQuitReply([] { return true; });
     // Qt's quit closes every window first; by then the bypass must be in place.
-    delegate.setBeforeQuit([&] { released = true; });
-    delegate.requestQuit();
+    sessionGuard.setBeforeQuit([&] { released = true; });
+    sessionGuard.requestQuit();
     EXPECT_TRUE(released);
 }
 
 // A change saves its snapshot 450 ms later; a session that ends sooner must not lose it.
-TEST_F(AppDelegateTest, ASessionEndRightAfterAnEditWritesTheWaitingSnapshotBeforeQuitting)
+TEST_F(SessionGuardTest, ASessionEndRightAfterAnEditWritesTheWaitingSnapshotBeforeQuitting)
 {
     seedProject(document(60.0), 30.0);
-    delegate.setModel(&vm());
+    sessionGuard.setModel(&vm());
     bool quit = false;
-    delegate.setBeforeQuit([&] {
+    sessionGuard.setBeforeQuit([&] {
         EXPECT_EQ(recovery->saveCalls().size(), 1U) << "the snapshot is written before the program ends";
         quit = true;
     });
@@ -85,7 +85,7 @@ TEST_F(AppDelegateTest, ASessionEndRightAfterAnEditWritesTheWaitingSnapshotBefor
     scheduler->advance(300ms);
     ASSERT_TRUE(recovery->saveCalls().empty());
 
-    delegate.handleSessionEnd();
+    sessionGuard.handleSessionEnd();
     settle();
     ASSERT_EQ(recovery->saveCalls().size(), 1U);
     EXPECT_EQ(recovery->saveCalls()[0].selection, nudged);
@@ -96,19 +96,19 @@ TEST_F(AppDelegateTest, ASessionEndRightAfterAnEditWritesTheWaitingSnapshotBefor
 
 // The user's own stop is still writing the take when the session ends: the
 // program waits for it, and for the snapshot of the adopted take.
-TEST_F(AppDelegateTest, ASessionEndDuringAStopWaitsForItAndItsSnapshot)
+TEST_F(SessionGuardTest, ASessionEndDuringAStopWaitsForItAndItsSnapshot)
 {
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
     const auto session = startRecording(AudioSource::inputDevice(microphoneDevice()));
     ASSERT_NE(session, nullptr);
-    delegate.setModel(&vm());
+    sessionGuard.setModel(&vm());
     bool quit = false;
-    delegate.setBeforeQuit([&] { quit = true; });
+    sessionGuard.setBeforeQuit([&] { quit = true; });
     session->stopGate().hold();
     const auto stopped = runTracked(vm().stopRecording());
     ASSERT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
 
-    delegate.handleSessionEnd();
+    sessionGuard.handleSessionEnd();
     settle();
     EXPECT_FALSE(quit) << "the stop still runs";
 
@@ -121,13 +121,13 @@ TEST_F(AppDelegateTest, ASessionEndDuringAStopWaitsForItAndItsSnapshot)
     EXPECT_EQ(recovery->saveCalls().back().displayName, vm().document()->displayName());
 }
 
-TEST_F(AppDelegateTest, ASessionEndWithNothingWaitingQuitsAtOnce)
+TEST_F(SessionGuardTest, ASessionEndWithNothingWaitingQuitsAtOnce)
 {
     seedProject(document(60.0), 30.0);
-    delegate.setModel(&vm());
+    sessionGuard.setModel(&vm());
     bool quit = false;
-    delegate.setBeforeQuit([&] { quit = true; });
-    delegate.handleSessionEnd();
+    sessionGuard.setBeforeQuit([&] { quit = true; });
+    sessionGuard.handleSessionEnd();
     EXPECT_TRUE(quit);
     EXPECT_TRUE(recovery->saveCalls().empty());
 }

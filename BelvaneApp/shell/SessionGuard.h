@@ -26,18 +26,18 @@ class SpawnedTask;
 // SIGTERM, SIGHUP or SIGINT (read through a signalfd, see blockSessionSignals)
 // or as logind's PrepareForShutdown. Without a system bus the program runs
 // without sleep handling.
-class AppDelegate final : public QObject {
+class SessionGuard final : public QObject {
     Q_OBJECT
 public:
     // Answers a quit request: true when the program may end now; false when
     // the review takes over and ends the program itself later.
-    using TerminationReply = std::function<bool()>;
+    using QuitReply = std::function<bool()>;
 
-    explicit AppDelegate(QDBusConnection systemBus = QDBusConnection::systemBus(), QObject* parent = nullptr);
-    ~AppDelegate() override;
+    explicit SessionGuard(QDBusConnection systemBus = QDBusConnection::systemBus(), QObject* parent = nullptr);
+    ~SessionGuard() override;
 
     // Blocks the session-end signals in this thread and every thread started
-    // after it, so they arrive through the delegate's signalfd; call first in
+    // after it, so they arrive through the guard's signalfd; call first in
     // main, before any thread exists.
     static void blockSessionSignals();
 
@@ -45,7 +45,7 @@ public:
     void setModel(EditorViewModel* model);
     EditorViewModel* model() const { return m_model; }
     // The review that answers quit requests; without one the program quits at once.
-    void setTerminationReply(TerminationReply reply);
+    void setQuitReply(QuitReply reply);
     // Runs right before Qt is asked to quit, which closes every window first:
     // the review lets them close without asking again.
     void setBeforeQuit(std::function<void()> prepare);
@@ -82,7 +82,7 @@ private:
 
     QDBusConnection m_systemBus;
     QPointer<EditorViewModel> m_model;
-    TerminationReply m_terminationReply;
+    QuitReply m_quitReply;
     std::function<void()> m_beforeQuit;
     QDBusUnixFileDescriptor m_sleepDelay;
     bool m_requestingDelay = false;

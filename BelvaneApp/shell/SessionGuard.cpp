@@ -1,4 +1,4 @@
-#include "BelvaneApp/shell/AppDelegate.h"
+#include "BelvaneApp/shell/SessionGuard.h"
 
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneCore/concurrency/Spawn.h"
@@ -44,7 +44,7 @@ QCoro::Task<> joinThen(std::shared_ptr<SpawnedTask> task, std::function<void()> 
 
 } // namespace
 
-AppDelegate::AppDelegate(QDBusConnection systemBus, QObject* parent)
+SessionGuard::SessionGuard(QDBusConnection systemBus, QObject* parent)
     : QObject(parent)
     , m_systemBus(std::move(systemBus))
 {
@@ -57,19 +57,19 @@ AppDelegate::AppDelegate(QDBusConnection systemBus, QObject* parent)
     watchSessionSignals();
 }
 
-AppDelegate::~AppDelegate()
+SessionGuard::~SessionGuard()
 {
     if (m_signalDescriptor >= 0)
         ::close(m_signalDescriptor);
 }
 
-void AppDelegate::blockSessionSignals()
+void SessionGuard::blockSessionSignals()
 {
     const sigset_t set = sessionSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void AppDelegate::watchSessionSignals()
+void SessionGuard::watchSessionSignals()
 {
     sigset_t blocked;
     pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
@@ -90,7 +90,7 @@ void AppDelegate::watchSessionSignals()
     });
 }
 
-void AppDelegate::setModel(EditorViewModel* model)
+void SessionGuard::setModel(EditorViewModel* model)
 {
     if (m_model == model)
         return;
@@ -102,62 +102,62 @@ void AppDelegate::setModel(EditorViewModel* model)
     followRecordingState();
 }
 
-void AppDelegate::setTerminationReply(TerminationReply reply)
+void SessionGuard::setQuitReply(QuitReply reply)
 {
-    m_terminationReply = std::move(reply);
+    m_quitReply = std::move(reply);
 }
 
-void AppDelegate::setBeforeQuit(std::function<void()> prepare)
+void SessionGuard::setBeforeQuit(std::function<void()> prepare)
 {
     m_beforeQuit = std::move(prepare);
 }
 
-void AppDelegate::requestQuit()
+void SessionGuard::requestQuit()
 {
-    if (m_terminationReply && !m_terminationReply())
+    if (m_quitReply && !m_quitReply())
         return;
     quitNow();
 }
 
-void AppDelegate::quitNow()
+void SessionGuard::quitNow()
 {
     if (m_beforeQuit)
         m_beforeQuit();
     QCoreApplication::quit();
 }
 
-void AppDelegate::endProgram()
+void SessionGuard::endProgram()
 {
     quitNow();
     // A question that must be answered (the recovery prompt) refuses to
     // close, and Qt's quit gives way to it; the session's end does not.
-    // Without a running loop (a test driving the delegate) nothing is left to end.
+    // Without a running loop (a test driving the guard) nothing is left to end.
     if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }
 
-QString AppDelegate::sleepMessage()
+QString SessionGuard::sleepMessage()
 {
     return QStringLiteral("Der Computer wechselt in den Ruhezustand. Bereits aufgezeichnetes Material bleibt erhalten.");
 }
 
-QString AppDelegate::sessionEndMessage()
+QString SessionGuard::sessionEndMessage()
 {
     return QStringLiteral("Die Sitzung wird beendet. Bereits aufgezeichnetes Material bleibt erhalten.");
 }
 
-void AppDelegate::onPrepareForSleep(bool starting)
+void SessionGuard::onPrepareForSleep(bool starting)
 {
     handlePrepareForSleep(starting);
 }
 
-void AppDelegate::onPrepareForShutdown(bool starting)
+void SessionGuard::onPrepareForShutdown(bool starting)
 {
     if (starting)
         handleSessionEnd();
 }
 
-void AppDelegate::handlePrepareForSleep(bool starting)
+void SessionGuard::handlePrepareForSleep(bool starting)
 {
     if (!starting) {
         followRecordingState();
@@ -170,7 +170,7 @@ void AppDelegate::handlePrepareForSleep(bool starting)
     releaseAfter(m_model->stopRecordingForSystemEvent(sleepMessage()), false);
 }
 
-void AppDelegate::handleSessionEnd()
+void SessionGuard::handleSessionEnd()
 {
     if (m_endingSession)
         return;
@@ -183,7 +183,7 @@ void AppDelegate::handleSessionEnd()
 
 // The delay lock and the program stay until the stop and the snapshot are
 // done, but never past logind's own bound.
-void AppDelegate::releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfterwards)
+void SessionGuard::releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfterwards)
 {
     auto done = std::make_shared<bool>(false);
     auto finish = [this, done, quitAfterwards] {
@@ -201,7 +201,7 @@ void AppDelegate::releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfter
     }
     m_keepsDelay = true;
     QTimer::singleShot(kDelayBoundMilliseconds, this, finish);
-    spawn([stop, finish, guard = QPointer<AppDelegate>(this)](std::stop_token) {
+    spawn([stop, finish, guard = QPointer<SessionGuard>(this)](std::stop_token) {
         return joinThen(stop, [finish, guard] {
             if (guard)
                 finish();
@@ -209,7 +209,7 @@ void AppDelegate::releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfter
     });
 }
 
-void AppDelegate::followRecordingState()
+void SessionGuard::followRecordingState()
 {
     if (m_model && m_model->recordingState().is<RecordingState::Recording>()) {
         takeSleepDelay();
@@ -219,7 +219,7 @@ void AppDelegate::followRecordingState()
         releaseSleepDelay();
 }
 
-void AppDelegate::takeSleepDelay()
+void SessionGuard::takeSleepDelay()
 {
     if (m_sleepDelay.isValid() || m_requestingDelay || !m_systemBus.isConnected())
         return;
@@ -241,7 +241,7 @@ void AppDelegate::takeSleepDelay()
     });
 }
 
-void AppDelegate::releaseSleepDelay()
+void SessionGuard::releaseSleepDelay()
 {
     m_sleepDelay = QDBusUnixFileDescriptor();
 }
