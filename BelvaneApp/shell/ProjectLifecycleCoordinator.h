@@ -35,7 +35,7 @@ public:
     using DestinationProvider = std::function<QCoro::Task<std::optional<QUrl>>(ExportFileType, QString suggestedName)>;
     using QuitHandler = std::function<void()>;
 
-    // Empty members get the defaults: the question dialog, no save panel
+    // Empty members get the defaults: the question dialog, no save dialog
     // (the export is then not started) and Qt's own quit.
     struct Providers {
         DecisionProvider decision;

@@ -3,7 +3,7 @@
 #include "BelvaneApp/shell/SessionGuard.h"
 #include "BelvaneApp/shell/BelvaneCommands.h"
 #include "BelvaneApp/shell/ProjectLifecycleCoordinator.h"
-#include "BelvaneApp/shell/SavePanelBridge.h"
+#include "BelvaneApp/shell/DialogDestinationChooser.h"
 #include "BelvaneApp/shell/StartupFailureView.h"
 #include "BelvaneApp/shell/UITestEnvironmentBridge.h"
 #include "BelvaneApp/shell/WindowDirtyStateBridge.h"
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     std::unique_ptr<belvane::ProjectLifecycleCoordinator> lifecycle;
     if (belvane::EditorViewModel* model = container.model()) {
         auto editor = std::make_unique<belvane::EditorWindowView>(model);
-        model->setExportDestinationChooser(std::make_shared<belvane::SavePanelBridge>());
+        model->setExportDestinationChooser(std::make_shared<belvane::DialogDestinationChooser>());
         // System audio is recorded from the output the user picks in the window.
         container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
         new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);

@@ -15,7 +15,7 @@ namespace belvane {
 // What the view model takes at construction from its surroundings besides the
 // services: the clock and sleeps, the file-access scope, the persistent file
 // reference that the recovery snapshot stores and the file manager. Empty
-// members get the production defaults. The save panel, which the window makes
+// members get the production defaults. The save dialog, which the window makes
 // after the view model, comes in through setExportDestinationChooser().
 struct EditorEnvironment {
     std::shared_ptr<Scheduler> scheduler;

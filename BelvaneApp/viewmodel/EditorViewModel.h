@@ -290,14 +290,14 @@ public:
     // the export task was started.
     bool startExport(QUrl url, ExportFileType fileType);
     bool exportPendingProjectThenContinue(QUrl url, ExportFileType fileType);
-    // Asks the save panel for the destination, then starts the export; false
+    // Asks the save dialog for the destination, then starts the export; false
     // when the user cancelled or the export did not start.
     QCoro::Task<bool> chooseDestinationAndExport(ExportFileType fileType);
     // The same for the export that a waiting action continues after; a
-    // cancelled save panel drops the waiting action.
+    // cancelled save dialog drops the waiting action.
     QCoro::Task<bool> chooseDestinationForPendingAction(ExportFileType fileType);
-    // The save panel's answer alone, for an export someone else starts; empty
-    // without a save panel or when the user cancelled.
+    // The save dialog's answer alone, for an export someone else starts; empty
+    // without a save dialog or when the user cancelled.
     QCoro::Task<std::optional<QUrl>> chooseExportDestination(ExportFileType fileType, QString suggestedName);
     // Escape and "Export abbrechen": the export ends without an alert.
     void cancelExport();
@@ -332,7 +332,7 @@ public:
     // ---- Seams the window fills in after construction. ----
     // The window's undo stack; edits apply without undo while none is attached.
     void setUndoStack(QUndoStack* stack);
-    // The save panel; without one, an export that must ask for its destination
+    // The save dialog; without one, an export that must ask for its destination
     // does not start.
     void setExportDestinationChooser(std::shared_ptr<ExportDestinationChooser> chooser);
 

@@ -10,7 +10,7 @@
 
 namespace belvane {
 
-// Asks the user where an export goes: the window's save panel fills it in.
+// Asks the user where an export goes: the window's save dialog fills it in.
 // The view model offers the suggested name and the file type and starts the
 // export with the answer.
 class ExportDestinationChooser {

@@ -3,7 +3,7 @@
 // active again with the focus on a visible control; after an open on the
 // waveform editor, also for a second file after the first.
 #include "BelvaneApp/shell/OutputChooserDialog.h"
-#include "BelvaneApp/shell/SavePanelBridge.h"
+#include "BelvaneApp/shell/DialogDestinationChooser.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneApp/window/QuestionDialog.h"

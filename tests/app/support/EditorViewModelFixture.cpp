@@ -32,7 +32,7 @@ void EditorViewModelFixture::makeViewModel()
                                              exporter, recovery, QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")),
                                              std::move(environment));
     m_vm->setUndoStack(&undoStack);
-    m_vm->setExportDestinationChooser(savePanel);
+    m_vm->setExportDestinationChooser(destinationChooser);
 }
 
 void EditorViewModelFixture::destroyViewModel()

@@ -105,7 +105,7 @@ protected:
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
     std::shared_ptr<FakeSecurityScope> securityScope = std::make_shared<FakeSecurityScope>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
-    std::shared_ptr<FakeDestinationChooser> savePanel = std::make_shared<FakeDestinationChooser>();
+    std::shared_ptr<FakeDestinationChooser> destinationChooser = std::make_shared<FakeDestinationChooser>();
     std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
     QUndoStack undoStack;
 

@@ -11,7 +11,7 @@
 
 namespace belvane::test {
 
-// The save panel as a test answers it: every request gets `answer`, and an
+// The save dialog as a test answers it: every request gets `answer`, and an
 // empty answer is the user's cancel.
 class FakeDestinationChooser final : public ExportDestinationChooser {
 public:

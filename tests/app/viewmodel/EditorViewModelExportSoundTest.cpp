@@ -1,6 +1,6 @@
 // The main road through the real services behind the view model: open a
 // generated MP3, analyse it, choose a stretch, export it to the destination
-// the save panel answers, and check the written file with ffprobe.
+// the save dialog answers, and check the written file with ffprobe.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
@@ -45,13 +45,13 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
     const QString destination = base + QStringLiteral("/Klingelton.m4r");
     QFile::remove(destination);
 
-    auto savePanel = std::make_shared<test::FakeDestinationChooser>();
-    savePanel->answer = QUrl::fromLocalFile(destination);
+    auto destinationChooser = std::make_shared<test::FakeDestinationChooser>();
+    destinationChooser->answer = QUrl::fromLocalFile(destination);
     EditorEnvironment environment;
     environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
     auto player = std::make_shared<SelectionPreviewPlayer>();
     auto vm = test::makeRealServicesViewModel(base, directories, player, std::move(environment));
-    vm->setExportDestinationChooser(savePanel);
+    vm->setExportDestinationChooser(destinationChooser);
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
@@ -71,8 +71,8 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
     QCoro::Task<> exporting = keepAnswer(vm->chooseDestinationAndExport(ExportFileType::ringtone), &started);
     ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
     ASSERT_TRUE(*started) << alertText(*vm);
-    ASSERT_EQ(savePanel->requests.size(), 1U);
-    EXPECT_EQ(savePanel->requests.front().suggestedName, vm->document()->displayName());
+    ASSERT_EQ(destinationChooser->requests.size(), 1U);
+    EXPECT_EQ(destinationChooser->requests.front().suggestedName, vm->document()->displayName());
     ASSERT_TRUE(waitUntil([&] { return !vm->isExporting(); }, 30s));
     ASSERT_TRUE(vm->lastExport()) << alertText(*vm);
     EXPECT_FALSE(vm->alert()) << alertText(*vm);

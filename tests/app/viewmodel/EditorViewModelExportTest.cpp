@@ -235,12 +235,12 @@ TEST_F(EditorViewModelExportTest, TheWaitingActionRunsAfterASuccessfulExport)
     EXPECT_FALSE(vm().showsPendingProjectDialog());
     EXPECT_TRUE(vm().showsPendingProjectExportPanel());
     EXPECT_TRUE(vm().continuesPendingActionAfterExport());
-    savePanel->answer = destination;
+    destinationChooser->answer = destination;
 
     const auto started = run(vm().chooseDestinationForPendingAction(ExportFileType::ringtone));
     ASSERT_EQ(*started, std::optional<bool>(true));
-    ASSERT_EQ(savePanel->requests.size(), 1U);
-    EXPECT_EQ(savePanel->requests.front().suggestedName, song.displayName());
+    ASSERT_EQ(destinationChooser->requests.size(), 1U);
+    EXPECT_EQ(destinationChooser->requests.front().suggestedName, song.displayName());
     EXPECT_EQ(exporter->exportCalls().size(), 1U);
     EXPECT_FALSE(vm().document()) << "the waiting clear ran";
     EXPECT_FALSE(vm().pendingProjectAction());
@@ -282,7 +282,7 @@ TEST_F(EditorViewModelExportTest, TheWaitingActionIsDroppedWhenTheExportDoesNotS
     }
 }
 
-TEST_F(EditorViewModelExportTest, ACancelledSavePanelDropsTheWaitingAction)
+TEST_F(EditorViewModelExportTest, ACancelledSaveDialogDropsTheWaitingAction)
 {
     parkClearBehindTheDialog();
     const auto started = run(vm().chooseDestinationForPendingAction(ExportFileType::ringtone));
@@ -298,10 +298,10 @@ TEST_F(EditorViewModelExportTest, ThePanelsAnswerStartsAnExportAndItsCancelStart
     seedChangedSong();
     EXPECT_EQ(*run(vm().chooseDestinationAndExport(ExportFileType::ringtone)), std::optional<bool>(false));
     EXPECT_TRUE(exporter->exportCalls().empty());
-    savePanel->answer = destination;
+    destinationChooser->answer = destination;
     EXPECT_EQ(*run(vm().chooseDestinationAndExport(ExportFileType::garageBand)), std::optional<bool>(true));
-    ASSERT_EQ(savePanel->requests.size(), 2U);
-    EXPECT_EQ(savePanel->requests[1].fileType, ExportFileType::garageBand);
+    ASSERT_EQ(destinationChooser->requests.size(), 2U);
+    EXPECT_EQ(destinationChooser->requests[1].fileType, ExportFileType::garageBand);
     EXPECT_TRUE(vm().isLastExportCurrent());
 }
 

@@ -2,7 +2,7 @@
 // when a dialog is raised before the window is shown and the desktop places
 // the window only afterwards.
 #include "BelvaneApp/shell/OutputChooserDialog.h"
-#include "BelvaneApp/shell/SavePanelBridge.h"
+#include "BelvaneApp/shell/DialogDestinationChooser.h"
 #include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneApp/window/ExportBarView.h"
 #include "BelvaneApp/window/IPhoneHandoffSheet.h"
@@ -126,7 +126,7 @@ QWidget* handoffSheet(DialogPlacementTest&, EditorWindowView& window)
     return window.findChild<IPhoneHandoffSheet*>();
 }
 
-QWidget* savePanel(DialogPlacementTest& test, EditorWindowView& window)
+QWidget* destinationChooser(DialogPlacementTest& test, EditorWindowView& window)
 {
     auto& saving = static_cast<DialogCentringTest&>(test);
     QFileDialog* opened = nullptr;
@@ -177,13 +177,13 @@ std::string caseName(const testing::TestParamInfo<DialogCase>& info)
 INSTANTIATE_TEST_SUITE_P(OurDialogs, DialogCentringTest,
                          testing::Values(DialogCase{"alert", alert}, DialogCase{"recovery", recoveryPrompt},
                                          DialogCase{"consent", consentSheet}, DialogCase{"handoff", handoffSheet},
-                                         DialogCase{"save", savePanel}, DialogCase{"outputs", outputChooser}),
+                                         DialogCase{"save", destinationChooser}, DialogCase{"outputs", outputChooser}),
                          caseName);
 
 // The hand-off sheet follows an export in the shown editor, never start-up.
 INSTANTIATE_TEST_SUITE_P(OurDialogs, StartUpDialogCentringTest,
                          testing::Values(DialogCase{"alert", alert}, DialogCase{"recovery", recoveryPrompt},
-                                         DialogCase{"consent", consentSheet}, DialogCase{"save", savePanel},
+                                         DialogCase{"consent", consentSheet}, DialogCase{"save", destinationChooser},
                                          DialogCase{"outputs", outputChooser}),
                          caseName);
 

@@ -323,11 +323,11 @@ TEST_P(PendingQuestionTest, CancelAndEscapeDropTheWaitingAction)
 
 TEST_P(PendingQuestionTest, ExportAsksForTheRingtoneFileThenCarriesOutTheAction)
 {
-    savePanel->answer = QUrl::fromLocalFile(QStringLiteral("/export/Song.m4r"));
+    destinationChooser->answer = QUrl::fromLocalFile(QStringLiteral("/export/Song.m4r"));
     park();
     click(QStringLiteral("Exportieren …"));
-    ASSERT_EQ(savePanel->requests.size(), 1U);
-    EXPECT_EQ(savePanel->requests.front().fileType, ExportFileType::ringtone);
+    ASSERT_EQ(destinationChooser->requests.size(), 1U);
+    EXPECT_EQ(destinationChooser->requests.front().fileType, ExportFileType::ringtone);
     EXPECT_EQ(exporter->exportCalls().size(), 1U);
     EXPECT_TRUE(actionRan());
 }
@@ -336,7 +336,7 @@ TEST_P(PendingQuestionTest, ACancelledSaveDialogDropsTheWaitingAction)
 {
     park();
     click(QStringLiteral("Exportieren …"));
-    EXPECT_EQ(savePanel->requests.size(), 1U);
+    EXPECT_EQ(destinationChooser->requests.size(), 1U);
     EXPECT_TRUE(exporter->exportCalls().empty());
     EXPECT_FALSE(vm().showsPendingProjectExportPanel());
     EXPECT_FALSE(vm().continuesPendingActionAfterExport());

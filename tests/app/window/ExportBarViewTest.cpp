@@ -47,7 +47,7 @@ protected:
     }
     void clickIPhone(const QString& destination)
     {
-        savePanel->answer = QUrl::fromLocalFile(destination);
+        destinationChooser->answer = QUrl::fromLocalFile(destination);
         QTest::mouseClick(control<QPushButton>("export.iphone"), Qt::LeftButton);
         settle();
     }
@@ -72,9 +72,9 @@ TEST_F(ExportBarViewTest, AnM4aInAnyCaseShowsTheCardAndOpensTheSheet)
         seedChangedSong();
         bar();
         clickIPhone(QStringLiteral("/tmp/t/") + QString::fromLatin1(name));
-        ASSERT_FALSE(savePanel->requests.empty());
-        EXPECT_EQ(savePanel->requests.back().fileType, ExportFileType::garageBand);
-        EXPECT_EQ(savePanel->requests.back().suggestedName, QStringLiteral("song.mp3"));
+        ASSERT_FALSE(destinationChooser->requests.empty());
+        EXPECT_EQ(destinationChooser->requests.back().fileType, ExportFileType::garageBand);
+        EXPECT_EQ(destinationChooser->requests.back().suggestedName, QStringLiteral("song.mp3"));
         ASSERT_TRUE(vm().lastExport());
         EXPECT_TRUE(control("export.result")->isVisible());
         EXPECT_EQ(cardTitle(), QStringLiteral("Für dein iPhone vorbereitet"));
@@ -94,11 +94,11 @@ TEST_F(ExportBarViewTest, AnM4rAfterwardsClosesTheSheetAndNamesTheRingtone)
     clickIPhone(QStringLiteral("/tmp/t/Song.m4a"));
     ASSERT_TRUE(sheetShown());
 
-    savePanel->answer = QUrl::fromLocalFile(QStringLiteral("/tmp/t/Song.m4r"));
+    destinationChooser->answer = QUrl::fromLocalFile(QStringLiteral("/tmp/t/Song.m4r"));
     // The sheet is window-modal; the menu is reached the way the window's menu command would.
     control<QPushButton>("export.save")->menu()->findChild<QAction*>(QStringLiteral("export.save.ringtone"))->trigger();
     settle();
-    EXPECT_EQ(savePanel->requests.back().fileType, ExportFileType::ringtone);
+    EXPECT_EQ(destinationChooser->requests.back().fileType, ExportFileType::ringtone);
     EXPECT_EQ(vm().lastExport()->url, QUrl::fromLocalFile(QStringLiteral("/tmp/t/Song.m4r")));
     EXPECT_FALSE(sheetShown());
     EXPECT_FALSE(bar().showsIPhoneHandoff());
@@ -132,13 +132,13 @@ TEST_F(ExportBarViewTest, ARepeatedExportToTheSameFileLeavesTheSheetClosed)
     EXPECT_FALSE(sheetShown());
 }
 
-TEST_F(ExportBarViewTest, ACancelledSavePanelStartsNothing)
+TEST_F(ExportBarViewTest, ACancelledSaveDialogStartsNothing)
 {
     seedChangedSong();
-    savePanel->answer.reset();
+    destinationChooser->answer.reset();
     QTest::mouseClick(control<QPushButton>("export.iphone"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(savePanel->requests.size(), 1U);
+    EXPECT_EQ(destinationChooser->requests.size(), 1U);
     EXPECT_FALSE(vm().isExporting());
     EXPECT_TRUE(exporter->exportCalls().empty());
 }

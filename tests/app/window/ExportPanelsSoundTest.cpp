@@ -2,7 +2,7 @@
 // chosen in the timeline controls, the export started from the export bar and
 // its destination answered in the real save dialog; the card shows what the
 // verification found and ffprobe confirms the written file.
-#include "BelvaneApp/shell/SavePanelBridge.h"
+#include "BelvaneApp/shell/DialogDestinationChooser.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/ExportBarView.h"
 #include "BelvaneApp/window/ExportResultView.h"
@@ -55,7 +55,7 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
     QFile::remove(destination);
 
     QWidget window;
-    auto bridge = std::make_shared<SavePanelBridge>([&window] { return &window; }, base);
+    auto bridge = std::make_shared<DialogDestinationChooser>([&window] { return &window; }, base);
     // The user types a name without its extension and confirms.
     bridge->setDialogObserver([](QFileDialog* dialog) {
         QTimer::singleShot(0, dialog, [dialog] {

@@ -1,8 +1,8 @@
 // The save dialog behind the view model's destination seam: its texts per file
 // type, the extension rule, a typed folder name, cancelling, and the waiting
 // caller resumed exactly once, also when the window goes first.
-#include "BelvaneApp/shell/SavePanelBridge.h"
-#include "BelvaneApp/shell/SavePanelDialog.h"
+#include "BelvaneApp/shell/DialogDestinationChooser.h"
+#include "BelvaneApp/shell/ExportDestinationDialog.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
@@ -22,7 +22,7 @@ namespace {
 using test::RunningTask;
 using test::waitUntil;
 
-TEST(SavePanelDialogTest, TheRequiredExtensionIsAppendedUnlessTheNameEndsInIt)
+TEST(ExportDestinationDialogLookTest, TheRequiredExtensionIsAppendedUnlessTheNameEndsInIt)
 {
     const struct {
         const char* path;
@@ -39,14 +39,14 @@ TEST(SavePanelDialogTest, TheRequiredExtensionIsAppendedUnlessTheNameEndsInIt)
         {"", "m4a", ""},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(SavePanelDialog::withRequiredExtension(QString::fromUtf8(row.path), QString::fromUtf8(row.extension)),
+        EXPECT_EQ(ExportDestinationDialog::withRequiredExtension(QString::fromUtf8(row.path), QString::fromUtf8(row.extension)),
                   QString::fromUtf8(row.expected))
             << row.path;
 }
 
-class SavePanelBridgeTest : public testing::Test {
+class ExportDestinationDialogTest : public testing::Test {
 protected:
-    SavePanelBridgeTest()
+    ExportDestinationDialogTest()
     {
         test::useFixedViewLook();
         window.resize(760, 540);
@@ -64,7 +64,7 @@ protected:
     QPointer<QFileDialog> dialog;
 };
 
-TEST_F(SavePanelBridgeTest, EachFileTypeHasItsTitlePromptMessageAndName)
+TEST_F(ExportDestinationDialogTest, EachFileTypeHasItsTitlePromptMessageAndName)
 {
     const struct {
         ExportFileType type;
@@ -81,7 +81,7 @@ TEST_F(SavePanelBridgeTest, EachFileTypeHasItsTitlePromptMessageAndName)
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(row.title));
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QString::fromUtf8(row.prompt));
-        EXPECT_EQ(static_cast<SavePanelDialog*>(dialog.data())->message(), savePanelTexts(row.type).message);
+        EXPECT_EQ(static_cast<ExportDestinationDialog*>(dialog.data())->message(), exportDestinationTexts(row.type).message);
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(dialog->parentWidget(), &window);
@@ -98,7 +98,7 @@ TEST_F(SavePanelBridgeTest, EachFileTypeHasItsTitlePromptMessageAndName)
     }
 }
 
-TEST_F(SavePanelBridgeTest, AnotherExtensionGetsTheRequiredOneAppended)
+TEST_F(ExportDestinationDialogTest, AnotherExtensionGetsTheRequiredOneAppended)
 {
     const struct {
         const char* typed;
@@ -117,7 +117,7 @@ TEST_F(SavePanelBridgeTest, AnotherExtensionGetsTheRequiredOneAppended)
 }
 
 // Typed into the name field and answered with Return, as a user does.
-TEST_F(SavePanelBridgeTest, ATypedFolderNameOpensTheFolderAndTheNextNameIsSavedInIt)
+TEST_F(ExportDestinationDialogTest, ATypedFolderNameOpensTheFolderAndTheNextNameIsSavedInIt)
 {
     ASSERT_TRUE(QDir(directory).mkpath(QStringLiteral("Klingeltoene")));
     const QString folder = QDir(directory).filePath(QStringLiteral("Klingeltoene"));
@@ -147,7 +147,7 @@ TEST_F(SavePanelBridgeTest, ATypedFolderNameOpensTheFolderAndTheNextNameIsSavedI
     EXPECT_EQ(QFileInfo((*answer.value)->toLocalFile()).fileName(), QStringLiteral("Ton.m4r"));
 }
 
-TEST_F(SavePanelBridgeTest, ADestroyedWindowResumesTheCallerOnceWithNothing)
+TEST_F(ExportDestinationDialogTest, ADestroyedWindowResumesTheCallerOnceWithNothing)
 {
     auto parent = std::make_unique<QWidget>(nullptr, Qt::Window);
     parent->show();
@@ -169,9 +169,9 @@ TEST_F(SavePanelBridgeTest, ADestroyedWindowResumesTheCallerOnceWithNothing)
     EXPECT_EQ(resumed, 1);
 }
 
-TEST_F(SavePanelBridgeTest, WithoutAWindowTheDialogIsApplicationModal)
+TEST_F(ExportDestinationDialogTest, WithoutAWindowTheDialogIsApplicationModal)
 {
-    SavePanelBridge bridge([] { return nullptr; }, directory);
+    DialogDestinationChooser bridge([] { return nullptr; }, directory);
     bridge.setDialogObserver([this](QFileDialog* opened) { dialog = opened; });
     RunningTask<std::optional<QUrl>> answer(bridge.chooseExportDestination(QStringLiteral("Song"), ExportFileType::ringtone));
     ASSERT_TRUE(dialog);

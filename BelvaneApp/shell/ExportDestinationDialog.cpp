@@ -1,4 +1,4 @@
-#include "BelvaneApp/shell/SavePanelDialog.h"
+#include "BelvaneApp/shell/ExportDestinationDialog.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -7,7 +7,7 @@
 
 namespace belvane {
 
-SavePanelDialog::SavePanelDialog(const QString& extension, const QString& message, QWidget* parent)
+ExportDestinationDialog::ExportDestinationDialog(const QString& extension, const QString& message, QWidget* parent)
     : QFileDialog(parent)
     , m_extension(extension)
 {
@@ -25,20 +25,20 @@ SavePanelDialog::SavePanelDialog(const QString& extension, const QString& messag
         grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-QString SavePanelDialog::message() const
+QString ExportDestinationDialog::message() const
 {
     const auto* note = findChild<QLabel*>(QStringLiteral("savePanel.message"));
     return note ? note->text() : QString();
 }
 
-QString SavePanelDialog::withRequiredExtension(const QString& path, const QString& extension)
+QString ExportDestinationDialog::withRequiredExtension(const QString& path, const QString& extension)
 {
     if (path.isEmpty() || QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
         return path;
     return path + QLatin1Char('.') + extension;
 }
 
-bool SavePanelDialog::openTypedFolder()
+bool ExportDestinationDialog::openTypedFolder()
 {
     auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!name || name->text().isEmpty())
@@ -52,7 +52,7 @@ bool SavePanelDialog::openTypedFolder()
     return true;
 }
 
-void SavePanelDialog::accept()
+void ExportDestinationDialog::accept()
 {
     if (openTypedFolder())
         return;

@@ -9,10 +9,10 @@ namespace belvane {
 // accepts, so the overwrite question is asked for the name really written.
 // "X.M4R" is kept; "Song.mp3" becomes "Song.mp3.m4r". The name of an existing
 // folder opens that folder instead.
-class SavePanelDialog : public QFileDialog {
+class ExportDestinationDialog : public QFileDialog {
     Q_OBJECT
 public:
-    SavePanelDialog(const QString& extension, const QString& message, QWidget* parent = nullptr);
+    ExportDestinationDialog(const QString& extension, const QString& message, QWidget* parent = nullptr);
 
     QString extension() const { return m_extension; }
     QString message() const;

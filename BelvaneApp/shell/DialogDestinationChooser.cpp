@@ -1,7 +1,7 @@
-#include "BelvaneApp/shell/SavePanelBridge.h"
+#include "BelvaneApp/shell/DialogDestinationChooser.h"
 
 #include "BelvaneApp/presentation/ModalDialog.h"
-#include "BelvaneApp/shell/SavePanelDialog.h"
+#include "BelvaneApp/shell/ExportDestinationDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +24,7 @@ QString defaultDirectory()
 
 } // namespace
 
-SavePanelTexts savePanelTexts(ExportFileType fileType)
+ExportDestinationTexts exportDestinationTexts(ExportFileType fileType)
 {
     if (fileType == ExportFileType::garageBand)
         return {QStringLiteral("Für iPhone vorbereiten"),
@@ -39,8 +39,8 @@ SavePanelTexts savePanelTexts(ExportFileType fileType)
 QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QString suggestedName, QWidget* window,
                                                    QString directory, std::function<void(QFileDialog*)> opened)
 {
-    const SavePanelTexts texts = savePanelTexts(fileType);
-    auto* dialog = new SavePanelDialog(texts.extension, texts.message, window);
+    const ExportDestinationTexts texts = exportDestinationTexts(fileType);
+    auto* dialog = new ExportDestinationDialog(texts.extension, texts.message, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowTitle(texts.title);
     dialog->setLabelText(QFileDialog::Accept, texts.prompt);
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
     dialog->setDirectory(directory.isEmpty() ? defaultDirectory() : directory);
     dialog->selectFile(suggestedName + QLatin1Char('.') + texts.extension);
 
-    const QPointer<SavePanelDialog> guard(dialog);
+    const QPointer<ExportDestinationDialog> guard(dialog);
     QCoro::Task<DialogOutcome> finishing = dialogFinished(dialog);
     // Window-modal and centred on the window; without one the dialog blocks
     // the whole application instead, still without a nested loop.
@@ -70,13 +70,13 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
     co_return answer;
 }
 
-SavePanelBridge::SavePanelBridge(std::function<QWidget*()> window, QString directory)
+DialogDestinationChooser::DialogDestinationChooser(std::function<QWidget*()> window, QString directory)
     : m_window(std::move(window))
     , m_directory(std::move(directory))
 {
 }
 
-QCoro::Task<std::optional<QUrl>> SavePanelBridge::chooseExportDestination(QString suggestedName, ExportFileType fileType)
+QCoro::Task<std::optional<QUrl>> DialogDestinationChooser::chooseExportDestination(QString suggestedName, ExportFileType fileType)
 {
     QWidget* window = m_window ? m_window() : QApplication::activeWindow();
     QCoro::Task<std::optional<QUrl>> choosing = chooseDestination(fileType, std::move(suggestedName), window, m_directory, m_opened);

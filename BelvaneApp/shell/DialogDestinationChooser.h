@@ -15,14 +15,14 @@ class QWidget;
 namespace belvane {
 
 // What the save dialog says for a file type.
-struct SavePanelTexts {
+struct ExportDestinationTexts {
     QString title;
     QString message;
     QString prompt;
     QString extension;
     QString nameFilter;
 };
-SavePanelTexts savePanelTexts(ExportFileType fileType);
+ExportDestinationTexts exportDestinationTexts(ExportFileType fileType);
 
 // Asks where an export goes, in a new save dialog per call: window-modal on
 // `window` (open()) when there is one, else application-modal, never with a
@@ -34,12 +34,12 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
                                                    QString directory = {},
                                                    std::function<void(QFileDialog*)> opened = {});
 
-// The view model's save panel: the dialog above on the active window.
-class SavePanelBridge final : public ExportDestinationChooser {
+// The view model's save dialog: the dialog above on the active window.
+class DialogDestinationChooser final : public ExportDestinationChooser {
 public:
     // `window` gives the window the dialog belongs to (the active window when
     // not given).
-    explicit SavePanelBridge(std::function<QWidget*()> window = {}, QString directory = {});
+    explicit DialogDestinationChooser(std::function<QWidget*()> window = {}, QString directory = {});
 
     QCoro::Task<std::optional<QUrl>> chooseExportDestination(QString suggestedName, ExportFileType fileType) override;
     void setDialogObserver(std::function<void(QFileDialog*)> opened) { m_opened = std::move(opened); }
