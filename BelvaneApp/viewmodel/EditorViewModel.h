@@ -307,7 +307,7 @@ public:
     QCoro::Task<bool> exportForLifecycle(QUrl url, ExportFileType fileType);
     // Shows the last export selected in the desktop's file manager; says where
     // the file lies when nothing on the desktop could show it.
-    void revealLastExportInFinder();
+    void revealLastExportInFileManager();
     static EditorAlert unrevealedAlert(const QUrl& file);
 
     // The unsaved-changes dialog's choices.

@@ -294,7 +294,7 @@ QCoro::Task<bool> EditorViewModel::cancelExportAndWait()
     co_return co_await std::move(waiting);
 }
 
-void EditorViewModel::revealLastExportInFinder()
+void EditorViewModel::revealLastExportInFileManager()
 {
     if (!m_lastExport || !m_environment.fileRevealer)
         return;

@@ -305,7 +305,7 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
     QPointer<EditorViewModel> model = m_model;
     m_sheet = new IPhoneHandoffSheet(last->url, [model] {
         if (model)
-            model->revealLastExportInFinder();
+            model->revealLastExportInFileManager();
     }, this);
     connect(m_sheet, &QDialog::finished, this, [this, sheet = m_sheet] {
         if (sheet == m_sheet)

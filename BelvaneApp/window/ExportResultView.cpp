@@ -132,7 +132,7 @@ void ExportResultView::arrange()
 void ExportResultView::reveal()
 {
     if (m_model)
-        m_model->revealLastExportInFinder();
+        m_model->revealLastExportInFileManager();
 }
 
 } // namespace belvane

@@ -390,17 +390,17 @@ TEST_F(EditorViewModelExportTest, CancelAndWaitEndsARunningExportOnly)
 
 TEST_F(EditorViewModelExportTest, RevealShowsOnlyTheLastExport)
 {
-    vm().revealLastExportInFinder();
+    vm().revealLastExportInFileManager();
     EXPECT_TRUE(fileRevealer->revealed.empty());
     seedChangedSong();
     ASSERT_TRUE(exportTo());
-    vm().revealLastExportInFinder();
+    vm().revealLastExportInFileManager();
     ASSERT_EQ(fileRevealer->revealed.size(), 1U);
     EXPECT_EQ(fileRevealer->revealed.front(), destination);
     EXPECT_FALSE(vm().alert());
 
     fileRevealer->unavailable = true;
-    vm().revealLastExportInFinder();
+    vm().revealLastExportInFileManager();
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Ordner konnte nicht geöffnet werden"));
     EXPECT_EQ(vm().alert()->message, EditorViewModel::unrevealedAlert(destination).message);

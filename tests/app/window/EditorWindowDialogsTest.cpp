@@ -147,7 +147,7 @@ TEST_F(EditorWindowDialogsTest, AnExportNothingCouldShowIsNamedWithItsFolder)
     Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(folder + QStringLiteral("/Ton.m4r")), 20.0,
                                                    QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
     fileRevealer->unavailable = true;
-    vm().revealLastExportInFinder();
+    vm().revealLastExportInFileManager();
     QuestionDialog* alert = shown();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
