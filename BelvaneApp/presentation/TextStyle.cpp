@@ -22,21 +22,21 @@ QFont scaled(QFont font, double factor, int weight = -1)
 QFont textStyleFont(TextStyle style, const QFont& base)
 {
     switch (style) {
-    case TextStyle::title2:
+    case TextStyle::title:
         return scaled(base, 1.3, QFont::DemiBold);
-    case TextStyle::title3:
+    case TextStyle::sectionTitle:
         return scaled(base, 1.15, QFont::DemiBold);
     case TextStyle::headline:
         return scaled(base, 1.0, QFont::Bold);
     case TextStyle::body:
         return base;
-    case TextStyle::callout:
+    case TextStyle::note:
         return scaled(base, 0.92);
     case TextStyle::caption:
         return scaled(base, 0.85);
-    case TextStyle::caption2:
+    case TextStyle::smallCaption:
         return scaled(base, 0.8);
-    case TextStyle::monospacedCallout: {
+    case TextStyle::monospacedNote: {
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         fixed.setPointSizeF((base.pointSizeF() > 0 ? base.pointSizeF() : 10.0) * 0.92);
         return fixed;

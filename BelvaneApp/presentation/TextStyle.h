@@ -8,14 +8,14 @@ namespace belvane {
 
 // The text styles of the views, relative to the application's font.
 enum class TextStyle {
-    title2,    // about 1.3 times, semibold
-    title3,    // about 1.15 times, semibold
-    headline,  // bold
+    title,          // a screen's or dialog's title: about 1.3 times, semibold
+    sectionTitle,   // a section's heading: about 1.15 times, semibold
+    headline,       // bold
     body,
-    callout,   // a little smaller
-    caption,   // about 0.85 times
-    caption2,  // about 0.8 times
-    monospacedCallout, // the fixed font at callout size, for digits that must not jump
+    note,           // explanations beside a control: a little smaller
+    caption,        // about 0.85 times
+    smallCaption,   // ruler digits and hints: about 0.8 times
+    monospacedNote, // the fixed font at note size, for digits that must not jump
 };
 
 QFont textStyleFont(TextStyle style, const QFont& base);

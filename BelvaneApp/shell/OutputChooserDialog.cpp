@@ -48,11 +48,11 @@ OutputChooserDialog::OutputChooserDialog(std::vector<SystemAudioTarget> outputs,
     column->setSpacing(12);
     column->setContentsMargins(22, 22, 22, 22);
     auto* title = new QLabel(QStringLiteral("Audioausgabe auswählen"), this);
-    applyTextStyle(title, TextStyle::title3);
+    applyTextStyle(title, TextStyle::sectionTitle);
     column->addWidget(title);
     auto* explanation = new QLabel(QStringLiteral("Belvane nimmt den Ton auf, der über diese Ausgabe wiedergegeben wird."), this);
     explanation->setWordWrap(true);
-    applyTextStyle(explanation, TextStyle::callout);
+    applyTextStyle(explanation, TextStyle::note);
     useSecondaryColour(explanation);
     column->addWidget(explanation);
 

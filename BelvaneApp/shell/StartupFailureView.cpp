@@ -30,7 +30,7 @@ StartupFailureView::StartupFailureView(const QString& message, QWidget* parent)
 
     auto* title = new QLabel(QStringLiteral("Belvane konnte nicht starten"), this);
     title->setObjectName(QStringLiteral("startup.failure.title"));
-    applyTextStyle(title, TextStyle::title2);
+    applyTextStyle(title, TextStyle::title);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
 

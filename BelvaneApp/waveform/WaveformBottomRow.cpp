@@ -47,7 +47,7 @@ QToolButton* makeButton(QWidget* parent, const QString& title, const QString& sy
     button->setIconSize({smallIconSize, smallIconSize});
     button->setToolButtonStyle(style);
     button->setToolTip(help);
-    button->setFont(textStyleFont(TextStyle::callout, button->font()));
+    button->setFont(textStyleFont(TextStyle::note, button->font()));
     return button;
 }
 

@@ -149,7 +149,7 @@ void WaveformContentView::endDrag()
 
 void WaveformContentView::refreshFonts()
 {
-    m_gridFont = textStyleFont(TextStyle::caption2, font());
+    m_gridFont = textStyleFont(TextStyle::smallCaption, font());
     m_flagFont = m_gridFont;
     m_flagFont.setWeight(QFont::DemiBold);
 }

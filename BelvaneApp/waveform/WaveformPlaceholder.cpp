@@ -26,7 +26,7 @@ WaveformPlaceholder::WaveformPlaceholder(QWidget* parent)
     m_label->setAlignment(Qt::AlignCenter);
     // Clicks and drags on the text belong to the waveform below it.
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    applyTextStyle(m_label, TextStyle::callout);
+    applyTextStyle(m_label, TextStyle::note);
     useSecondaryColour(m_label);
     layout->addWidget(m_label);
     m_button->setObjectName(QStringLiteral("analysis.retry-inline"));

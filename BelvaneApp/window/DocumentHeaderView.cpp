@@ -101,7 +101,7 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
 
     m_duration = new QLabel(this);
     makePlainTextLabel(m_duration);
-    applyTextStyle(m_duration, TextStyle::monospacedCallout);
+    applyTextStyle(m_duration, TextStyle::monospacedNote);
     row->addWidget(m_duration);
 
     connect(m_back, &QPushButton::clicked, model, &EditorViewModel::requestClearProject);

@@ -58,7 +58,7 @@ DurationPresets::DurationPresets(EditorViewModel* model, bool showsSelectionRing
     auto* note = new WrappingLabel(this);
     note->setText(QStringLiteral("Der Start bleibt erhalten. Das Ende verschiebt sich auf die gewählte Länge."));
     note->setTextFormat(Qt::PlainText);
-    applyTextStyle(note, TextStyle::caption2);
+    applyTextStyle(note, TextStyle::smallCaption);
     setForeground(note, theme::tertiary(palette()));
     column->addWidget(note);
 }

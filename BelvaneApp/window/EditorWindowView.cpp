@@ -211,7 +211,7 @@ void EditorWindowView::buildRegularBody()
     auto* headingSymbol = new QLabel(heading);
     headingSymbol->setPixmap(symbolIcon(QStringLiteral("waveform.badge.plus"), theme::accent(palette())).pixmap(20, 20));
     auto* headingText = new QLabel(QStringLiteral("Klingelton"), heading);
-    applyTextStyle(headingText, TextStyle::title3);
+    applyTextStyle(headingText, TextStyle::sectionTitle);
     headingRow->addWidget(headingSymbol);
     headingRow->addWidget(headingText);
     headingRow->addStretch();

@@ -40,13 +40,13 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("export.result"));
-    setFont(textStyleFont(TextStyle::callout, font()));
+    setFont(textStyleFont(TextStyle::note, font()));
 
     m_summary = new QWidget(this);
     auto* summary = new QHBoxLayout(m_summary);
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(10);
-    const int iconSize = QFontMetrics(textStyleFont(TextStyle::title2, font())).height();
+    const int iconSize = QFontMetrics(textStyleFont(TextStyle::title, font())).height();
     summary->addWidget(makeSymbol(QStringLiteral("checkmark.circle.fill"), fixedColour(successGreen), iconSize, m_summary), 0,
                        Qt::AlignTop);
     auto* texts = new QVBoxLayout;

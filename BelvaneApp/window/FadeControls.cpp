@@ -15,11 +15,11 @@ FadeControls::FadeControls(EditorViewModel* model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
 {
-    setFont(textStyleFont(TextStyle::callout, font()));
+    setFont(textStyleFont(TextStyle::note, font()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(styledLabel(QStringLiteral("Schnittschutz"), TextStyle::callout, theme::secondary(palette()), this));
+    row->addWidget(styledLabel(QStringLiteral("Schnittschutz"), TextStyle::note, theme::secondary(palette()), this));
     m_fadeIn = new QCheckBox(QStringLiteral("Fade-in"), this);
     m_fadeIn->setObjectName(QStringLiteral("export.fade-in"));
     m_fadeOut = new QCheckBox(QStringLiteral("Fade-out"), this);

@@ -52,7 +52,7 @@ IPhoneHandoffGuide::IPhoneHandoffGuide(const QUrl& url, QWidget* parent)
 
     QLabel* explanation = styledLabel(QStringLiteral("Die .m4a ist die Übergabedatei: Sie enthält deinen fertigen Schnitt. "
                                                      "GarageBand registriert ihn anschließend als Klingelton auf dem iPhone."),
-                                      TextStyle::callout, theme::secondary(palette()), this);
+                                      TextStyle::note, theme::secondary(palette()), this);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
 

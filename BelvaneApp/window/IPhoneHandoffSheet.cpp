@@ -30,7 +30,7 @@ QHBoxLayout* header(IPhoneHandoffSheet* sheet, const QUrl& url)
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(styledLabel(QStringLiteral("Fast fertig – jetzt aufs iPhone"), TextStyle::title2, theme::primary(colours), sheet));
+    titles->addWidget(styledLabel(QStringLiteral("Fast fertig – jetzt aufs iPhone"), TextStyle::title, theme::primary(colours), sheet));
     auto* name = new ElidingLabel(sheet);
     name->setObjectName(QStringLiteral("export.iphone-sheet.file"));
     name->setFullText(url.fileName());
@@ -59,7 +59,7 @@ QHBoxLayout* infoLine(IPhoneHandoffSheet* sheet)
     row->addWidget(makeSymbol(QStringLiteral("dialog-information"), theme::secondary, 14, sheet), 0, Qt::AlignTop);
     QLabel* text = styledLabel(QStringLiteral("Kabel, Cloud-Speicher oder eine Nachricht übertragen den fertigen Ton. "
                                               "Als Klingelton installiert wird er erst in GarageBand."),
-                               TextStyle::callout, secondary, sheet);
+                               TextStyle::note, secondary, sheet);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     return row;

@@ -40,10 +40,10 @@ PermissionSummaryView::PermissionSummaryView(EditorViewModel* model, QWidget* pa
     warningSymbol->setColour([](const QPalette&) { return warningOrange(); });
     auto* warning = new QLabel(warningText(), m_warningRow);
     warning->setTextFormat(Qt::PlainText);
-    applyTextStyle(warning, TextStyle::callout);
+    applyTextStyle(warning, TextStyle::note);
     m_openSettings = new QPushButton(QStringLiteral("Systemeinstellungen öffnen"), m_warningRow);
     m_openSettings->setAutoDefault(false);
-    applyTextStyle(m_openSettings, TextStyle::callout);
+    applyTextStyle(m_openSettings, TextStyle::note);
     row->addWidget(warningSymbol);
     row->addWidget(warning);
     row->addWidget(m_openSettings);

@@ -60,7 +60,7 @@ RecordingAuthorizationSheet::RecordingAuthorizationSheet(PendingRecordingAuthori
     column->addWidget(makeHeader());
     column->addWidget(makeStatement());
 
-    QLabel* explanationLabel = wrappedLabel(explanation(request), TextStyle::callout, this);
+    QLabel* explanationLabel = wrappedLabel(explanation(request), TextStyle::note, this);
     useSecondaryColour(explanationLabel);
     column->addWidget(explanationLabel);
 
@@ -101,7 +101,7 @@ QWidget* RecordingAuthorizationSheet::makeHeader()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* title = new QLabel(QStringLiteral("Aufnahme freischalten"), header);
-    applyTextStyle(title, TextStyle::title2);
+    applyTextStyle(title, TextStyle::title);
     auto* subtitle = new QLabel(QStringLiteral("Einmalige Bestätigung"), header);
     useSecondaryColour(subtitle);
     texts->addWidget(title);

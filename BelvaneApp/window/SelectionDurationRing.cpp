@@ -47,7 +47,7 @@ void SelectionDurationRing::paintEvent(QPaintEvent*)
     }
 
     const QFont headline = textStyleFont(TextStyle::headline, font());
-    QFont caption = textStyleFont(TextStyle::caption2, font());
+    QFont caption = textStyleFont(TextStyle::smallCaption, font());
     // The caption stays inside the ring's inner circle.
     const int inner = width() - 2 * static_cast<int>(lineWidth) - 6;
     while (QFontMetrics(caption).horizontalAdvance(QStringLiteral("von 30 Sek.")) > inner && caption.pointSizeF() > 5)

@@ -72,7 +72,7 @@ QFont SourceCardButton::titleFont() const
 
 QFont SourceCardButton::detailFont() const
 {
-    return textStyleFont(TextStyle::callout, QApplication::font());
+    return textStyleFont(TextStyle::note, QApplication::font());
 }
 
 QStringList SourceCardButton::detailLines(int width) const

@@ -137,7 +137,7 @@ QWidget* SourceWelcomeView::makeHero(QWidget* parent)
     auto* symbol = new DecorativeSymbol(QStringLiteral("waveform.path.ecg"), 42, hero);
     symbol->keepOriginalColours();
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    QLabel* headline = plainLabel(QStringLiteral("Dein Ton. Genau der richtige Moment."), TextStyle::title2, hero);
+    QLabel* headline = plainLabel(QStringLiteral("Dein Ton. Genau der richtige Moment."), TextStyle::title, hero);
     headline->setAlignment(Qt::AlignHCenter);
     layout->addWidget(headline, 0, Qt::AlignHCenter);
     QLabel* subtitle = plainLabel(
@@ -158,7 +158,7 @@ QWidget* SourceWelcomeView::makeConsentLine(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     m_consentSymbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), 16, m_consentLine);
-    m_consentText = plainLabel(QString(), TextStyle::callout, m_consentLine);
+    m_consentText = plainLabel(QString(), TextStyle::note, m_consentLine);
     layout->addWidget(m_consentSymbol);
     layout->addWidget(m_consentText, 1);
     return m_consentLine;

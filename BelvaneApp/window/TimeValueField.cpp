@@ -64,7 +64,7 @@ TimeValueField::TimeValueField(const QString& title, const QString& identifier, 
     QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
     wrapping.setHeightForWidth(true);
     m_hint->setSizePolicy(wrapping);
-    applyTextStyle(m_hint, TextStyle::caption2);
+    applyTextStyle(m_hint, TextStyle::smallCaption);
     m_hint->setObjectName(identifier + QStringLiteral(".validation"));
     setAccessibleOverride(m_hint, {QAccessible::StaticText, false});
     layout->addWidget(m_hint);

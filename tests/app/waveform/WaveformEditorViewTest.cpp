@@ -223,14 +223,14 @@ TEST_F(WaveformEditorViewTest, theRulerAndFlagFontsFollowAFontChange)
     showView();
     open(60, 0, 30);
     WaveformContentView* content = detail()->content();
-    EXPECT_EQ(content->gridFont(), textStyleFont(TextStyle::caption2, content->font()));
+    EXPECT_EQ(content->gridFont(), textStyleFont(TextStyle::smallCaption, content->font()));
     EXPECT_EQ(content->flagFont().weight(), QFont::DemiBold);
     const auto scenes = content->sceneRenderCount();
     QFont larger = content->font();
     larger.setPointSizeF(larger.pointSizeF() * 2);
     view->setFont(larger);
     QTest::qWait(30);
-    EXPECT_EQ(content->gridFont(), textStyleFont(TextStyle::caption2, larger));
+    EXPECT_EQ(content->gridFont(), textStyleFont(TextStyle::smallCaption, larger));
     EXPECT_DOUBLE_EQ(content->flagFont().pointSizeF(), content->gridFont().pointSizeF());
     EXPECT_GT(content->sceneRenderCount(), scenes);
 }
