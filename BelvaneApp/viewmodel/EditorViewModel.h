@@ -5,7 +5,6 @@
 #include "BelvaneApp/viewmodel/ExportDestinationChooser.h"
 #include "BelvaneApp/viewmodel/PendingProjectAction.h"
 #include "BelvaneApp/viewmodel/Scheduler.h"
-#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
 #include "BelvaneApp/viewmodel/TaskCurrency.h"
 #include "BelvaneCore/services/AudioCaptureSession.h"
 #include "BelvaneCore/services/AudioCaptureSessionCreating.h"
@@ -396,8 +395,7 @@ private:
     QByteArray makeBookmark(const QUrl& url) const;
     QSet<QString> keptTemporaryFiles() const;
     QUrl resolveSnapshotSource(const ProjectSnapshot& snapshot) const;
-    void applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported,
-                       std::shared_ptr<SecurityScopedFileAccess> access);
+    void applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported);
     static QCoro::Task<> runDiscardRecovery(QPointer<EditorViewModel> self, std::shared_ptr<ProjectRecovering> recovery,
                                             std::optional<ProjectSnapshot> snapshot, std::stop_token stop);
     void failRestore(const QUuid& id, std::exception_ptr error, ProjectSnapshot snapshot);
@@ -419,7 +417,7 @@ private:
 
     // EditorViewModelFiles.cpp. openFile is true when the file became the
     // document, discardProject when the project was emptied.
-    QCoro::Task<bool> openFile(QUrl url, std::shared_ptr<SecurityScopedFileAccess> access, std::stop_token stop = {});
+    QCoro::Task<bool> openFile(QUrl url, std::stop_token stop = {});
     void finishImport(const QUuid& id);
     void resetProject(AudioDocument document, TimeSelection selection);
     void adoptRecording(AudioDocument document);
@@ -610,8 +608,6 @@ private:
     std::optional<ProjectRevisionToken> m_lastExportRevision;
     bool m_continuesPendingActionAfterExport = false;
     double m_lastPermissionCheckElapsed = -std::numeric_limits<double>::infinity();
-    std::shared_ptr<SecurityScopedFileAccess> m_activeSourceAccess;
-    std::shared_ptr<SecurityScopedFileAccess> m_pendingSourceAccess;
     QPointer<QUndoStack> m_undoStack;
     // Moved by every start, pause, resume and stop of the preview.
     std::uint64_t m_previewGeneration = 0;

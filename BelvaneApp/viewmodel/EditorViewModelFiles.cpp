@@ -46,23 +46,20 @@ void EditorViewModel::requestReplacement(QUrl url)
         setAlert(EditorAlert::make(openFailedTitle(), AudioDocumentError(AudioDocumentError::Kind::outsideUserSelection).description()));
         return;
     }
-    auto access = std::make_shared<SecurityScopedFileAccess>(url, m_environment.securityScope);
     if (!m_dirtyState.isDirty()) {
         // Not kept: nobody cancels an open the user asked for.
-        spawn([self = QPointer<EditorViewModel>(this), url, access](std::stop_token stop) {
-            return runStep(self, &EditorViewModel::openFile, url, access, std::move(stop));
+        spawn([self = QPointer<EditorViewModel>(this), url](std::stop_token stop) {
+            return runStep(self, &EditorViewModel::openFile, url, std::move(stop));
         });
         return;
     }
     assign(m_pendingReplacementURL, url, &EditorViewModel::pendingReplacementURLChanged);
-    m_pendingSourceAccess = access;
-    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ReplaceFile{url, access}},
+    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ReplaceFile{url}},
                  &EditorViewModel::pendingProjectActionChanged);
     setShowsPendingProjectDialog(true);
 }
 
-QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecurityScopedFileAccess> access,
-                                            std::stop_token stop)
+QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::stop_token stop)
 {
     if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
         presentRefusal(*blocker);
@@ -143,7 +140,6 @@ QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecuritySc
     }
 
     resetProject(*document, *selection);
-    m_activeSourceAccess = std::move(access);
     startAnalysis();
     mutateDirty([](DirtyState& state) { state.reset(); });
     finishImport(importID);
@@ -253,7 +249,6 @@ void EditorViewModel::emptyProject()
     assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
     assign(m_lastExportIsStale, false, &EditorViewModel::lastExportIsStaleChanged);
     m_lastExportRevision.reset();
-    m_activeSourceAccess.reset();
     // An undo now would make the empty project count as unsaved.
     if (m_undoStack)
         m_undoStack->clear();

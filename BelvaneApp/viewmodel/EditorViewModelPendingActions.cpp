@@ -9,12 +9,11 @@ QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurren
 {
     if (!m_pendingProjectAction)
         co_return;
-    // The taken action keeps its payload, a waiting file's access included.
     const PendingProjectAction taken = *m_pendingProjectAction;
     clearPendingProjectAction();
     const Currency current(this, stop);
     if (const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&taken.action)) {
-        QCoro::Task<bool> opening = openFile(replace->url, replace->access, std::move(stop));
+        QCoro::Task<bool> opening = openFile(replace->url, std::move(stop));
         co_await std::move(opening);
         co_return;
     }
@@ -67,7 +66,6 @@ void EditorViewModel::clearPendingProjectAction()
 {
     assignAlways(m_pendingProjectAction, std::nullopt, &EditorViewModel::pendingProjectActionChanged);
     assign(m_pendingReplacementURL, std::nullopt, &EditorViewModel::pendingReplacementURLChanged);
-    m_pendingSourceAccess.reset();
     setShowsPendingProjectDialog(false);
     setShowsPendingProjectExportPanel(false);
     m_continuesPendingActionAfterExport = false;

@@ -129,7 +129,6 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
     AudioDocument document(imported->id(), imported->url(), take.displayName, imported->duration(), imported->sampleRate(),
                            imported->channelCount(), true, imported->createdAt());
     forgetRecoveredTake(take.fileName);
-    m_activeSourceAccess.reset();
     adoptRecording(std::move(document));
     finishImport(id);
 }

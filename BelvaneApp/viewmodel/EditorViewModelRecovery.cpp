@@ -314,12 +314,10 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
     m_activeImportID = id;
     assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
 
-    std::shared_ptr<SecurityScopedFileAccess> access;
     std::optional<AudioDocument> imported;
     std::exception_ptr failure;
     try {
         const QUrl url = resolveSnapshotSource(snapshot);
-        access = std::make_shared<SecurityScopedFileAccess>(url, m_environment.securityScope);
         QCoro::Task<AudioDocument> inspecting = importer->inspect(url, stop);
         imported = co_await std::move(inspecting);
         throwIfCancelled(stop);
@@ -341,7 +339,7 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
     if (!alive() || !stillCurrent)
         co_return;
     try {
-        applySnapshot(snapshot, std::move(*imported), std::move(access));
+        applySnapshot(snapshot, std::move(*imported));
     } catch (...) {
         failRestore(id, std::current_exception(), std::move(snapshot));
         co_return;
@@ -370,8 +368,7 @@ QCoro::Task<bool> EditorViewModel::stopPreviewBeforeRestore(QUuid id, std::optio
     co_return true;
 }
 
-void EditorViewModel::applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported,
-                                    std::shared_ptr<SecurityScopedFileAccess> access)
+void EditorViewModel::applySnapshot(const ProjectSnapshot& snapshot, AudioDocument imported)
 {
     if (snapshot.temporaryRecordingRelativePath) {
         imported = AudioDocument(imported.id(), imported.url(), snapshot.displayName, imported.duration(),
@@ -381,7 +378,6 @@ void EditorViewModel::applySnapshot(const ProjectSnapshot& snapshot, AudioDocume
     const TimeSelection selection = restoredSelection(snapshot.selection, imported.duration());
     if (m_undoStack)
         m_undoStack->clear();
-    m_activeSourceAccess = std::move(access);
     assign(m_document, std::move(imported), &EditorViewModel::documentChanged);
     setEnvelope(WaveformEnvelope::empty());
     setLiveSamples({});

@@ -20,7 +20,6 @@ void EditorViewModelFixture::makeViewModel()
 {
     EditorEnvironment environment;
     environment.scheduler = scheduler;
-    environment.securityScope = securityScope;
     environment.fileRevealer = fileRevealer;
     environment.makeBookmark = [bookmarks = bookmarks](const QUrl& url) {
         bookmarks->calls.push_back(url);

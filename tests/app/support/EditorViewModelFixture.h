@@ -2,7 +2,6 @@
 
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
-#include "tests/app/support/FakeSecurityScope.h"
 #include "tests/app/support/FakeShellServices.h"
 #include "tests/app/support/VirtualScheduler.h"
 #include "tests/app/support/Wakeup.h"
@@ -58,9 +57,9 @@ struct FakeBookmarks {
     bool fails = false;
 };
 
-// A view model on the fakes, virtual time, a counting file-access scope and an
-// undo stack. The view model is destroyed first; then every gate is released
-// and the event loop settled, so no fake is resumed after it is gone.
+// A view model on the fakes, virtual time and an undo stack. The view model is
+// destroyed first; then every gate is released and the event loop settled, so
+// no fake is resumed after it is gone.
 class EditorViewModelFixture : public testing::Test {
 protected:
     EditorViewModelFixture();
@@ -103,7 +102,6 @@ protected:
     std::shared_ptr<FakeAudioExporter> exporter = std::make_shared<FakeAudioExporter>();
     std::shared_ptr<FakeProjectRecovery> recovery = std::make_shared<FakeProjectRecovery>();
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
-    std::shared_ptr<FakeSecurityScope> securityScope = std::make_shared<FakeSecurityScope>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
     std::shared_ptr<FakeDestinationChooser> destinationChooser = std::make_shared<FakeDestinationChooser>();
     std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();

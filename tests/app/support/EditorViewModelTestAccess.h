@@ -90,20 +90,6 @@ struct EditorViewModelTestAccess {
     }
     static const std::optional<QUuid>& activeAnalysisID(const EditorViewModel& vm) { return vm.m_activeAnalysisID; }
     static const std::optional<QUuid>& activeImportID(const EditorViewModel& vm) { return vm.m_activeImportID; }
-    static const std::shared_ptr<SecurityScopedFileAccess>& activeSourceAccess(const EditorViewModel& vm)
-    {
-        return vm.m_activeSourceAccess;
-    }
-    static void setActiveSourceAccess(EditorViewModel& vm, std::shared_ptr<SecurityScopedFileAccess> access)
-    {
-        vm.m_activeSourceAccess = std::move(access);
-    }
-    // Lets go of the file waiting behind the dialog, as cancelling the dialog does.
-    static void dropPendingReplacement(EditorViewModel& vm)
-    {
-        setPendingProjectAction(vm, std::nullopt);
-        vm.m_pendingSourceAccess.reset();
-    }
     static void setPendingRecovery(EditorViewModel& vm, std::optional<ProjectSnapshot> snapshot)
     {
         vm.assign(vm.m_pendingRecovery, std::move(snapshot), &EditorViewModel::pendingRecoveryChanged);
@@ -123,11 +109,6 @@ struct EditorViewModelTestAccess {
 
     // Export and the unsaved-changes dialog.
     static const std::optional<QUuid>& activeExportID(const EditorViewModel& vm) { return vm.m_activeExportID; }
-    static const std::shared_ptr<SecurityScopedFileAccess>& pendingSourceAccess(const EditorViewModel& vm)
-    {
-        return vm.m_pendingSourceAccess;
-    }
-
     // The view model's own steps, which tests start directly.
     static bool ensureOperationAvailable(EditorViewModel& vm, ProjectOperation operation, bool allowingUnexportedChanges)
     {
@@ -150,10 +131,9 @@ struct EditorViewModelTestAccess {
     {
         return vm.loadPendingRecovery(std::move(stop));
     }
-    static QCoro::Task<bool> openFile(EditorViewModel& vm, QUrl url, std::shared_ptr<SecurityScopedFileAccess> access,
-                                      std::stop_token stop = {})
+    static QCoro::Task<bool> openFile(EditorViewModel& vm, QUrl url, std::stop_token stop = {})
     {
-        return vm.openFile(std::move(url), std::move(access), std::move(stop));
+        return vm.openFile(std::move(url), std::move(stop));
     }
     static void adoptRecording(EditorViewModel& vm, AudioDocument document) { vm.adoptRecording(std::move(document)); }
     static QCoro::Task<bool> discardProject(EditorViewModel& vm) { return vm.discardProject(); }

@@ -55,8 +55,7 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    auto access = std::make_shared<SecurityScopedFileAccess>(url);
-    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url, access), &opened);
+    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened) << alertText(*vm);
     ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));

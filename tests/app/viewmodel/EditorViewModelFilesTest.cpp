@@ -19,7 +19,7 @@ protected:
     }
     std::shared_ptr<std::optional<bool>> open(const QUrl& url)
     {
-        return run(Access::openFile(vm(), url, std::make_shared<SecurityScopedFileAccess>(url, securityScope)));
+        return run(Access::openFile(vm(), url));
     }
     // A dirty project on the song, with an edit on the undo stack.
     void seedEditedSong()
@@ -36,8 +36,6 @@ protected:
 TEST_F(EditorViewModelFilesTest, OpenOnACleanProjectMakesTheFileACleanProject)
 {
     drop(first);
-    ASSERT_TRUE(Access::activeSourceAccess(vm()));
-    EXPECT_EQ(securityScope->open(first), 1);
     vm().setSelectionDuration(12.0);
     Access::mutateDirty(vm(), [](DirtyState& state) { state.markPersisted(); });
     ASSERT_EQ(undoStack.count(), 1);
@@ -51,9 +49,6 @@ TEST_F(EditorViewModelFilesTest, OpenOnACleanProjectMakesTheFileACleanProject)
     EXPECT_FALSE(vm().lastExport());
     EXPECT_FALSE(vm().isImporting());
     EXPECT_EQ(vm().playhead(), 0.0);
-    EXPECT_EQ(securityScope->stops(first), 1);
-    EXPECT_EQ(securityScope->open(second), 1);
-    EXPECT_EQ(Access::activeSourceAccess(vm())->url(), second);
     ASSERT_EQ(analyzer->progressiveCalls().size(), 2U);
     EXPECT_EQ(analyzer->progressiveCalls()[1].url, second);
     EXPECT_EQ(analyzer->progressiveCalls()[1].maximumSampleCount, 24000);
@@ -151,7 +146,6 @@ TEST_F(EditorViewModelFilesTest, FailedClearKeepsTheProjectAndSavesItAgainOnlyWh
         ASSERT_TRUE(vm().alert());
         EXPECT_EQ(vm().alert()->title, QStringLiteral("Projektwechsel konnte nicht vorbereitet werden"));
         EXPECT_EQ(vm().alert()->message, QStringLiteral("Der Speicher ist nicht erreichbar."));
-        EXPECT_EQ(securityScope->open(first), 0) << "the new file's access ends with the open";
         scheduler->advance(450ms);
         EXPECT_EQ(recovery->saveCalls().size(), savesBefore + (dirty ? 1 : 0));
     }
@@ -175,7 +169,7 @@ TEST_F(EditorViewModelFilesTest, ImportAbandonedDuringTheClearIsNotAdopted)
     EXPECT_EQ(recovery->saveCalls().size(), 1U) << "the cleared snapshot of the kept project is written again";
 }
 
-TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialogWithItsAccess)
+TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialog)
 {
     seedEditedSong();
     vm().requestReplacement(first);
@@ -187,11 +181,6 @@ TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialogWithItsA
     const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&vm().pendingProjectAction()->action);
     ASSERT_TRUE(replace);
     EXPECT_EQ(replace->url, first);
-    EXPECT_EQ(securityScope->open(first), 1);
-    replace = nullptr;
-
-    Access::dropPendingReplacement(vm());
-    EXPECT_EQ(securityScope->stops(first), 1);
 }
 
 TEST_F(EditorViewModelFilesTest, DropIsRefusedWhileBusyOrWhenNotALocalFile)
@@ -201,14 +190,12 @@ TEST_F(EditorViewModelFilesTest, DropIsRefusedWhileBusyOrWhenNotALocalFile)
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis die Audiodatei geöffnet wurde."));
-    EXPECT_EQ(securityScope->starts(first), 0);
 
     Access::setImporting(vm(), false);
     const QUrl web(QStringLiteral("https://example.com/song.mp3"));
     vm().requestReplacement(web);
     settle();
     EXPECT_TRUE(importer->inspectCalls().empty());
-    EXPECT_EQ(securityScope->starts(web), 0);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Datei kann nicht geöffnet werden"));
 }
@@ -225,16 +212,14 @@ TEST_F(EditorViewModelFilesTest, OpenRequestShowsTheImporterUnlessBlocked)
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis der Export abgeschlossen ist, oder brich ihn ab."));
 }
 
-TEST_F(EditorViewModelFilesTest, AdoptedRecordingIsOneUnsavedChangeAndKeepsTheFileAccess)
+TEST_F(EditorViewModelFilesTest, AdoptedRecordingIsOneUnsavedChange)
 {
     drop(first);
-    const auto access = Access::activeSourceAccess(vm());
     const AudioDocument recording = document(40.0, true);
     Access::adoptRecording(vm(), recording);
     EXPECT_EQ(vm().document(), recording);
     EXPECT_EQ(vm().selection(), selection(0.0, 30.0, 40.0));
     EXPECT_EQ(vm().dirtyState().currentRevision, vm().dirtyState().lastPersistedRevision + 1);
-    EXPECT_EQ(Access::activeSourceAccess(vm()), access);
     EXPECT_TRUE(vm().isAnalyzing());
     scheduler->advance(450ms);
     ASSERT_EQ(recovery->saveCalls().size(), 1U);
@@ -257,7 +242,6 @@ TEST_F(EditorViewModelFilesTest, ClearRequestDiscardsACleanProjectAndParksADirty
     settle();
     EXPECT_FALSE(vm().document());
     EXPECT_FALSE(vm().selection());
-    EXPECT_EQ(securityScope->open(first), 0);
 
     drop(second);
     vm().setSelectionDuration(10.0);
@@ -287,7 +271,6 @@ TEST_F(EditorViewModelFilesTest, DiscardEmptiesTheProjectAndItsUndoHistory)
     EXPECT_EQ(vm().dirtyState(), DirtyState(0, 0, 0));
     EXPECT_FALSE(vm().isAnalyzing());
     EXPECT_EQ(recovery->clearCalls(), clearsBefore + 1);
-    EXPECT_EQ(securityScope->open(first), 0);
     EXPECT_EQ(vm().zoom(), 3.0);
     EXPECT_EQ(vm().exportConfiguration(), noFade);
     EXPECT_EQ(undoStack.count(), 0) << "an undo would make the empty project unsaved";

@@ -87,7 +87,7 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelDestroyedInsideHeldPreviewOpenOrDis
         {"an open held in the inspection", importer->inspectGate(),
          [this] {
              const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/other.wav"));
-             run(Access::openFile(vm(), url, std::make_shared<SecurityScopedFileAccess>(url)));
+             run(Access::openFile(vm(), url));
          }},
         {"a discard held in the clear", recovery->clearGate(), [this] { run(Access::discardProject(vm())); }},
     };
@@ -103,18 +103,6 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelDestroyedInsideHeldPreviewOpenOrDis
         scheduler->advance(1s);
         settle();
     }
-}
-
-TEST_F(EditorViewModelLifetimeTest, FileAccessEndsWithTheViewModel)
-{
-    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));
-    auto access = std::make_shared<SecurityScopedFileAccess>(url, securityScope);
-    Access::setPendingProjectAction(vm(), PendingProjectAction{PendingProjectAction::ReplaceFile{url, access}});
-    access.reset();
-    EXPECT_EQ(securityScope->open(url), 1);
-    destroyViewModel();
-    EXPECT_EQ(securityScope->open(url), 0);
-    EXPECT_EQ(securityScope->stops(url), 1);
 }
 
 } // namespace

@@ -35,7 +35,6 @@ protected:
         case Parked::replaceFile:
             ASSERT_TRUE(vm().document());
             EXPECT_EQ(vm().document()->url(), other);
-            EXPECT_EQ(securityScope->open(other), 1);
             break;
         case Parked::startRecording:
             EXPECT_EQ(captureFactory->sessions().size(), 1U);
@@ -50,7 +49,6 @@ protected:
     {
         EXPECT_FALSE(vm().pendingProjectAction());
         EXPECT_FALSE(vm().pendingReplacementURL());
-        EXPECT_FALSE(Access::pendingSourceAccess(vm()));
         EXPECT_FALSE(vm().showsPendingProjectDialog());
         EXPECT_FALSE(vm().showsPendingProjectExportPanel());
         EXPECT_FALSE(vm().continuesPendingActionAfterExport());
@@ -109,7 +107,6 @@ TEST_P(ParkedActionTest, CancelDropsTheActionAndKeepsTheProject)
     settle();
     EXPECT_EQ(vm().document(), song);
     EXPECT_TRUE(captureFactory->sessions().empty());
-    EXPECT_EQ(securityScope->open(other), 0) << "the waiting file loses its access";
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ParkedActionTest,
@@ -167,7 +164,6 @@ TEST_F(EditorViewModelPendingActionsTest, AParkedFileGoesThroughTheWholeOpen)
     ASSERT_TRUE(vm().alert()) << "the open's own availability test refuses";
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
     EXPECT_TRUE(importer->inspectCalls().empty());
-    EXPECT_EQ(securityScope->open(other), 0);
 }
 
 } // namespace

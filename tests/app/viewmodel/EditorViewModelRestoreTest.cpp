@@ -130,7 +130,6 @@ TEST_F(EditorViewModelRestoreTest, RecordingIsRestoredUnderTheSnapshotsNameAsAnU
     EXPECT_FALSE(vm().pendingRecovery());
     EXPECT_FALSE(vm().showsRecoveryPrompt());
     EXPECT_EQ(analyzer->progressiveCalls().size(), 1U);
-    EXPECT_EQ(securityScope->open(recordingURL), 1);
     scheduler->advance(1s);
     EXPECT_TRUE(recovery->saveCalls().empty()) << "a restore schedules no save";
 }
@@ -195,7 +194,6 @@ TEST_F(EditorViewModelRestoreTest, MissingRecordingFailsWithTheImportersTextAndS
     const ProjectSnapshot stored = recordingSnapshot();
     restore(stored);
     expectRefused(stored, QStringLiteral("Die Audiodatei kann nicht gelesen oder decodiert werden."));
-    EXPECT_EQ(securityScope->open(recordingURL), 0);
 }
 
 TEST_F(EditorViewModelRestoreTest, StoredSelectionIsUsedOnlyWhenItFitsTheFileAndTheRules)

@@ -72,8 +72,7 @@ TEST(EditorViewModelSoundTest, OpensAnalysesPreviewsUndoesAndSavesTheSnapshot)
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    auto access = std::make_shared<SecurityScopedFileAccess>(url);
-    QCoro::Task<> opening = runOpen(EditorViewModelTestAccess::openFile(*vm, url, access), &opened);
+    QCoro::Task<> opening = runOpen(EditorViewModelTestAccess::openFile(*vm, url), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened) << (vm->alert() ? vm->alert()->message.toStdString() : std::string());
     EXPECT_NEAR(vm->document()->duration(), 12.0, 0.01);

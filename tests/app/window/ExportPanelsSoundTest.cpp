@@ -81,7 +81,7 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
+    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened);
     ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));
