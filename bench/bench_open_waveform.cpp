@@ -168,7 +168,7 @@ bool measureOpen(Session& session, const QString& file, Phases& phases)
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     const auto start = Clock::now();
     // A chosen or dropped file; with nothing unsaved it opens at once.
-    model->requestReplacement(QUrl::fromLocalFile(file));
+    model->openFile(QUrl::fromLocalFile(file));
     loop.exec();
     viewport->removeEventFilter(&watch);
     if (!watch.painted || !imported || !analysed)

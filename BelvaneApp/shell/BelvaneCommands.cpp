@@ -23,9 +23,10 @@
 namespace belvane {
 
 BelvaneCommands::BelvaneCommands(QMainWindow* window, EditorViewModel* model, QUndoStack* undoStack,
-                                 std::function<void()> quit)
+                                 std::function<void()> openFile, std::function<void()> quit)
     : QObject(window)
     , m_model(model)
+    , m_openFile(std::move(openFile))
     , m_quit(std::move(quit))
 {
     buildFileMenu(window, model != nullptr);
@@ -84,8 +85,8 @@ void BelvaneCommands::buildFileMenu(QMainWindow* window, bool withOpen)
     QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Datei"));
     if (withOpen) {
         m_open = addAction(menu, QStringLiteral("Audiodatei öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
-            if (m_model)
-                m_model->requestOpenFile();
+            if (m_openFile)
+                m_openFile();
         });
         menu->addSeparator();
     }

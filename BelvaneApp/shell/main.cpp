@@ -143,7 +143,8 @@ int main(int argc, char** argv)
         model->setExportDestinationChooser(std::make_shared<belvane::DialogDestinationChooser>());
         // System audio is recorded from the output the user picks in the window.
         container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
-        new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);
+        new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(),
+                                     [window = editor.get()] { window->requestOpenFile(); }, quit);
         sessionGuard.setModel(model);
 
         lifecycle = std::make_unique<belvane::ProjectLifecycleCoordinator>(lifecycleProviders(model, sessionGuard));
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
         window = std::move(editor);
     } else {
         window = belvane::StartupFailureView::makeWindow(container.startupError().value_or(QString()));
-        new belvane::BelvaneCommands(window.get(), nullptr, nullptr, quit);
+        new belvane::BelvaneCommands(window.get(), nullptr, nullptr, {}, quit);
     }
     window->show();
     const int status = QApplication::exec();

@@ -57,11 +57,6 @@ void EditorViewModel::setAlert(std::optional<EditorAlert> alert)
     assign(m_alert, std::move(alert), &EditorViewModel::alertChanged);
 }
 
-void EditorViewModel::setShowsImporter(bool shows)
-{
-    assign(m_showsImporter, shows, &EditorViewModel::showsImporterChanged);
-}
-
 void EditorViewModel::setShowsRecoveryPrompt(bool shows)
 {
     assign(m_showsRecoveryPrompt, shows, &EditorViewModel::showsRecoveryPromptChanged);

@@ -115,8 +115,6 @@ public:
     const std::optional<ExportVerification>& lastExport() const { return m_lastExport; }
     bool lastExportIsStale() const { return m_lastExportIsStale; }
     const std::optional<EditorAlert>& alert() const { return m_alert; }
-    const std::optional<QUrl>& pendingReplacementURL() const { return m_pendingReplacementURL; }
-    bool showsImporter() const { return m_showsImporter; }
     bool showsRecoveryPrompt() const { return m_showsRecoveryPrompt; }
     const std::optional<ProjectSnapshot>& pendingRecovery() const { return m_pendingRecovery; }
     // The recovery prompt offers one thing at a time: the snapshot of an
@@ -188,8 +186,6 @@ signals:
     void lastExportChanged(const std::optional<belvane::ExportVerification>& verification);
     void lastExportIsStaleChanged(bool stale);
     void alertChanged(const std::optional<belvane::EditorAlert>& alert);
-    void pendingReplacementURLChanged(const std::optional<QUrl>& url);
-    void showsImporterChanged(bool shows);
     void showsRecoveryPromptChanged(bool shows);
     void pendingRecoveryChanged(const std::optional<belvane::ProjectSnapshot>& snapshot);
     void pendingRecoveredTakeChanged(const std::optional<belvane::RecoveredTake>& take);
@@ -209,7 +205,6 @@ public:
     // ---- User operations. ----
     // The values the window binds both ways.
     void setAlert(std::optional<EditorAlert> alert);
-    void setShowsImporter(bool shows);
     void setShowsRecoveryPrompt(bool shows);
     void setShowsPendingProjectDialog(bool shows);
     void setShowsPendingProjectExportPanel(bool shows);
@@ -222,8 +217,7 @@ public:
     // Shows a failure as an alert with the error's German description; a
     // cancellation shows nothing.
     void presentError(std::exception_ptr error, const QString& title);
-    // "Aktion gerade nicht möglich" with the blocker's message, for a refusal
-    // the window makes itself (a drop).
+    // "Aktion gerade nicht möglich" with the blocker's message.
     static EditorAlert refusalAlert(ProjectOperationBlocker blocker);
     // The text an undo command carries: an absent name is the empty text.
     static QString undoActionText(const std::optional<QString>& name);
@@ -236,10 +230,11 @@ public:
     void restorePendingRecovery();
     void discardPendingRecovery();
 
-    // Files.
-    void requestOpenFile();
-    // A chosen or dropped file; only local files are accepted.
-    void requestReplacement(QUrl url);
+    // Files. The one way in for a file from the open dialog or a drop: refused
+    // while the project is busy and for anything but a local audio file,
+    // parked behind the unsaved-changes dialog while there are changes.
+    void openFile(QUrl url);
+    static EditorAlert unsupportedFormatAlert();
     void abandonImport();
     void requestClearProject();
 
@@ -415,9 +410,14 @@ private:
                                         RecoveredTake take);
     void forgetRecoveredTake(const QString& fileName);
 
-    // EditorViewModelFiles.cpp. openFile is true when the file became the
-    // document, discardProject when the project was emptied.
-    QCoro::Task<bool> openFile(QUrl url, std::stop_token stop = {});
+    // EditorViewModelFiles.cpp. False when the file was refused or parked
+    // behind the dialog (replacesChanges: the dialog's answer was to discard).
+    bool admitFile(const QUrl& url, bool replacesChanges);
+    // The import's identifier; the project counts as importing from here on.
+    QUuid beginImport();
+    // True when the file became the document; discardProject when the
+    // project was emptied.
+    QCoro::Task<bool> importFile(QUrl url, QUuid importID, std::stop_token stop = {});
     void finishImport(const QUuid& id);
     void resetProject(AudioDocument document, TimeSelection selection);
     void adoptRecording(AudioDocument document);
@@ -546,8 +546,6 @@ private:
     std::optional<ExportVerification> m_lastExport;
     bool m_lastExportIsStale = false;
     std::optional<EditorAlert> m_alert;
-    std::optional<QUrl> m_pendingReplacementURL;
-    bool m_showsImporter = false;
     bool m_showsRecoveryPrompt = false;
     std::optional<ProjectSnapshot> m_pendingRecovery;
     std::optional<RecoveredTake> m_pendingRecoveredTake;

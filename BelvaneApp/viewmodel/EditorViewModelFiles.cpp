@@ -4,8 +4,10 @@
 #include "BelvaneApp/viewmodel/AttemptStep.h"
 
 #include "BelvaneApp/viewmodel/ErrorText.h"
-#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneCore/domain/SupportedAudioFormat.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+
+#include <QFileInfo>
 
 namespace belvane {
 
@@ -25,56 +27,61 @@ EditorAlert openAbortedAlert()
 
 } // namespace
 
-void EditorViewModel::requestOpenFile()
+EditorAlert EditorViewModel::unsupportedFormatAlert()
+{
+    return EditorAlert::make(QStringLiteral("Dateiformat nicht unterstützt"),
+                             QStringLiteral("Verwende eine MP3-, M4A-, WAV-, AIFF- oder CAF-Datei."));
+}
+
+void EditorViewModel::openFile(QUrl url)
+{
+    // A dropped relative path must not depend on the program's working folder.
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+        url = QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    if (!admitFile(url, false))
+        return;
+    // Not kept: nobody cancels an open the user asked for.
+    spawn([self = QPointer<EditorViewModel>(this), url, id = beginImport()](std::stop_token stop) {
+        return runStep(self, &EditorViewModel::importFile, url, id, std::move(stop));
+    });
+}
+
+bool EditorViewModel::admitFile(const QUrl& url, bool replacesChanges)
 {
     if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
         presentRefusal(*blocker);
-        return;
+        return false;
     }
-    setShowsImporter(true);
-}
-
-void EditorViewModel::requestReplacement(QUrl url)
-{
-    if (const auto blocker = availability(ProjectOperation::dropFile).blocker()) {
-        presentRefusal(*blocker);
-        return;
+    // A remote address would be fetched by the decoder: only files on this computer.
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty() || !supportedAudioFormat::supports(url)) {
+        setAlert(unsupportedFormatAlert());
+        return false;
     }
-    // A drop from a browser brings a web address; nothing but a local file
-    // reaches the importer.
-    if (!url.isLocalFile()) {
-        setAlert(EditorAlert::make(openFailedTitle(), AudioDocumentError(AudioDocumentError::Kind::outsideUserSelection).description()));
-        return;
-    }
-    if (!m_dirtyState.isDirty()) {
-        // Not kept: nobody cancels an open the user asked for.
-        spawn([self = QPointer<EditorViewModel>(this), url](std::stop_token stop) {
-            return runStep(self, &EditorViewModel::openFile, url, std::move(stop));
-        });
-        return;
-    }
-    assign(m_pendingReplacementURL, url, &EditorViewModel::pendingReplacementURLChanged);
+    if (!m_dirtyState.isDirty() || replacesChanges)
+        return true;
     assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ReplaceFile{url}},
                  &EditorViewModel::pendingProjectActionChanged);
     setShowsPendingProjectDialog(true);
+    return false;
 }
 
-QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::stop_token stop)
+QUuid EditorViewModel::beginImport()
 {
-    if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
-        presentRefusal(*blocker);
-        co_return false;
-    }
+    const QUuid id = QUuid::createUuid();
+    m_activeImportID = id;
+    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
+    return id;
+}
+
+QCoro::Task<bool> EditorViewModel::importFile(QUrl url, QUuid importID, std::stop_token stop)
+{
     const std::shared_ptr<AudioImporting> importer = m_importer;
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
-    const QUuid importID = QUuid::createUuid();
     const std::optional<ProjectRevisionToken> tokenBefore = currentRevisionToken();
-    m_activeImportID = importID;
     // A failure still ends the import after a newer one took over; only the
     // current import writes the project.
     const Currency alive(this);
     const Currency current = Currency(this).whileStored(&EditorViewModel::m_activeImportID, importID);
-    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
 
     QCoro::Task<> stopping = stopPreview();
     co_await std::move(stopping);

@@ -13,7 +13,9 @@ QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurren
     clearPendingProjectAction();
     const Currency current(this, stop);
     if (const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&taken.action)) {
-        QCoro::Task<bool> opening = openFile(replace->url, std::move(stop));
+        if (!admitFile(replace->url, true))
+            co_return;
+        QCoro::Task<bool> opening = importFile(replace->url, beginImport(), std::move(stop));
         co_await std::move(opening);
         co_return;
     }
@@ -65,7 +67,6 @@ void EditorViewModel::exportBeforePendingAction()
 void EditorViewModel::clearPendingProjectAction()
 {
     assignAlways(m_pendingProjectAction, std::nullopt, &EditorViewModel::pendingProjectActionChanged);
-    assign(m_pendingReplacementURL, std::nullopt, &EditorViewModel::pendingReplacementURLChanged);
     setShowsPendingProjectDialog(false);
     setShowsPendingProjectExportPanel(false);
     m_continuesPendingActionAfterExport = false;

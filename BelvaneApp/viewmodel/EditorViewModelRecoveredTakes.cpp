@@ -93,11 +93,9 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
     const Currency alive(this);
     const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
     const std::shared_ptr<AudioImporting> importer = m_importer;
-    const QUuid id = QUuid::createUuid();
     const std::optional<ProjectRevisionToken> token = currentRevisionToken();
     const QUrl url = QUrl::fromLocalFile(QDir(m_recordingsDirectory.toLocalFile()).filePath(take.fileName));
-    m_activeImportID = id;
-    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
+    const QUuid id = beginImport();
 
     std::optional<AudioDocument> imported;
     std::exception_ptr failure;

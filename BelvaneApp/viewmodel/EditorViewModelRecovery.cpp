@@ -309,10 +309,8 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
     }
     const Currency alive(this);
     const std::shared_ptr<AudioImporting> importer = m_importer;
-    const QUuid id = QUuid::createUuid();
     const std::optional<ProjectRevisionToken> token = currentRevisionToken();
-    m_activeImportID = id;
-    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
+    const QUuid id = beginImport();
 
     std::optional<AudioDocument> imported;
     std::exception_ptr failure;

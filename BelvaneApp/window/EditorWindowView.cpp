@@ -90,6 +90,11 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
     refreshToolbar();
 }
 
+void EditorWindowView::requestOpenFile()
+{
+    m_presentations->requestOpenFile();
+}
+
 EditorWindowView::~EditorWindowView()
 {
     if (m_model && m_model->undoStack() == m_undoStack)
@@ -109,10 +114,7 @@ void EditorWindowView::buildToolbar()
     m_openFile->setText(QStringLiteral("Datei öffnen"));
     m_openFile->setIcon(symbolIcon(QStringLiteral("document-open")));
     m_openFile->setToolTip(QStringLiteral("Lokale Audiodatei öffnen (Strg+O)"));
-    connect(m_openFile, &QToolButton::clicked, this, [this] {
-        if (m_model)
-            m_model->requestOpenFile();
-    });
+    connect(m_openFile, &QToolButton::clicked, this, &EditorWindowView::requestOpenFile);
     toolbar->addWidget(m_openFile);
 
     auto* spacer = new QWidget(toolbar);
@@ -151,9 +153,11 @@ void EditorWindowView::buildPages()
     centralLayout->addWidget(m_pages);
     setCentralWidget(central);
 
-    m_welcome = new SourceWelcomeView(
+    auto* welcome = new SourceWelcomeView(
         m_model, [this] { requestRecording(PendingRecordingAuthorization::systemAudio); },
         [this] { requestRecording(PendingRecordingAuthorization::inputDevice); }, {}, m_pages);
+    connect(welcome, &SourceWelcomeView::fileRequested, this, &EditorWindowView::requestOpenFile);
+    m_welcome = welcome;
     m_pages->addWidget(m_welcome);
 
     m_editorPage = new QWidget(m_pages);

@@ -4,13 +4,11 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/EditorQuestions.h"
 #include "BelvaneApp/window/QuestionDialog.h"
-#include "BelvaneCore/domain/SupportedAudioFormat.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 
@@ -74,7 +72,6 @@ PresentationCoordinator::PresentationCoordinator(EditorViewModel* model, QWidget
         m_exportPanelWanted = shows;
         schedule();
     });
-    connect(model, &EditorViewModel::showsImporterChanged, this, [this] { schedule(); });
     schedule();
 }
 
@@ -108,10 +105,10 @@ QCoro::Task<PresentationCoordinator::OpenPanelResult> PresentationCoordinator::c
     co_return result;
 }
 
-EditorAlert PresentationCoordinator::unsupportedFormatAlert()
+void PresentationCoordinator::requestOpenFile()
 {
-    return EditorAlert::make(QStringLiteral("Dateiformat nicht unterstützt"),
-                             QStringLiteral("Verwende eine MP3-, M4A-, WAV-, AIFF- oder CAF-Datei."));
+    m_openDialogWanted = true;
+    schedule();
 }
 
 void PresentationCoordinator::handleImportResult(const OpenPanelResult& result)
@@ -124,27 +121,15 @@ void PresentationCoordinator::handleImportResult(const OpenPanelResult& result)
         return;
     }
     if (!result.urls.isEmpty())
-        m_model->requestReplacement(result.urls.front());
+        m_model->openFile(result.urls.front());
 }
 
 bool PresentationCoordinator::handleDrop(const QList<QUrl>& urls)
 {
     if (urls.isEmpty())
         return false;
-    if (!m_model)
-        return true;
-    const QUrl& first = urls.front();
-    const ProjectOperationAvailability availability = m_model->availability(ProjectOperation::dropFile);
-    if (const std::optional<ProjectOperationBlocker> blocker = availability.blocker()) {
-        m_model->setAlert(EditorViewModel::refusalAlert(*blocker));
-        return true;
-    }
-    // A remote address would be fetched by the decoder: only files on this computer.
-    if (!first.isLocalFile() || first.toLocalFile().isEmpty() || !supportedAudioFormat::supports(first)) {
-        m_model->setAlert(unsupportedFormatAlert());
-        return true;
-    }
-    m_model->requestReplacement(QUrl::fromLocalFile(QFileInfo(first.toLocalFile()).absoluteFilePath()));
+    if (m_model)
+        m_model->openFile(urls.front());
     return true;
 }
 
@@ -209,7 +194,8 @@ void PresentationCoordinator::presentNext()
         QCoro::Task<> exporting = runExportPanel(this, m_model);
         return;
     }
-    if (model.showsImporter()) {
+    if (m_openDialogWanted) {
+        m_openDialogWanted = false;
         m_taskRunning = true;
         QCoro::Task<> opening = runOpenPanel(this, m_openFileChooser, m_window);
     }
@@ -357,8 +343,6 @@ QCoro::Task<> PresentationCoordinator::runOpenPanel(QPointer<PresentationCoordin
     const OpenPanelResult result = co_await std::move(choosing);
     if (!self)
         co_return;
-    if (self->m_model)
-        self->m_model->setShowsImporter(false);
     self->handleImportResult(result);
     if (!result.error && !result.urls.isEmpty())
         emit self->fileChosen();

@@ -116,7 +116,7 @@ SourceWelcomeView::SourceWelcomeView(EditorViewModel* model, std::function<void(
     column->addStretch(1);
     setWidget(content);
 
-    connect(m_fileCard, &SourceCardButton::clicked, model, &EditorViewModel::requestOpenFile);
+    connect(m_fileCard, &SourceCardButton::clicked, this, &SourceWelcomeView::fileRequested);
     connect(m_systemAudioCard, &SourceCardButton::clicked, this, [this] { m_requestSystemAudio(); });
     connect(m_inputChoice->card(), &SourceCardButton::clicked, this, [this] { m_requestInputRecording(); });
 

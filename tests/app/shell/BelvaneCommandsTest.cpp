@@ -20,7 +20,7 @@ protected:
     {
         useFixedViewLook();
         window.setCentralWidget(new QWidget);
-        commands = new BelvaneCommands(&window, &vm(), &undoStack, [this] { ++quits; });
+        commands = new BelvaneCommands(&window, &vm(), &undoStack, [this] { ++openDialogs; }, [this] { ++quits; });
     }
     QAction* item(const char* text) { return commands->action(QString::fromUtf8(text)); }
     QStringList menuTitles() const
@@ -33,6 +33,7 @@ protected:
 
     QMainWindow window;
     BelvaneCommands* commands = nullptr;
+    int openDialogs = 0;
     int quits = 0;
 };
 
@@ -63,6 +64,8 @@ TEST_F(BelvaneCommandsTest, MenusStandInOrderWithTheirShortcuts)
 TEST_F(BelvaneCommandsTest, AnEmptyProjectOffersOnlyOpeningAndRecordingAfterConsent)
 {
     EXPECT_TRUE(item("Audiodatei öffnen …")->isEnabled());
+    item("Audiodatei öffnen …")->trigger();
+    EXPECT_EQ(openDialogs, 1) << "the window shows its open dialog";
     EXPECT_FALSE(item("Systemaudio aufnehmen …")->isEnabled()) << "no consent yet";
     EXPECT_FALSE(item("Wiedergabe")->isEnabled());
     EXPECT_FALSE(item("Auswahl wiederholen")->isEnabled());
@@ -138,7 +141,7 @@ TEST(BelvaneCommandsWithoutModel, OnlyTheFileMenuWithQuitRemains)
     useFixedViewLook();
     QMainWindow window;
     int quits = 0;
-    auto* commands = new BelvaneCommands(&window, nullptr, nullptr, [&quits] { ++quits; });
+    auto* commands = new BelvaneCommands(&window, nullptr, nullptr, {}, [&quits] { ++quits; });
     ASSERT_EQ(window.menuBar()->actions().size(), 1);
     EXPECT_EQ(window.menuBar()->actions().front()->text(), QStringLiteral("Datei"));
     EXPECT_EQ(commands->action(QStringLiteral("Audiodatei öffnen …")), nullptr);

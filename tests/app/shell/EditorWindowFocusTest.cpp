@@ -69,7 +69,7 @@ protected:
     }
     void openThroughTheDialog(const QString& path)
     {
-        vm().requestOpenFile();
+        window->requestOpenFile();
         auto* dialog = shownDialog<QFileDialog>();
         ASSERT_NE(dialog, nullptr);
         // Typed with its full path and Return, as in the session the fault was seen in.

@@ -22,7 +22,7 @@ protected:
     EditorWindowSpaceTest()
     {
         useFixedViewLook();
-        new BelvaneCommands(window.get(), &vm(), window->undoStack(), [] {});
+        new BelvaneCommands(window.get(), &vm(), window->undoStack(), [] {}, [] {});
         seedProject(document(60.0), 30.0);
         showActive(window.get(), EditorWindowView::defaultSize);
     }

@@ -133,7 +133,7 @@ struct EditorViewModelTestAccess {
     }
     static QCoro::Task<bool> openFile(EditorViewModel& vm, QUrl url, std::stop_token stop = {})
     {
-        return vm.openFile(std::move(url), std::move(stop));
+        return vm.importFile(std::move(url), vm.beginImport(), std::move(stop));
     }
     static void adoptRecording(EditorViewModel& vm, AudioDocument document) { vm.adoptRecording(std::move(document)); }
     static QCoro::Task<bool> discardProject(EditorViewModel& vm) { return vm.discardProject(); }

@@ -14,7 +14,7 @@ protected:
     // Opens a file on a clean project as a drop does, and lets it finish.
     void drop(const QUrl& url)
     {
-        vm().requestReplacement(url);
+        vm().openFile(url);
         settle();
     }
     std::shared_ptr<std::optional<bool>> open(const QUrl& url)
@@ -172,10 +172,9 @@ TEST_F(EditorViewModelFilesTest, ImportAbandonedDuringTheClearIsNotAdopted)
 TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialog)
 {
     seedEditedSong();
-    vm().requestReplacement(first);
+    vm().openFile(first);
     settle();
     EXPECT_TRUE(importer->inspectCalls().empty());
-    EXPECT_EQ(vm().pendingReplacementURL(), first);
     EXPECT_TRUE(vm().showsPendingProjectDialog());
     ASSERT_TRUE(vm().pendingProjectAction());
     const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&vm().pendingProjectAction()->action);
@@ -186,28 +185,28 @@ TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialog)
 TEST_F(EditorViewModelFilesTest, DropIsRefusedWhileBusyOrWhenNotALocalFile)
 {
     Access::setImporting(vm(), true);
-    vm().requestReplacement(first);
+    vm().openFile(first);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis die Audiodatei geöffnet wurde."));
 
     Access::setImporting(vm(), false);
     const QUrl web(QStringLiteral("https://example.com/song.mp3"));
-    vm().requestReplacement(web);
+    vm().openFile(web);
     settle();
     EXPECT_TRUE(importer->inspectCalls().empty());
     ASSERT_TRUE(vm().alert());
-    EXPECT_EQ(vm().alert()->title, QStringLiteral("Datei kann nicht geöffnet werden"));
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Dateiformat nicht unterstützt"));
 }
 
-TEST_F(EditorViewModelFilesTest, OpenRequestShowsTheImporterUnlessBlocked)
+TEST_F(EditorViewModelFilesTest, OpenIsRefusedDuringAnExport)
 {
-    vm().requestOpenFile();
-    EXPECT_TRUE(vm().showsImporter());
-    vm().setShowsImporter(false);
+    seedProject(song, 30.0);
     Access::setExporting(vm(), true);
-    vm().requestOpenFile();
-    EXPECT_FALSE(vm().showsImporter());
+    vm().openFile(first);
+    settle();
+    EXPECT_TRUE(importer->inspectCalls().empty());
+    EXPECT_FALSE(vm().showsPendingProjectDialog());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis der Export abgeschlossen ist, oder brich ihn ab."));
 }

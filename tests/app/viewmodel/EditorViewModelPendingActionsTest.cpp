@@ -48,7 +48,6 @@ protected:
     void expectNothingPending()
     {
         EXPECT_FALSE(vm().pendingProjectAction());
-        EXPECT_FALSE(vm().pendingReplacementURL());
         EXPECT_FALSE(vm().showsPendingProjectDialog());
         EXPECT_FALSE(vm().showsPendingProjectExportPanel());
         EXPECT_FALSE(vm().continuesPendingActionAfterExport());

@@ -101,8 +101,8 @@ TEST_F(EditorViewModelStateTest, AnnouncesOnlyWritesThatChangeTheValue)
              vm.setAlert(EditorAlert::make(QStringLiteral("T"), QStringLiteral("M")));
          },
          watching(&EditorViewModel::alertChanged), 2},
-        {"an equal flag is silent", nothing, [](EditorViewModel& vm) { vm.setShowsImporter(false); },
-         watching(&EditorViewModel::showsImporterChanged), 0},
+        {"an equal flag is silent", nothing, [](EditorViewModel& vm) { vm.setShowsRecoveryPrompt(false); },
+         watching(&EditorViewModel::showsRecoveryPromptChanged), 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

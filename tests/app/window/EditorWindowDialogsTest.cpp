@@ -211,15 +211,14 @@ TEST_F(EditorWindowDialogsTest, TheOpenDialogOffersTheAudioTypesButAifc)
 TEST_F(EditorWindowDialogsTest, TheOpenDialogsAnswerOpensTheFirstFileOrNothing)
 {
     answerOpenPanelWith({});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     EXPECT_EQ(openPanels, 1);
-    EXPECT_FALSE(vm().showsImporter()) << "the flag falls when the dialog closes";
     EXPECT_FALSE(vm().alert()) << "cancelling is silent";
     EXPECT_TRUE(importer->inspectCalls().empty());
 
     answerOpenPanelWith({{other, song}, nullptr});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     EXPECT_EQ(openPanels, 2);
     ASSERT_EQ(importer->inspectCalls().size(), 1U);
@@ -229,12 +228,12 @@ TEST_F(EditorWindowDialogsTest, TheOpenDialogsAnswerOpensTheFirstFileOrNothing)
 TEST_F(EditorWindowDialogsTest, AFailingOpenDialogIsReportedUnlessCancelled)
 {
     answerOpenPanelWith({{}, std::make_exception_ptr(Cancelled())});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     EXPECT_FALSE(vm().alert());
 
     answerOpenPanelWith({{}, std::make_exception_ptr(StoreBroken())});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Dateiauswahl fehlgeschlagen"));
@@ -351,7 +350,7 @@ TEST_F(EditorWindowDialogsTest, OneDialogAtATime)
 {
     seedProject(document(60.0), 20.0);
     markChanged();
-    vm().requestReplacement(other);
+    vm().openFile(other);
     QuestionDialog* question = shown();
     ASSERT_NE(question, nullptr);
     vm().setAlert(EditorAlert::make(QStringLiteral("Später"), QStringLiteral("Text")));
@@ -367,7 +366,7 @@ TEST_F(EditorWindowDialogsTest, TheQuestionClosesWhenTheViewModelDropsTheAction)
 {
     seedProject(document(60.0), 20.0);
     markChanged();
-    vm().requestReplacement(other);
+    vm().openFile(other);
     ASSERT_NE(shown(), nullptr);
     vm().clearPendingProjectAction();
     EXPECT_EQ(shown(), nullptr);
@@ -444,7 +443,7 @@ TEST_F(EditorWindowDialogsTest, AnOpenDialogEndsWithItsWindow)
 {
     seedProject(document(60.0), 20.0);
     markChanged();
-    vm().requestReplacement(other);
+    vm().openFile(other);
     ASSERT_NE(shown(), nullptr);
     window.reset();
     settle();

@@ -89,7 +89,7 @@ protected:
     {
         const QUrl url = QUrl::fromLocalFile(path);
         importer->inspectResults().push(FakeAudioImporter::documentFor(url, duration));
-        vm().requestReplacement(url);
+        vm().openFile(url);
         letLayoutsFollow();
         finishAnalysis(duration);
     }

@@ -105,9 +105,9 @@ TEST_F(SourceWelcomeViewTest, TheCardsNameTheirSourcesForScreenReaders)
 
 TEST_F(SourceWelcomeViewTest, TheCardsActThroughTheViewModelAndTheWindowsRequests)
 {
-    welcome();
+    SignalCount fileRequests(&welcome(), &SourceWelcomeView::fileRequested);
     QTest::mouseClick(card("source.file"), Qt::LeftButton);
-    EXPECT_TRUE(vm().showsImporter());
+    EXPECT_EQ(fileRequests.value(), 1);
     QTest::mouseClick(card("source.system-audio"), Qt::LeftButton);
     QTest::mouseClick(card("source.input-device"), Qt::LeftButton);
     EXPECT_EQ(systemAudioRequests, 1);
