@@ -1,11 +1,10 @@
-// Opening and replacing files, adopting a recording and discarding the project.
+// Opening a file, adopting a recording and discarding the project.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include "BelvaneApp/viewmodel/AttemptStep.h"
-
-#include "BelvaneApp/viewmodel/ErrorText.h"
-#include "BelvaneCore/domain/SupportedAudioFormat.h"
+#include "BelvaneApp/viewmodel/GuardedStep.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/SupportedAudioFormat.h"
 
 #include <QFileInfo>
 
@@ -57,11 +56,9 @@ bool EditorViewModel::admitFile(const QUrl& url, bool replacesChanges)
         setAlert(unsupportedFormatAlert());
         return false;
     }
-    if (!m_dirtyState.isDirty() || replacesChanges)
+    if (!m_project->dirtyState().isDirty() || replacesChanges)
         return true;
-    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ReplaceFile{url}},
-                 &EditorViewModel::pendingProjectActionChanged);
-    setShowsPendingProjectDialog(true);
+    park(PendingProjectAction{PendingProjectAction::ReplaceFile{url}});
     return false;
 }
 
@@ -76,18 +73,16 @@ QUuid EditorViewModel::beginImport()
 QCoro::Task<bool> EditorViewModel::importFile(QUrl url, QUuid importID, std::stop_token stop)
 {
     const std::shared_ptr<AudioImporting> importer = m_importer;
-    const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
-    const std::optional<ProjectRevisionToken> tokenBefore = currentRevisionToken();
+    const std::shared_ptr<ProjectRecovering> store = m_recovery->store();
+    ProjectModel& project = *m_project;
+    const std::optional<ProjectRevisionToken> tokenBefore = project.currentRevisionToken();
     // A failure still ends the import after a newer one took over; only the
     // current import writes the project.
     const Currency alive(this);
     const Currency current = Currency(this).whileStored(&EditorViewModel::m_activeImportID, importID);
 
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!current())
-        co_return false;
-    cancelAnalysis();
+    BELVANE_STEP(current, m_preview->stopPreview(), false);
+    m_analysis->cancelAnalysis();
 
     std::optional<AudioDocument> document;
     std::optional<TimeSelection> selection;
@@ -111,17 +106,15 @@ QCoro::Task<bool> EditorViewModel::importFile(QUrl url, QUuid importID, std::sto
     // Abandoned (the quit review) or superseded: the result is dropped.
     if (!current())
         co_return false;
-    if (currentRevisionToken() != tokenBefore) {
+    if (project.currentRevisionToken() != tokenBefore) {
         setAlert(openAbortedAlert());
         finishImport(importID);
         co_return false;
     }
 
-    if (m_recoverySaveTask)
-        m_recoverySaveTask->cancel();
-    m_recoverySaveTask.reset();
+    m_recovery->cancelRecoverySave();
     try {
-        QCoro::Task<> clearing = recovery->clear();
+        QCoro::Task<> clearing = store->clear();
         co_await std::move(clearing);
         throwIfCancelled(stop);
     } catch (...) {
@@ -130,9 +123,9 @@ QCoro::Task<bool> EditorViewModel::importFile(QUrl url, QUuid importID, std::sto
     if (!alive())
         co_return false;
     // The still-current project lost its snapshot whatever happens below.
-    const bool stays = failure || !current() || currentRevisionToken() != tokenBefore;
-    if (stays && m_dirtyState.isDirty())
-        scheduleRecoverySave();
+    const bool stays = failure || !current() || project.currentRevisionToken() != tokenBefore;
+    if (stays && project.dirtyState().isDirty())
+        m_recovery->scheduleRecoverySave();
     if (!current())
         co_return false;
     if (failure) {
@@ -140,15 +133,15 @@ QCoro::Task<bool> EditorViewModel::importFile(QUrl url, QUuid importID, std::sto
         finishImport(importID);
         co_return false;
     }
-    if (currentRevisionToken() != tokenBefore) {
+    if (project.currentRevisionToken() != tokenBefore) {
         setAlert(openAbortedAlert());
         finishImport(importID);
         co_return false;
     }
 
     resetProject(*document, *selection);
-    startAnalysis();
-    mutateDirty([](DirtyState& state) { state.reset(); });
+    m_analysis->startAnalysis();
+    project.mutateDirty([](DirtyState& state) { state.reset(); });
     finishImport(importID);
     co_return true;
 }
@@ -157,8 +150,7 @@ void EditorViewModel::finishImport(const QUuid& id)
 {
     if (m_activeImportID != id)
         return;
-    m_activeImportID.reset();
-    assign(m_isImporting, false, &EditorViewModel::isImportingChanged);
+    abandonImport();
 }
 
 void EditorViewModel::abandonImport()
@@ -170,16 +162,14 @@ void EditorViewModel::abandonImport()
 void EditorViewModel::resetProject(AudioDocument document, TimeSelection selection)
 {
     // The undo history belongs to the document it was made on.
-    if (m_undoStack)
-        m_undoStack->clear();
-    assign(m_document, std::move(document), &EditorViewModel::documentChanged);
-    assign(m_selection, std::move(selection), &EditorViewModel::selectionChanged);
-    assign(m_playhead, 0.0, &EditorViewModel::playheadChanged);
-    setEnvelope(WaveformEnvelope::empty());
-    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
-    setLiveSamples({});
-    assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
-    assign(m_lastExportIsStale, false, &EditorViewModel::lastExportIsStaleChanged);
+    m_project->clearUndo();
+    m_project->setDocument(std::move(document));
+    m_project->setSelection(std::move(selection));
+    m_preview->setPlayhead(0.0);
+    m_analysis->setEnvelope(WaveformEnvelope::empty());
+    m_analysis->clearErrorMessage();
+    m_recording->setLiveSamples({});
+    m_project->forgetLastExport();
 }
 
 void EditorViewModel::adoptRecording(AudioDocument document)
@@ -192,9 +182,9 @@ void EditorViewModel::adoptRecording(AudioDocument document)
         return;
     }
     resetProject(std::move(document), *selection);
-    mutateDirty([](DirtyState& state) { state.markChanged(); });
-    startAnalysis();
-    scheduleRecoverySave();
+    m_project->mutateDirty([](DirtyState& state) { state.markChanged(); });
+    m_analysis->startAnalysis();
+    m_recovery->scheduleRecoverySave();
 }
 
 void EditorViewModel::requestClearProject()
@@ -203,39 +193,29 @@ void EditorViewModel::requestClearProject()
         presentRefusal(*blocker);
         return;
     }
-    if (!m_dirtyState.isDirty()) {
+    if (!m_project->dirtyState().isDirty()) {
         spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) {
             return runStep(self, &EditorViewModel::discardProject);
         });
         return;
     }
-    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ClearProject{}},
-                 &EditorViewModel::pendingProjectActionChanged);
-    setShowsPendingProjectDialog(true);
+    park(PendingProjectAction{PendingProjectAction::ClearProject{}});
 }
 
 QCoro::Task<bool> EditorViewModel::discardProject()
 {
     const Currency current(this);
-    const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
-    cancelAnalysis();
+    const std::shared_ptr<ProjectRecovering> store = m_recovery->store();
+    m_analysis->cancelAnalysis();
     abandonImport();
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!current())
-        co_return false;
-    if (m_recoverySaveTask)
-        m_recoverySaveTask->cancel();
-    m_recoverySaveTask.reset();
+    BELVANE_STEP(current, m_preview->stopPreview(), false);
+    m_recovery->cancelRecoverySave();
 
     std::exception_ptr failure;
-    QCoro::Task<> clearing = attempt(recovery->clear(), failure);
-    co_await std::move(clearing);
-    if (!current())
-        co_return false;
+    BELVANE_STEP(current, attempt(store->clear(), failure), false);
     if (failure) {
-        if (m_dirtyState.isDirty())
-            scheduleRecoverySave();
+        if (m_project->dirtyState().isDirty())
+            m_recovery->scheduleRecoverySave();
         presentError(failure, QStringLiteral("Projekt konnte nicht verworfen werden"));
         co_return false;
     }
@@ -245,20 +225,14 @@ QCoro::Task<bool> EditorViewModel::discardProject()
 
 void EditorViewModel::emptyProject()
 {
-    assign(m_document, std::nullopt, &EditorViewModel::documentChanged);
-    assign(m_selection, std::nullopt, &EditorViewModel::selectionChanged);
-    setEnvelope(WaveformEnvelope::empty());
-    assign(m_analysisProgress, 0.0, &EditorViewModel::analysisProgressChanged);
-    assign(m_isUsingCachedWaveform, false, &EditorViewModel::isUsingCachedWaveformChanged);
-    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
-    setLiveSamples({});
-    mutateDirty([](DirtyState& state) { state.reset(); });
-    assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
-    assign(m_lastExportIsStale, false, &EditorViewModel::lastExportIsStaleChanged);
-    m_lastExportRevision.reset();
+    m_project->setDocument(std::nullopt);
+    m_project->setSelection(std::nullopt);
+    m_analysis->reset();
+    m_recording->setLiveSamples({});
+    m_project->mutateDirty([](DirtyState& state) { state.reset(); });
+    m_project->forgetLastExport();
     // An undo now would make the empty project count as unsaved.
-    if (m_undoStack)
-        m_undoStack->clear();
+    m_project->clearUndo();
 }
 
 } // namespace belvane

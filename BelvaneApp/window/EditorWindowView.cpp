@@ -83,7 +83,7 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
     buildToolbar();
     buildPages();
     connectModel();
-    m_model->setUndoStack(m_undoStack);
+    m_model->project().setUndoStack(m_undoStack);
     m_presentations = new PresentationCoordinator(model, this, centralWidget());
     connect(m_presentations, &PresentationCoordinator::fileChosen, this, [this] { m_focusesWaveformAfterImport = true; });
     refreshContent();
@@ -97,8 +97,8 @@ void EditorWindowView::requestOpenFile()
 
 EditorWindowView::~EditorWindowView()
 {
-    if (m_model && m_model->undoStack() == m_undoStack)
-        m_model->setUndoStack(nullptr);
+    if (m_model && m_model->project().undoStack() == m_undoStack)
+        m_model->project().setUndoStack(nullptr);
 }
 
 void EditorWindowView::buildToolbar()
@@ -132,7 +132,7 @@ void EditorWindowView::buildToolbar()
     m_deviceMenu = new QMenu(m_inputDevice);
     connect(m_inputDevice, &QToolButton::clicked, this, [this] {
         // Only the unlock form has a click of its own; the menu form pops up.
-        if (m_model && !m_model->isContentAuthorized() && !m_model->inputDevices().empty())
+        if (m_model && !m_model->recording().isContentAuthorized() && !m_model->devices().inputDevices().empty())
             requestRecording(PendingRecordingAuthorization::inputDevice);
     });
     m_inputDeviceItem = toolbar->addWidget(m_inputDevice);
@@ -334,13 +334,13 @@ void EditorWindowView::connectModel()
     EditorViewModel* model = m_model;
     const auto content = [this] { refreshContent(); };
     const auto toolbar = [this] { refreshToolbar(); };
-    connect(model, &EditorViewModel::documentChanged, this, content);
-    connect(model, &EditorViewModel::documentChanged, this, &EditorWindowView::scrollPanelsToTop);
-    connect(model, &EditorViewModel::recordingStateChanged, this, content);
-    connect(model, &EditorViewModel::recordingStateChanged, this, toolbar);
+    connect(&model->project(), &ProjectModel::documentChanged, this, content);
+    connect(&model->project(), &ProjectModel::documentChanged, this, &EditorWindowView::scrollPanelsToTop);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, content);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, toolbar);
     connect(model, &EditorViewModel::availabilityChanged, this, toolbar);
-    connect(model, &EditorViewModel::isContentAuthorizedChanged, this, toolbar);
-    connect(model, &EditorViewModel::inputDevicesChanged, this, toolbar);
+    connect(&model->recording(), &RecordingModel::isContentAuthorizedChanged, this, toolbar);
+    connect(&model->devices(), &DevicesModel::inputDevicesChanged, this, toolbar);
     connect(model, &EditorViewModel::isImportingChanged, this, [this](bool importing) {
         if (!importing)
             focusWaveformAfterImport();
@@ -349,7 +349,7 @@ void EditorWindowView::connectModel()
 
 void EditorWindowView::focusWaveformAfterImport()
 {
-    if (!std::exchange(m_focusesWaveformAfterImport, false) || !m_model->document())
+    if (!std::exchange(m_focusesWaveformAfterImport, false) || !m_model->project().document())
         return;
     // Once the editor page shows and has laid out its panels.
     QTimer::singleShot(0, this, [this] {
@@ -369,7 +369,7 @@ void EditorWindowView::scrollPanelsToTop()
 
 bool EditorWindowView::showsWelcome() const
 {
-    return !m_model->document() && !m_model->recordingState().isActive();
+    return !m_model->project().document() && !m_model->recording().recordingState().isActive();
 }
 
 void EditorWindowView::refreshContent()
@@ -384,7 +384,7 @@ void EditorWindowView::refreshToolbar()
     const EditorViewModel& model = *m_model;
     m_openFile->setEnabled(model.availability(ProjectOperation::importFile).isAvailable());
 
-    const RecordingState& state = model.recordingState();
+    const RecordingState& state = model.recording().recordingState();
     const bool active = state.isActive();
     m_systemAudioItem->setVisible(!active);
     m_inputDeviceItem->setVisible(!active);
@@ -401,12 +401,12 @@ void EditorWindowView::refreshToolbar()
     }
 
     const bool allowed = RecordingAuthorizationFlow::mayRequest(model);
-    const bool authorized = model.isContentAuthorized();
+    const bool authorized = model.recording().isContentAuthorized();
     m_systemAudio->setEnabled(allowed);
     m_systemAudio->setToolTip(authorized ? QStringLiteral("Systemaudio aufnehmen (Strg+Alt+R)")
                                          : QStringLiteral("Einmal bestätigen und anschließend Systemaudio aufnehmen"));
 
-    const bool hasDevices = !model.inputDevices().empty();
+    const bool hasDevices = !model.devices().inputDevices().empty();
     if (!hasDevices) {
         m_inputDevice->setMenu(nullptr);
         m_inputDevice->setText(QStringLiteral("Audioeingang"));
@@ -435,14 +435,14 @@ void EditorWindowView::refreshToolbar()
 void EditorWindowView::rebuildInputDeviceMenu()
 {
     m_deviceMenu->clear();
-    for (const AudioInputDevice& device : m_model->inputDevices()) {
+    for (const AudioInputDevice& device : m_model->devices().inputDevices()) {
         const QString symbol = device.isDefault ? QStringLiteral("checkmark.circle") : QStringLiteral("audio-input-microphone");
         QAction* item = m_deviceMenu->addAction(symbolIcon(symbol), escapedMnemonic(device.name));
         const std::uint32_t id = device.id;
         connect(item, &QAction::triggered, this, [this, id] {
             if (!m_model)
                 return;
-            m_model->selectInputDevice(id);
+            m_model->devices().selectInputDevice(id);
             m_model->requestInputDeviceRecording();
         });
     }
@@ -452,11 +452,11 @@ void EditorWindowView::stopOrCancelRecording()
 {
     if (!m_model)
         return;
-    if (m_model->recordingState().is<RecordingState::Recording>()) {
-        runDetached(m_model, [](EditorViewModel& model) { return model.stopRecording(); });
+    if (m_model->recording().recordingState().is<RecordingState::Recording>()) {
+        runDetached(m_model, [](EditorViewModel& model) { return model.recording().stopRecording(); });
         return;
     }
-    runDetached(m_model, [](EditorViewModel& model) { return model.cancelRecording(); });
+    runDetached(m_model, [](EditorViewModel& model) { return model.recording().cancelRecording(); });
 }
 
 void EditorWindowView::requestRecording(PendingRecordingAuthorization kind)

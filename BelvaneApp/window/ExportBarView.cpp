@@ -57,8 +57,8 @@ ExportBarView::ExportBarView(EditorViewModel* model, ExportBarLayout layout, boo
     , m_layout(layout)
     , m_showsIdleDetails(showsIdleDetails)
 {
-    if (model->lastExport())
-        m_lastSeenUrl = model->lastExport()->url;
+    if (model->project().lastExport())
+        m_lastSeenUrl = model->project().lastExport()->url;
     m_fades = new FadeControls(model, this);
     m_progress = makeProgressRow();
     m_actions = makeActions();
@@ -71,14 +71,14 @@ ExportBarView::ExportBarView(EditorViewModel* model, ExportBarLayout layout, boo
     bar->addStretch(1);
 
     const auto update = [this] { refresh(); };
-    connect(model, &EditorViewModel::isExportingChanged, this, update);
-    connect(model, &EditorViewModel::lastExportIsStaleChanged, this, [this] {
+    connect(&model->exports(), &ExportModel::isExportingChanged, this, update);
+    connect(&model->project(), &ProjectModel::lastExportIsStaleChanged, this, [this] {
         refresh();
         if (!m_stale->isHidden())
             scrollIntoView(m_stale);
     });
     connect(model, &EditorViewModel::availabilityChanged, this, update);
-    connect(model, &EditorViewModel::lastExportChanged, this, [this] {
+    connect(&model->project(), &ProjectModel::lastExportChanged, this, [this] {
         refresh();
         followLastExport();
         if (m_card && !m_card->isHidden())
@@ -142,7 +142,7 @@ QWidget* ExportBarView::makeActions()
     // save dialog is open leaves nothing dangling.
     const auto exportAs = [this](ExportFileType type) {
         if (m_model)
-            static_cast<void>(m_model->chooseDestinationAndExport(type));
+            static_cast<void>(m_model->exports().chooseDestinationAndExport(type));
     };
     connect(m_iPhone, &QPushButton::clicked, this, [exportAs] { exportAs(ExportFileType::garageBand); });
     connect(ringtone, &QAction::triggered, this, [exportAs] { exportAs(ExportFileType::ringtone); });
@@ -257,13 +257,13 @@ void ExportBarView::refresh()
     const bool available = model.availability(ProjectOperation::exportAudio).isAvailable();
     m_iPhone->setEnabled(available);
     m_save->setEnabled(available);
-    if (m_progress->isHidden() == model.isExporting()) {
-        m_progress->setVisible(model.isExporting());
+    if (m_progress->isHidden() == model.exports().isExporting()) {
+        m_progress->setVisible(model.exports().isExporting());
         if (m_fit)
             m_fit->updateGeometry();
     }
 
-    const std::optional<ExportVerification>& last = model.lastExport();
+    const std::optional<ExportVerification>& last = model.project().lastExport();
     if (last && !m_card) {
         m_card = new ExportResultView(m_model, *last, m_layout == ExportBarLayout::inspector,
                                       [this] { setShowsIPhoneHandoff(true); }, m_bottom);
@@ -273,9 +273,9 @@ void ExportBarView::refresh()
     }
     if (m_card)
         m_card->setVisible(last.has_value());
-    m_stale->setVisible(!last && model.lastExportIsStale());
-    m_readiness->setVisible(!last && !model.lastExportIsStale() && m_showsIdleDetails);
-    m_bottom->setVisible(last || model.lastExportIsStale() || m_showsIdleDetails);
+    m_stale->setVisible(!last && model.project().lastExportIsStale());
+    m_readiness->setVisible(!last && !model.project().lastExportIsStale() && m_showsIdleDetails);
+    m_bottom->setVisible(last || model.project().lastExportIsStale() || m_showsIdleDetails);
 }
 
 void ExportBarView::followLastExport()
@@ -283,8 +283,8 @@ void ExportBarView::followLastExport()
     if (!m_model)
         return;
     std::optional<QUrl> url;
-    if (m_model->lastExport())
-        url = m_model->lastExport()->url;
+    if (m_model->project().lastExport())
+        url = m_model->project().lastExport()->url;
     if (url == m_lastSeenUrl)
         return;
     m_lastSeenUrl = url;
@@ -299,13 +299,13 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
             m_sheet->reject();
         return;
     }
-    const std::optional<ExportVerification>& last = m_model ? m_model->lastExport() : std::nullopt;
+    const std::optional<ExportVerification>& last = m_model ? m_model->project().lastExport() : std::nullopt;
     if (m_sheet || !last || !ExportResultView::isGarageBandFile(last->url))
         return;
     QPointer<EditorViewModel> model = m_model;
     m_sheet = new IPhoneHandoffSheet(last->url, [model] {
         if (model)
-            model->revealLastExportInFileManager();
+            model->exports().revealLastExportInFileManager();
     }, this);
     connect(m_sheet, &QDialog::finished, this, [this, sheet = m_sheet] {
         if (sheet == m_sheet)
@@ -323,8 +323,8 @@ IPhoneHandoffSheet* ExportBarView::handoffSheet() const
 
 void ExportBarView::cancelExport()
 {
-    if (m_model && m_model->isExporting())
-        m_model->cancelExport();
+    if (m_model && m_model->exports().isExporting())
+        m_model->exports().cancelExport();
 }
 
 } // namespace belvane

@@ -55,20 +55,20 @@ PresentationCoordinator::PresentationCoordinator(EditorViewModel* model, QWidget
     }
 
     connect(model, &EditorViewModel::alertChanged, this, &PresentationCoordinator::followAlert);
-    connect(model, &EditorViewModel::showsRecoveryPromptChanged, this, [this](bool shows) {
+    connect(&model->recovery(), &RecoveryModel::showsRecoveryPromptChanged, this, [this](bool shows) {
         if (!shows)
             closeQuestion(Kind::recovery);
         schedule();
     });
-    connect(model, &EditorViewModel::pendingRecoveryChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
+    connect(&model->recovery(), &RecoveryModel::pendingRecoveryChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
     // After the snapshot the prompt may offer a recording a crash cut short.
-    connect(model, &EditorViewModel::pendingRecoveredTakeChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
+    connect(&model->recovery(), &RecoveryModel::pendingRecoveredTakeChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
     connect(model, &EditorViewModel::showsPendingProjectDialogChanged, this, [this](bool shows) {
         if (!shows)
             closeQuestion(Kind::pendingQuestion);
         schedule();
     });
-    connect(model, &EditorViewModel::showsPendingProjectExportPanelChanged, this, [this](bool shows) {
+    connect(&model->exports(), &ExportModel::showsPendingProjectExportPanelChanged, this, [this](bool shows) {
         m_exportPanelWanted = shows;
         schedule();
     });
@@ -180,7 +180,7 @@ void PresentationCoordinator::presentNext()
         presentAlert(*model.alert());
         return;
     }
-    if (model.showsRecoveryPrompt()) {
+    if (model.recovery().showsRecoveryPrompt()) {
         presentRecoveryPrompt();
         return;
     }
@@ -188,7 +188,7 @@ void PresentationCoordinator::presentNext()
         presentPendingQuestion();
         return;
     }
-    if (m_exportPanelWanted && model.showsPendingProjectExportPanel()) {
+    if (m_exportPanelWanted && model.exports().showsPendingProjectExportPanel()) {
         m_exportPanelWanted = false;
         m_taskRunning = true;
         QCoro::Task<> exporting = runExportPanel(this, m_model);
@@ -211,21 +211,21 @@ namespace {
 
 QString promptMessage(const EditorViewModel& model)
 {
-    return model.recoveryPromptMessage().value_or(recoveryMessage(model.pendingRecovery()));
+    return model.recovery().recoveryPromptMessage().value_or(recoveryMessage(model.recovery().pendingRecovery()));
 }
 
 } // namespace
 
 void PresentationCoordinator::presentRecoveryPrompt()
 {
-    await(makeRecoveryPrompt(m_window, m_model->recoveryPromptTitle(), promptMessage(*m_model)), Kind::recovery);
+    await(makeRecoveryPrompt(m_window, m_model->recovery().recoveryPromptTitle(), promptMessage(*m_model)), Kind::recovery);
 }
 
 void PresentationCoordinator::refreshRecoveryPrompt()
 {
     if (!m_model || !m_question || m_questionKind != Kind::recovery)
         return;
-    m_question->setHeadline(m_model->recoveryPromptTitle());
+    m_question->setHeadline(m_model->recovery().recoveryPromptTitle());
     m_question->setMessage(promptMessage(*m_model));
 }
 
@@ -273,7 +273,7 @@ void PresentationCoordinator::answer(Kind kind, std::optional<int> choice, bool 
         if (choice == static_cast<int>(RecoveryChoice::restore))
             model.restorePendingRecovery();
         else if (choice == static_cast<int>(RecoveryChoice::discard))
-            model.discardPendingRecovery();
+            model.recovery().discardPendingRecovery();
         break;
     case Kind::pendingQuestion:
         answerPendingQuestion(choice);
@@ -301,7 +301,7 @@ void PresentationCoordinator::answerPendingQuestion(std::optional<int> choice)
     // Dismissed without a button. When the view model hid the question itself there is nothing to answer.
     if (!model.showsPendingProjectDialog())
         return;
-    if (model.showsPendingProjectExportPanel() || model.continuesPendingActionAfterExport()) {
+    if (model.exports().showsPendingProjectExportPanel() || model.exports().continuesPendingActionAfterExport()) {
         model.setShowsPendingProjectDialog(false);
         return;
     }
@@ -352,7 +352,7 @@ QCoro::Task<> PresentationCoordinator::runOpenPanel(QPointer<PresentationCoordin
 QCoro::Task<> PresentationCoordinator::runExportPanel(QPointer<PresentationCoordinator> self, QPointer<EditorViewModel> model)
 {
     if (model) {
-        QCoro::Task<bool> exporting = model->chooseDestinationForPendingAction(ExportFileType::ringtone);
+        QCoro::Task<bool> exporting = model->exports().chooseDestinationForPendingAction(ExportFileType::ringtone);
         co_await std::move(exporting);
     }
     if (self)

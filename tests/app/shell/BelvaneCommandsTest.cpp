@@ -74,9 +74,9 @@ TEST_F(BelvaneCommandsTest, AnEmptyProjectOffersOnlyOpeningAndRecordingAfterCons
     EXPECT_FALSE(item("Aufnahme stoppen")->isVisible());
     EXPECT_FALSE(item("Export abbrechen")->isVisible());
 
-    vm().setContentAuthorized(true);
+    vm().recording().setContentAuthorized(true);
     EXPECT_TRUE(item("Systemaudio aufnehmen …")->isEnabled());
-    EXPECT_EQ(item("Audioeingang aufnehmen")->isEnabled(), vm().selectedInputDeviceID().has_value());
+    EXPECT_EQ(item("Audioeingang aufnehmen")->isEnabled(), vm().devices().selectedInputDeviceID().has_value());
 }
 
 TEST_F(BelvaneCommandsTest, ItemsFollowTheProjectsState)
@@ -110,24 +110,24 @@ TEST_F(BelvaneCommandsTest, ItemsFollowTheProjectsState)
 TEST_F(BelvaneCommandsTest, TheLoopItemFlipsTheModelOnceAndShowsItsValue)
 {
     seedProject(document(60.0), 30.0);
-    ASSERT_FALSE(vm().loopEnabled());
+    ASSERT_FALSE(vm().project().loopEnabled());
     item("Auswahl wiederholen")->trigger();
-    EXPECT_TRUE(vm().loopEnabled());
+    EXPECT_TRUE(vm().project().loopEnabled());
     EXPECT_TRUE(item("Auswahl wiederholen")->isChecked());
     EXPECT_EQ(undoStack.count(), 1);
     item("Auswahl wiederholen")->trigger();
-    EXPECT_FALSE(vm().loopEnabled());
+    EXPECT_FALSE(vm().project().loopEnabled());
     EXPECT_FALSE(item("Auswahl wiederholen")->isChecked());
 }
 
 TEST_F(BelvaneCommandsTest, JumpsSeekToTheSelectionsBounds)
 {
     seedProject(document(60.0), 30.0);
-    Access::setSelection(vm(), selection(5.0, 20.0, 60.0));
+    vm().project().setSelection(selection(5.0, 20.0, 60.0));
     item("Zum Auswahlende")->trigger();
-    EXPECT_DOUBLE_EQ(vm().playhead(), 20.0);
+    EXPECT_DOUBLE_EQ(vm().preview().playhead(), 20.0);
     item("Zum Auswahlstart")->trigger();
-    EXPECT_DOUBLE_EQ(vm().playhead(), 5.0);
+    EXPECT_DOUBLE_EQ(vm().preview().playhead(), 5.0);
 }
 
 TEST_F(BelvaneCommandsTest, QuitGoesThroughTheOneRoute)

@@ -96,8 +96,8 @@ TEST_F(EditorWindowFocusTest, AfterAnOpenTheWaveformEditorHasTheKeyboardAlsoForA
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
         openThroughTheDialog(path);
-        ASSERT_TRUE(vm().document()) << alertText(vm());
-        EXPECT_EQ(vm().document()->url(), QUrl::fromLocalFile(path));
+        ASSERT_TRUE(vm().project().document()) << alertText(vm());
+        EXPECT_EQ(vm().project().document()->url(), QUrl::fromLocalFile(path));
         expectKeyboardBack(waveform());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/SignalSender.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
 #include "tests/app/support/FakeShellServices.h"
 #include "tests/app/support/VirtualScheduler.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace belvane::test {
@@ -39,10 +41,15 @@ using Access = EditorViewModelTestAccess;
 // Counts the emissions of one signal.
 class SignalCount {
 public:
+    // A signal of a part may be named with the view model as its sender.
     template <typename Object, typename Signal>
     SignalCount(Object* sender, Signal signal)
     {
-        QObject::connect(sender, signal, &m_context, [this] { ++m_count; });
+        using Sender = typename QtPrivate::FunctionPointer<Signal>::Object;
+        if constexpr (std::is_same_v<Object, EditorViewModel>)
+            QObject::connect(senderIn<Sender>(sender), signal, &m_context, [this] { ++m_count; });
+        else
+            QObject::connect(sender, signal, &m_context, [this] { ++m_count; });
     }
     int value() const { return m_count; }
 

@@ -42,9 +42,9 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelsDestroyedMidWaitLeaveNothingBehind
         makeViewModel();
         const AudioDocument song = document(60.0);
         seedProject(song, 30.0);
-        Access::startAnalysis(vm());
+        vm().analysis().startAnalysis();
         markChanged();
-        Access::scheduleRecoverySave(vm());
+        vm().recovery().scheduleRecoverySave();
         settle();
         if (round % 2 == 1) {
             // The save is inside the store when the view model goes.
@@ -73,17 +73,17 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelDestroyedInsideHeldPreviewOpenOrDis
         std::function<void()> begin;
     };
     const std::vector<Case> cases = {
-        {"a start held in play", previewer->playGate(), [this] { run(vm().startPreview()); }},
+        {"a start held in play", previewer->playGate(), [this] { run(vm().preview().startPreview()); }},
         {"a seek held in the player", previewer->seekGate(),
          [this] {
              previewer->seekGate().release();
-             run(vm().startPreview());
+             run(vm().preview().startPreview());
              previewer->seekGate().hold();
-             vm().seek(12.0);
+             vm().preview().seek(12.0);
              settle();
          }},
         {"a monitor held reading the position", previewer->currentTimeGate(),
-         [this] { run(vm().startPreview()); }},
+         [this] { run(vm().preview().startPreview()); }},
         {"an open held in the inspection", importer->inspectGate(),
          [this] {
              const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/other.wav"));

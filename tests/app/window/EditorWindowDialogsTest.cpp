@@ -147,7 +147,7 @@ TEST_F(EditorWindowDialogsTest, AnExportNothingCouldShowIsNamedWithItsFolder)
     Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(folder + QStringLiteral("/Ton.m4r")), 20.0,
                                                    QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
     fileRevealer->unavailable = true;
-    vm().revealLastExportInFileManager();
+    vm().exports().revealLastExportInFileManager();
     QuestionDialog* alert = shown();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
@@ -283,11 +283,11 @@ protected:
     {
         switch (GetParam()) {
         case Parked::replaceFile:
-            return vm().document() && vm().document()->url() == other;
+            return vm().project().document() && vm().project().document()->url() == other;
         case Parked::startRecording:
             return !captureFactory->sessions().empty();
         case Parked::clearProject:
-            return !vm().document();
+            return !vm().project().document();
         }
         return false;
     }
@@ -295,8 +295,8 @@ protected:
     {
         EXPECT_FALSE(vm().pendingProjectAction());
         EXPECT_FALSE(actionRan());
-        EXPECT_TRUE(vm().document());
-        EXPECT_TRUE(vm().dirtyState().isDirty()) << "the project stays changed";
+        EXPECT_TRUE(vm().project().document());
+        EXPECT_TRUE(vm().project().dirtyState().isDirty()) << "the project stays changed";
         EXPECT_TRUE(importer->inspectCalls().empty());
         EXPECT_EQ(shown(), nullptr);
     }
@@ -337,8 +337,8 @@ TEST_P(PendingQuestionTest, ACancelledSaveDialogDropsTheWaitingAction)
     click(QStringLiteral("Exportieren …"));
     EXPECT_EQ(destinationChooser->requests.size(), 1U);
     EXPECT_TRUE(exporter->exportCalls().empty());
-    EXPECT_FALSE(vm().showsPendingProjectExportPanel());
-    EXPECT_FALSE(vm().continuesPendingActionAfterExport());
+    EXPECT_FALSE(vm().exports().showsPendingProjectExportPanel());
+    EXPECT_FALSE(vm().exports().continuesPendingActionAfterExport());
     expectDroppedAndKept();
 }
 
@@ -378,7 +378,7 @@ protected:
     void offer()
     {
         offerRecoveredSong();
-        ASSERT_TRUE(vm().showsRecoveryPrompt());
+        ASSERT_TRUE(vm().recovery().showsRecoveryPrompt());
         ASSERT_NE(shown(), nullptr);
     }
 };
@@ -401,21 +401,21 @@ TEST_F(RecoveryPromptTest, EscapeDoesNotDecideForTheUser)
     offer();
     escape();
     EXPECT_NE(shown(), nullptr);
-    EXPECT_TRUE(vm().showsRecoveryPrompt());
-    EXPECT_TRUE(vm().pendingRecovery());
+    EXPECT_TRUE(vm().recovery().showsRecoveryPrompt());
+    EXPECT_TRUE(vm().recovery().pendingRecovery());
 }
 
 TEST_F(RecoveryPromptTest, RestoreAndDiscardAnswerThePrompt)
 {
     offer();
     click(QStringLiteral("Wiederherstellen"));
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
-    EXPECT_FALSE(vm().pendingRecovery());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
+    EXPECT_FALSE(vm().recovery().pendingRecovery());
     EXPECT_EQ(recovery->clearCalls(), 0);
 
     offer();
     click(QStringLiteral("Verwerfen"));
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     EXPECT_EQ(recovery->clearCalls(), 1);
     EXPECT_EQ(shown(), nullptr);
 }
@@ -433,7 +433,7 @@ TEST_F(RecoveryPromptTest, ARecordingCutShortIsOfferedAfterTheSnapshot)
     EXPECT_TRUE(texts(prompt).contains(QStringLiteral("Aufnahme wiederherstellen?")));
     auto* message = prompt->findChild<QLabel*>(QStringLiteral("recovery.message"));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), vm().recoveryPromptMessage().value_or(QString()));
+    EXPECT_EQ(message->text(), vm().recovery().recoveryPromptMessage().value_or(QString()));
     click(QStringLiteral("Wiederherstellen"));
     EXPECT_EQ(recovery->finishCalls(), std::vector<QString>{take.fileName});
     EXPECT_EQ(shown(), nullptr);
