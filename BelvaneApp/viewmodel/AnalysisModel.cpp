@@ -1,6 +1,7 @@
 #include "BelvaneApp/viewmodel/AnalysisModel.h"
 
 #include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneApp/viewmodel/GuardedStep.h"
 #include "BelvaneApp/viewmodel/ProjectModel.h"
 #include "BelvaneApp/viewmodel/TaskCurrency.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
@@ -44,9 +45,8 @@ QCoro::Task<> AnalysisModel::runAnalysis(QPointer<AnalysisModel> self, std::shar
     std::exception_ptr failure;
     try {
         while (true) {
-            std::optional<WaveformAnalysisUpdate> update = co_await stream.next(stop);
-            if (!current())
-                co_return;
+            std::optional<WaveformAnalysisUpdate> update;
+            BELVANE_STEP(current, into(update, stream.next(stop)));
             if (!update) {
                 self->endAnalysisStream(id);
                 co_return;

@@ -75,11 +75,10 @@ QCoro::Task<> DevicesModel::observeInputDevices(QPointer<DevicesModel> self, std
     // Leaving this frame drops the stream, and with it the provider's subscriber.
     QCoro::Task<AsyncStream<InputDeviceList>> subscribing = provider->deviceUpdates();
     AsyncStream<InputDeviceList> updates = co_await std::move(subscribing);
-    while (true) {
-        if (!current())
-            co_return;
-        std::optional<InputDeviceList> list = co_await updates.next(stop);
-        if (!current() || !list)
+    while (current()) {
+        std::optional<InputDeviceList> list;
+        BELVANE_STEP(current, into(list, updates.next(stop)));
+        if (!list)
             co_return;
         self->assign(self->m_inputDeviceErrorMessage, std::nullopt, &DevicesModel::inputDeviceErrorMessageChanged);
         self->assign(self->m_isLoadingInputDevices, false, &DevicesModel::isLoadingInputDevicesChanged);

@@ -2,6 +2,7 @@
 
 #include "BelvaneApp/viewmodel/EditorContext.h"
 #include "BelvaneApp/viewmodel/FileBookmark.h"
+#include "BelvaneApp/viewmodel/GuardedStep.h"
 #include "BelvaneApp/viewmodel/ProjectModel.h"
 #include "BelvaneApp/viewmodel/RecordingModel.h"
 #include "BelvaneApp/viewmodel/RecoveryError.h"
@@ -308,10 +309,7 @@ QCoro::Task<> RecoveryModel::runDiscardRecovery(QPointer<RecoveryModel> self, st
         co_return;
     std::exception_ptr failure;
     try {
-        QCoro::Task<> clearing = store->clear();
-        co_await std::move(clearing);
-        if (!current())
-            co_return;
+        BELVANE_STEP(current, store->clear());
         QCoro::Task<> cleaning = store->cleanOrphanedTemporaryFiles(self->keptTemporaryFiles(), stop);
         co_await std::move(cleaning);
     } catch (...) {
