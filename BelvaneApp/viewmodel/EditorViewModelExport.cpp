@@ -8,6 +8,7 @@
 #include "BelvaneApp/viewmodel/ErrorText.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/ExportError.h"
+#include "BelvaneCore/domain/ExportVerification.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,9 +20,6 @@ using namespace std::chrono_literals;
 namespace belvane {
 
 namespace {
-
-// A written file may run a little over the 30 s the selection allows.
-constexpr double longestExportedDuration = 30.12;
 
 EditorAlert staleExportAlert()
 {
@@ -81,7 +79,7 @@ QCoro::Task<> EditorViewModel::runExport(QPointer<EditorViewModel> self, AudioDo
             = exporter->exportAudio(document.url(), std::move(destination), std::move(selection), configuration, stop);
         verification = co_await std::move(exporting);
         throwIfCancelled(stop);
-        if (verification->duration > longestExportedDuration)
+        if (verification->duration > ExportVerification::longestDuration)
             throw ExportError(ExportError::Kind::selectionTooLong);
     } catch (...) {
         failure = std::current_exception();
