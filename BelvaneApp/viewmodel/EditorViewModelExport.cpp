@@ -8,7 +8,6 @@
 #include "BelvaneApp/viewmodel/ErrorText.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/ExportError.h"
-#include "BelvaneCore/domain/ExportVerification.h"
 
 #include <QDir>
 #include <QFileInfo>
