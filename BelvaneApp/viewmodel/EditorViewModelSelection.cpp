@@ -67,15 +67,9 @@ void EditorViewModel::setSelectionDuration(double duration)
 {
     if (!m_selection || !std::isfinite(duration))
         return;
-    const double length = duration <= TimeSelection::minimumDuration
-        ? TimeSelection::minimumDuration
-        : std::min(duration, TimeSelection::maximumDuration);
-    const double sourceDuration = m_selection->sourceDuration();
-    double start = m_selection->start();
-    const double end = std::min(sourceDuration, start + length);
-    if (end - start < TimeSelection::minimumDuration)
-        start = std::max(0.0, end - TimeSelection::minimumDuration);
-    editSelection(TimeSelection::unchecked(start, end, sourceDuration), selectionDurationActionName(), true);
+    TimeSelection resized = *m_selection;
+    resized.setDuration(duration);
+    editSelection(resized, selectionDurationActionName(), true);
 }
 
 void EditorViewModel::nudgeSelection(int count, KeyboardStep step)

@@ -22,6 +22,8 @@ namespace {
 constexpr int kScrollDurationMs = 160;
 constexpr double kWholeFileLimit = 90;
 constexpr double kZoomedIn = 1.001;
+constexpr double kShortest = TimeSelection::minimumDuration;
+constexpr double kLongest = TimeSelection::maximumDuration;
 
 QEasingCurve easeOut()
 {
@@ -435,8 +437,8 @@ void WaveformEditorView::moveSelectionStart(double time)
     const auto& current = m_model->selection();
     if (!current)
         return;
-    const double start = std::min(current->end() - 1, std::max(0.0, time));
-    const double end = current->end() - start > 30 ? start + 30 : current->end();
+    const double start = std::min(current->end() - kShortest, std::max(0.0, time));
+    const double end = current->end() - start > kLongest ? start + kLongest : current->end();
     m_model->applySelection(current->withUncheckedBounds(start, end), QStringLiteral("Auswahlbeginn ändern"), true);
 }
 
@@ -445,8 +447,8 @@ void WaveformEditorView::moveSelectionEnd(double time)
     const auto& current = m_model->selection();
     if (!current)
         return;
-    const double end = std::min(current->sourceDuration(), std::max(current->start() + 1, time));
-    const double start = end - current->start() > 30 ? end - 30 : current->start();
+    const double end = std::min(current->sourceDuration(), std::max(current->start() + kShortest, time));
+    const double start = end - current->start() > kLongest ? end - kLongest : current->start();
     m_model->applySelection(current->withUncheckedBounds(start, end), QStringLiteral("Auswahlende ändern"), true);
 }
 

@@ -12,6 +12,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/PrivacyBadge.h"
 #include "BelvaneApp/window/RefreshOn.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,8 +26,11 @@ namespace belvane {
 
 namespace {
 
-// The longest a recording may run, in seconds, as the subtitle states it.
-const QString kRecordingLimit = QStringLiteral(" / 15:00");
+// The longest a recording may run, as the subtitle states it (" / 15:00").
+QString recordingLimitText()
+{
+    return QStringLiteral(" / ") + formatTime(RecordingSession::longestDuration, false);
+}
 
 QToolButton* iconOnlyButton(const QString& text, const QString& symbol, const QString& tooltip, const QString& name,
                             QWidget* parent)
@@ -139,7 +143,7 @@ QString DocumentHeaderView::title(const EditorViewModel& model)
 QString DocumentHeaderView::subtitle(const EditorViewModel& model)
 {
     if (model.recordingState().is<RecordingState::Recording>())
-        return QStringLiteral("Aufnahme · ") + formatTime(model.recordingElapsed(), false) + kRecordingLimit;
+        return QStringLiteral("Aufnahme · ") + formatTime(model.recordingElapsed(), false) + recordingLimitText();
     if (model.isRecordingInTransition())
         return QStringLiteral("Quelle wird über das System vorbereitet …");
     if (model.isAnalyzing())
