@@ -12,12 +12,12 @@
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
-#include "BelvaneApp/window/DocumentHeaderView.h"
-#include "BelvaneApp/window/ExportBarView.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/window/SourceWelcomeView.h"
-#include "BelvaneApp/window/TimelineControlsView.h"
-#include "BelvaneApp/window/TransportView.h"
+#include "BelvaneApp/panels/DocumentHeaderView.h"
+#include "BelvaneApp/panels/ExportBarView.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/panels/SourceWelcomeView.h"
+#include "BelvaneApp/panels/TimelineControlsView.h"
+#include "BelvaneApp/panels/TransportView.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BelvaneApp/window/PendingRecordingAuthorization.h"
+#include "BelvaneApp/dialogs/PendingRecordingAuthorization.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "BelvaneApp/shell/ProjectLifecycleCoordinator.h"
 #include "BelvaneApp/shell/WindowDirtyStateBridge.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/QuestionDialog.h"
+#include "BelvaneApp/dialogs/QuestionDialog.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 

@@ -1,11 +1,11 @@
 // The window's screens with a dark palette set at start (the desktop's Breeze
 // Dark scheme): the choices a user makes stay visible, and the screenshots of
 // every screen are for a person to look at.
-#include "BelvaneApp/window/BoundaryPicker.h"
+#include "BelvaneApp/controls/BoundaryPicker.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/IPhoneHandoffSheet.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
+#include "tests/app/support/WindowViewFixture.h"
 
 #include <QApplication>
 #include <QImage>

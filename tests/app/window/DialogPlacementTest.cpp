@@ -1,14 +1,14 @@
 // Where our dialogs open: centred on the window and no larger than it, also
 // when a dialog is raised before the window is shown and the desktop places
 // the window only afterwards.
-#include "BelvaneApp/shell/OutputChooserDialog.h"
-#include "BelvaneApp/shell/DialogDestinationChooser.h"
+#include "BelvaneApp/dialogs/OutputChooserDialog.h"
+#include "BelvaneApp/dialogs/DialogDestinationChooser.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/ExportBarView.h"
-#include "BelvaneApp/window/IPhoneHandoffSheet.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/window/RecordingAuthorizationSheet.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "BelvaneApp/panels/ExportBarView.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "tests/app/support/WindowViewFixture.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 

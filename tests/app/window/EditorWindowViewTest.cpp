@@ -3,7 +3,7 @@
 // for once, and the undo stack handed to the view model.
 
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 

@@ -1,0 +1,94 @@
+#include "BelvaneApp/controls/TimeLineEdit.h"
+
+#include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/ThemeColors.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace belvane {
+
+namespace {
+
+constexpr int narrowestWidth = 96;
+constexpr int idealWidth = 108;
+constexpr int widestWidth = 126;
+constexpr int iconInset = 7;
+constexpr int iconSize = 14;
+
+} // namespace
+
+TimeLineEdit::TimeLineEdit(QWidget* parent) : QLineEdit(parent)
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont base = QApplication::font();
+    if (base.pointSizeF() > 0)
+        fixed.setPointSizeF(base.pointSizeF());
+    setFont(fixed);
+    setPlaceholderText(QStringLiteral("mm:ss.SS"));
+    setMinimumWidth(narrowestWidth);
+    setMaximumWidth(widestWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TimeLineEdit::setShowsError(bool shows)
+{
+    if (shows == m_showsError)
+        return;
+    m_showsError = shows;
+    // The symbol lies over the field; the text keeps clear of it.
+    const int margin = shows ? iconSize + iconInset : 0;
+    if (layoutDirection() == Qt::RightToLeft)
+        setTextMargins(margin, 0, 0, 0);
+    else
+        setTextMargins(0, 0, margin, 0);
+    update();
+}
+
+QSize TimeLineEdit::sizeHint() const
+{
+    return {idealWidth, QLineEdit::sizeHint().height()};
+}
+
+void TimeLineEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    emit focusGained(event->reason());
+}
+
+void TimeLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit focusLost(event->reason());
+}
+
+void TimeLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        emit escapePressed();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TimeLineEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    if (!m_showsError)
+        return;
+    QPainter painter(this);
+    symbolIcon(QStringLiteral("dialog-error"), theme::recordRed()).paint(&painter, errorIconRect());
+}
+
+QRect TimeLineEdit::errorIconRect() const
+{
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int x = rightToLeft ? iconInset : width() - iconInset - iconSize;
+    return {x, (height() - iconSize) / 2, iconSize, iconSize};
+}
+
+} // namespace belvane

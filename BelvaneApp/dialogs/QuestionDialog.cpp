@@ -1,0 +1,82 @@
+#include "BelvaneApp/dialogs/QuestionDialog.h"
+
+#include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/PlainText.h"
+#include "BelvaneApp/presentation/TextStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace belvane {
+
+QuestionDialog::QuestionDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Belvane"));
+    auto* row = new QHBoxLayout(this);
+    // A question keeps the size of its texts.
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->setContentsMargins(20, 20, 20, 16);
+    row->setSpacing(16);
+
+    auto* symbol = new QLabel(this);
+    makePlainTextLabel(symbol);
+    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning")).pixmap(40, 40));
+    symbol->setAlignment(Qt::AlignTop);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    m_headline = new QLabel(this);
+    makePlainTextLabel(m_headline);
+    applyTextStyle(m_headline, TextStyle::headline);
+    m_headline->setWordWrap(true);
+    m_message = new QLabel(this);
+    makePlainTextLabel(m_message);
+    m_message->setWordWrap(true);
+    // Wrapped texts would otherwise ask for the width of their longest word.
+    m_message->setMinimumWidth(340);
+    m_message->setMaximumWidth(420);
+    m_headline->setMinimumWidth(340);
+    column->addWidget(m_headline);
+    column->addWidget(m_message);
+    column->addSpacing(8);
+    m_buttons = new QDialogButtonBox(Qt::Horizontal, this);
+    column->addWidget(m_buttons);
+    row->addLayout(column, 1);
+}
+
+void QuestionDialog::setHeadline(const QString& text)
+{
+    m_headline->setText(text);
+    setAccessibleName(text);
+}
+
+void QuestionDialog::setMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->setAccessibleName(text);
+}
+
+QPushButton* QuestionDialog::addChoice(const QString& text, int choice, QDialogButtonBox::ButtonRole role,
+                                       bool isDefault)
+{
+    QPushButton* button = m_buttons->addButton(escapedMnemonic(text), role);
+    button->setAutoDefault(false);
+    button->setDefault(isDefault);
+    connect(button, &QPushButton::clicked, this, [this, choice] {
+        m_chosen = choice;
+        done(QDialog::Accepted);
+    });
+    return button;
+}
+
+void QuestionDialog::reject()
+{
+    if (m_dismissible)
+        QDialog::reject();
+}
+
+} // namespace belvane
