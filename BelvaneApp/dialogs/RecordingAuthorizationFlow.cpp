@@ -2,7 +2,7 @@
 
 #include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
-#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -33,9 +33,9 @@ void RecordingAuthorizationFlow::request(PendingRecordingAuthorization kind)
     // The window is blocked while the sheet shows; a request that still arrives waits for nothing.
     if (m_pending)
         return;
-    auto* sheet = new RecordingAuthorizationSheet(kind, m_window);
+    auto* sheet = new RecordingConsentDialog(kind, m_window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_sheet = sheet;
+    m_dialog = sheet;
     connect(sheet, &QDialog::accepted, this, [this, kind] {
         // After the close has been handed to the toolkit, on a later turn.
         QTimer::singleShot(0, this, [this, kind] { confirm(kind); });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BelvaneApp/dialogs/PendingRecordingAuthorization.h"
-#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,7 +37,7 @@ public:
     void request(PendingRecordingAuthorization kind);
     const std::optional<PendingRecordingAuthorization>& pending() const { return m_pending; }
     // The sheet while it shows, else null.
-    RecordingAuthorizationSheet* sheet() const { return m_sheet; }
+    RecordingConsentDialog* dialog() const { return m_dialog; }
 
     // A recording may be requested when it is available or held back only by
     // unexported changes (the view model then parks it behind its dialog).
@@ -53,7 +53,7 @@ private:
 
     QPointer<EditorViewModel> m_model;
     QPointer<QWidget> m_window;
-    QPointer<RecordingAuthorizationSheet> m_sheet;
+    QPointer<RecordingConsentDialog> m_dialog;
     std::optional<PendingRecordingAuthorization> m_pending;
 };
 

@@ -15,7 +15,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/panels/ExportResultView.h"
 #include "BelvaneApp/controls/FadeControls.h"
-#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -295,30 +295,30 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
 {
     m_showsIPhoneHandoff = shows;
     if (!shows) {
-        if (m_sheet)
-            m_sheet->reject();
+        if (m_dialog)
+            m_dialog->reject();
         return;
     }
     const std::optional<ExportVerification>& last = m_model ? m_model->lastExport() : std::nullopt;
-    if (m_sheet || !last || !ExportResultView::isGarageBandFile(last->url))
+    if (m_dialog || !last || !ExportResultView::isGarageBandFile(last->url))
         return;
     QPointer<EditorViewModel> model = m_model;
-    m_sheet = new IPhoneHandoffSheet(last->url, [model] {
+    m_dialog = new IPhoneHandoffDialog(last->url, [model] {
         if (model)
             model->revealLastExportInFileManager();
     }, this);
-    connect(m_sheet, &QDialog::finished, this, [this, sheet = m_sheet] {
-        if (sheet == m_sheet)
+    connect(m_dialog, &QDialog::finished, this, [this, sheet = m_dialog] {
+        if (sheet == m_dialog)
             m_showsIPhoneHandoff = false;
         if (sheet)
             sheet->deleteLater();
     });
-    showModal(m_sheet);
+    showModal(m_dialog);
 }
 
-IPhoneHandoffSheet* ExportBarView::handoffSheet() const
+IPhoneHandoffDialog* ExportBarView::handoffDialog() const
 {
-    return m_sheet;
+    return m_dialog;
 }
 
 void ExportBarView::cancelExport()

@@ -19,7 +19,7 @@ class EditorViewModel;
 class ExportResultView;
 class FadeControls;
 class FirstFitContainer;
-class IPhoneHandoffSheet;
+class IPhoneHandoffDialog;
 
 // Where the window places the export bar: below the transport bar (one row
 // when it fits, else two) or in the side inspector (a column with a heading
@@ -40,7 +40,7 @@ public:
     void setShowsIdleDetails(bool shows);
     bool showsIPhoneHandoff() const { return m_showsIPhoneHandoff; }
     // The open hand-off sheet; null while none is shown.
-    IPhoneHandoffSheet* handoffSheet() const;
+    IPhoneHandoffDialog* handoffDialog() const;
     // In the adaptive layout: whether everything stands on one row.
     bool showsOneRow() const;
 
@@ -77,7 +77,7 @@ private:
     ExportResultView* m_card = nullptr;
     QWidget* m_stale = nullptr;
     QWidget* m_readiness = nullptr;
-    QPointer<IPhoneHandoffSheet> m_sheet;
+    QPointer<IPhoneHandoffDialog> m_dialog;
 };
 
 } // namespace belvane

@@ -4,7 +4,7 @@
 #include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
-#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 #include "tests/app/support/WindowViewFixture.h"
 
 #include <QLabel>
@@ -22,11 +22,11 @@ protected:
         window.show();
     }
 
-    RecordingAuthorizationSheet* requestAndGetSheet(PendingRecordingAuthorization kind)
+    RecordingConsentDialog* requestAndGetSheet(PendingRecordingAuthorization kind)
     {
         flow->request(kind);
         settle();
-        return flow->sheet();
+        return flow->dialog();
     }
     static QStringList labelTexts(QWidget* sheet)
     {
@@ -57,7 +57,7 @@ TEST_F(RecordingAuthorizationFlowTest, TheSheetNamesWhatOpensAfterTheConsentForE
           SheetCase{PendingRecordingAuthorization::inputDevice,
                     "Danach wird der ausgewählte Mikrofoneingang geöffnet. Die Bestätigung gilt für diese App-Sitzung.",
                     "Bestätigen und Mikrofon starten"}}) {
-        RecordingAuthorizationSheet* sheet = requestAndGetSheet(row.kind);
+        RecordingConsentDialog* sheet = requestAndGetSheet(row.kind);
         ASSERT_NE(sheet, nullptr) << toRaw(row.kind).toStdString();
         EXPECT_EQ(flow->pending(), row.kind);
         EXPECT_TRUE(sheet->isVisible());
@@ -77,7 +77,7 @@ TEST_F(RecordingAuthorizationFlowTest, TheSheetNamesWhatOpensAfterTheConsentForE
 
         flow->request(row.kind == PendingRecordingAuthorization::systemAudio ? PendingRecordingAuthorization::inputDevice
                                                                              : PendingRecordingAuthorization::systemAudio);
-        EXPECT_EQ(flow->sheet(), sheet) << "a second request while it shows is ignored";
+        EXPECT_EQ(flow->dialog(), sheet) << "a second request while it shows is ignored";
         EXPECT_EQ(flow->pending(), row.kind);
         sheet->reject();
         settle();
@@ -92,38 +92,38 @@ TEST_F(RecordingAuthorizationFlowTest, OnlyTheConfirmButtonGivesTheConsent)
 {
     struct Dismissal {
         const char* name;
-        std::function<void(RecordingAuthorizationSheet*)> act;
+        std::function<void(RecordingConsentDialog*)> act;
         bool closes;
     };
     const Dismissal dismissals[] = {
-        {"Abbrechen", [](RecordingAuthorizationSheet* sheet) { QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton); }, true},
-        {"Escape", [](RecordingAuthorizationSheet* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }, true},
-        {"Return", [](RecordingAuthorizationSheet* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, false},
+        {"Abbrechen", [](RecordingConsentDialog* sheet) { QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton); }, true},
+        {"Escape", [](RecordingConsentDialog* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }, true},
+        {"Return", [](RecordingConsentDialog* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, false},
         {"Enter on the confirm button",
-         [](RecordingAuthorizationSheet* sheet) {
+         [](RecordingConsentDialog* sheet) {
              sheet->confirmButton()->setFocus();
              QTest::keyClick(sheet->confirmButton(), Qt::Key_Return);
          },
          false},
     };
     for (const Dismissal& dismissal : dismissals) {
-        RecordingAuthorizationSheet* sheet = requestAndGetSheet(PendingRecordingAuthorization::systemAudio);
+        RecordingConsentDialog* sheet = requestAndGetSheet(PendingRecordingAuthorization::systemAudio);
         ASSERT_NE(sheet, nullptr) << dismissal.name;
         dismissal.act(sheet);
         settle();
-        EXPECT_EQ(flow->sheet() == nullptr, dismissal.closes) << dismissal.name;
+        EXPECT_EQ(flow->dialog() == nullptr, dismissal.closes) << dismissal.name;
         EXPECT_EQ(flow->pending().has_value(), !dismissal.closes) << dismissal.name;
         EXPECT_FALSE(vm().isContentAuthorized()) << dismissal.name;
         EXPECT_FALSE(recordingRequested()) << dismissal.name;
-        if (flow->sheet())
-            flow->sheet()->reject();
+        if (flow->dialog())
+            flow->dialog()->reject();
         settle();
     }
 }
 
 TEST_F(RecordingAuthorizationFlowTest, ConfirmingClosesFirstThenConsentsAndRequestsOnTheNextTurn)
 {
-    RecordingAuthorizationSheet* sheet = requestAndGetSheet(PendingRecordingAuthorization::inputDevice);
+    RecordingConsentDialog* sheet = requestAndGetSheet(PendingRecordingAuthorization::inputDevice);
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     EXPECT_FALSE(flow->pending()) << "closed at once";
@@ -137,7 +137,7 @@ TEST_F(RecordingAuthorizationFlowTest, ConfirmingClosesFirstThenConsentsAndReque
     // From now on a request goes straight to the view model.
     vm().setAlert(std::nullopt);
     flow->request(PendingRecordingAuthorization::systemAudio);
-    EXPECT_EQ(flow->sheet(), nullptr);
+    EXPECT_EQ(flow->dialog(), nullptr);
     settle();
     EXPECT_TRUE(recordingRequested());
 }
@@ -146,7 +146,7 @@ TEST_F(RecordingAuthorizationFlowTest, ASystemAudioConsentWithUnexportedChangesE
 {
     seedProject(document(60.0), 30.0);
     markChanged();
-    RecordingAuthorizationSheet* sheet = requestAndGetSheet(PendingRecordingAuthorization::systemAudio);
+    RecordingConsentDialog* sheet = requestAndGetSheet(PendingRecordingAuthorization::systemAudio);
     ASSERT_NE(sheet, nullptr) << "unexported changes do not hold the request back";
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     settle();
@@ -167,7 +167,7 @@ TEST_F(RecordingAuthorizationFlowTest, NoSheetWhileARecordingMayNotStart)
     for (const auto& [name, set] : busy) {
         set(true);
         flow->request(PendingRecordingAuthorization::inputDevice);
-        EXPECT_EQ(flow->sheet(), nullptr) << name;
+        EXPECT_EQ(flow->dialog(), nullptr) << name;
         EXPECT_FALSE(flow->pending()) << name;
         set(false);
     }
@@ -190,7 +190,7 @@ TEST_F(RecordingAuthorizationFlowTest, ASheetThatGoesWithItsWindowLeavesNothingP
     transient.reset();
     settle();
     EXPECT_FALSE(local.pending());
-    EXPECT_EQ(local.sheet(), nullptr);
+    EXPECT_EQ(local.dialog(), nullptr);
     EXPECT_FALSE(vm().isContentAuthorized());
 }
 

@@ -5,7 +5,7 @@
 #include "BelvaneApp/panels/ExportBarView.h"
 #include "BelvaneApp/panels/ExportResultView.h"
 #include "BelvaneApp/controls/FadeControls.h"
-#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 
@@ -53,11 +53,11 @@ protected:
     }
     FadeControls* fades() { return bar().findChild<FadeControls*>(); }
     QString cardTitle() { return control<QLabel>("export.result.title")->text(); }
-    bool sheetShown() { return bar().handoffSheet() && bar().handoffSheet()->isVisible(); }
+    bool sheetShown() { return bar().handoffDialog() && bar().handoffDialog()->isVisible(); }
     void closeSheet()
     {
-        ASSERT_TRUE(bar().handoffSheet());
-        QTest::keyClick(bar().handoffSheet(), Qt::Key_Escape);
+        ASSERT_TRUE(bar().handoffDialog());
+        QTest::keyClick(bar().handoffDialog(), Qt::Key_Escape);
         settle();
     }
 

@@ -6,7 +6,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/panels/ExportBarView.h"
 #include "BelvaneApp/panels/ExportResultView.h"
-#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
 #include "BelvaneApp/panels/TimelineControlsView.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
@@ -109,7 +109,7 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
     const QString detail = card->findChild<QLabel*>(QStringLiteral("export.result.detail"))->text();
     EXPECT_EQ(detail, ExportResultView::detailLine(verified));
     EXPECT_TRUE(detail.startsWith(QStringLiteral("Mein Ton.m4a · AAC-LC / MPEG-4 · "))) << detail.toStdString();
-    EXPECT_TRUE(bar->handoffSheet() && bar->handoffSheet()->isVisible());
+    EXPECT_TRUE(bar->handoffDialog() && bar->handoffDialog()->isVisible());
     test::saveScreenshot(&window, QStringLiteral("export-panels-real"));
 
     const QJsonObject probed = test::probe(destination);
@@ -123,7 +123,7 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
                 verified.duration, 0.05);
     EXPECT_TRUE(detail.contains(QStringLiteral("%1 kbit/s").arg(verified.bitRate / 1000)));
 
-    bar->handoffSheet()->reject();
+    bar->handoffDialog()->reject();
     vm.reset();
     QCoro::Task<> stopping = player->stop();
     test::runTask(std::move(stopping));

@@ -6,7 +6,7 @@
 #include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/panels/ExportResultView.h"
 #include "BelvaneApp/dialogs/IPhoneHandoffGuide.h"
-#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
 #include "BelvaneApp/dialogs/IPhoneHandoffStep.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -135,7 +135,7 @@ TEST_F(ExportResultViewTest, TheSheetIsSevenHundredWideClosesByEscapeOrLaterAndS
     int reveals = 0;
     for (const char* closer : {"escape", "later", "close"}) {
         SCOPED_TRACE(closer);
-        auto* sheet = new IPhoneHandoffSheet(url, [&reveals] { ++reveals; }, &window);
+        auto* sheet = new IPhoneHandoffDialog(url, [&reveals] { ++reveals; }, &window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
         EXPECT_EQ(sheet->width(), 700);
@@ -172,7 +172,7 @@ TEST_F(ExportResultViewTest, TheSheetShowsEveryStepCardWhole)
         QFont font = QApplication::font();
         font.setPointSize(points);
         QApplication::setFont(font);
-        auto* sheet = new IPhoneHandoffSheet(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), [] {}, &window);
+        auto* sheet = new IPhoneHandoffDialog(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), [] {}, &window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
@@ -229,7 +229,7 @@ TEST_F(ExportResultViewTest, ScreenshotOfTheSheet)
     QWidget window;
     window.resize(1000, 700);
     window.show();
-    IPhoneHandoffSheet sheet(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), {}, &window);
+    IPhoneHandoffDialog sheet(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), {}, &window);
     sheet.open();
     sheet.adjustSize();
     saveScreenshot(&sheet, QStringLiteral("export-iphone-sheet"));

@@ -6,7 +6,7 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/dialogs/OutputChooserDialog.h"
 #include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 #include "BelvaneApp/panels/SourceWelcomeView.h"
 #include "BelvaneAudio/preview/SelectionPreviewPlayer.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -92,7 +92,7 @@ TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsent
     test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
 
     QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("source.system-audio")), Qt::LeftButton);
-    RecordingAuthorizationSheet* sheet = flow->sheet();
+    RecordingConsentDialog* sheet = flow->dialog();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(vm.recordingState().is<RecordingState::Idle>()) << "nothing records before the consent";
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
@@ -101,7 +101,7 @@ TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsent
     ASSERT_TRUE(waitUntil([&] { return (chooser = window.findChild<OutputChooserDialog*>()) != nullptr; }, 10s)) << alertText(vm);
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_TRUE(vm.isContentAuthorized());
-    EXPECT_FALSE(flow->sheet()) << "the sheet closed before the chooser opened";
+    EXPECT_FALSE(flow->dialog()) << "the sheet closed before the chooser opened";
     ASSERT_EQ(chooser->list()->count(), 2);
     EXPECT_EQ(chooser->list()->item(1)->text(), QStringLiteral("Zweitausgang"));
     ASSERT_EQ(chooser->list()->currentRow(), 0) << "the default output is preselected";

@@ -8,7 +8,7 @@
 #include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneApp/dialogs/QuestionDialog.h"
 #include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/RecordingChecks.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -125,7 +125,7 @@ TEST_F(EditorWindowFocusTest, AfterEachDialogTheWindowHasTheKeyboardAgain)
         {"the consent sheet",
          [this] {
              window->requestRecording(PendingRecordingAuthorization::systemAudio);
-             auto* sheet = shownDialog<RecordingAuthorizationSheet>();
+             auto* sheet = shownDialog<RecordingConsentDialog>();
              ASSERT_NE(sheet, nullptr);
              QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
          }},

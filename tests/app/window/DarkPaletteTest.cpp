@@ -3,7 +3,7 @@
 // every screen are for a person to look at.
 #include "BelvaneApp/controls/BoundaryPicker.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
 #include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
 #include "tests/app/support/WindowViewFixture.h"
 
@@ -81,9 +81,9 @@ TEST_F(DarkPaletteTest, ScreenshotsOfEveryScreen)
 
     window.requestRecording(PendingRecordingAuthorization::systemAudio);
     settle();
-    ASSERT_NE(window.authorizationFlow()->sheet(), nullptr);
-    saveScreenshot(window.authorizationFlow()->sheet(), QStringLiteral("dark-consent"));
-    window.authorizationFlow()->sheet()->reject();
+    ASSERT_NE(window.authorizationFlow()->dialog(), nullptr);
+    saveScreenshot(window.authorizationFlow()->dialog(), QStringLiteral("dark-consent"));
+    window.authorizationFlow()->dialog()->reject();
     settle();
 
     startAnalysis(187.3);
@@ -105,7 +105,7 @@ TEST_F(DarkPaletteTest, ScreenshotsOfEveryScreen)
                                                    QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 640000, true));
     settle();
     QTest::qWait(100);
-    auto* sheet = window.findChild<IPhoneHandoffSheet*>();
+    auto* sheet = window.findChild<IPhoneHandoffDialog*>();
     ASSERT_NE(sheet, nullptr);
     saveScreenshot(sheet, QStringLiteral("dark-handoff"));
     sheet->reject();

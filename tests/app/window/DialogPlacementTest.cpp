@@ -5,9 +5,9 @@
 #include "BelvaneApp/dialogs/DialogDestinationChooser.h"
 #include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneApp/panels/ExportBarView.h"
-#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
 #include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 #include "tests/app/support/WindowViewFixture.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
@@ -114,7 +114,7 @@ QWidget* consentSheet(DialogPlacementTest&, EditorWindowView& window)
 {
     window.requestRecording(PendingRecordingAuthorization::systemAudio);
     QCoreApplication::processEvents();
-    return window.authorizationFlow()->sheet();
+    return window.authorizationFlow()->dialog();
 }
 
 QWidget* handoffSheet(DialogPlacementTest&, EditorWindowView& window)
@@ -123,7 +123,7 @@ QWidget* handoffSheet(DialogPlacementTest&, EditorWindowView& window)
         *window.model(), ExportVerification(QUrl::fromLocalFile(QStringLiteral("/home/nutzer/Musik/Sommerlied.m4a")), 20.0,
                                             QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 640000, true));
     QCoreApplication::processEvents();
-    return window.findChild<IPhoneHandoffSheet*>();
+    return window.findChild<IPhoneHandoffDialog*>();
 }
 
 QWidget* destinationChooser(DialogPlacementTest& test, EditorWindowView& window)

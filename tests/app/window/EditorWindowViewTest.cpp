@@ -105,7 +105,7 @@ TEST_F(EditorWindowViewTest, ARecordingWithoutConsentWaitsForTheSheet)
     showAt(1080, 720);
     window->requestRecording(PendingRecordingAuthorization::systemAudio);
     EXPECT_EQ(window->pendingRecordingAuthorization(), PendingRecordingAuthorization::systemAudio);
-    EXPECT_NE(window->authorizationFlow()->sheet(), nullptr);
+    EXPECT_NE(window->authorizationFlow()->dialog(), nullptr);
     EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>()) << "nothing starts before the consent";
 }
 

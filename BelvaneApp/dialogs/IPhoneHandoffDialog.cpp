@@ -1,4 +1,4 @@
-#include "BelvaneApp/dialogs/IPhoneHandoffSheet.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
@@ -19,7 +19,7 @@ namespace belvane {
 
 namespace {
 
-QHBoxLayout* header(IPhoneHandoffSheet* sheet, const QUrl& url)
+QHBoxLayout* header(IPhoneHandoffDialog* sheet, const QUrl& url)
 {
     const QPalette& colours = sheet->palette();
     auto* row = new QHBoxLayout;
@@ -51,7 +51,7 @@ QHBoxLayout* header(IPhoneHandoffSheet* sheet, const QUrl& url)
     return row;
 }
 
-QHBoxLayout* infoLine(IPhoneHandoffSheet* sheet)
+QHBoxLayout* infoLine(IPhoneHandoffDialog* sheet)
 {
     const QColor secondary = theme::secondary(sheet->palette());
     auto* row = new QHBoxLayout;
@@ -67,7 +67,7 @@ QHBoxLayout* infoLine(IPhoneHandoffSheet* sheet)
 
 } // namespace
 
-IPhoneHandoffSheet::IPhoneHandoffSheet(const QUrl& url, std::function<void()> reveal, QWidget* parent)
+IPhoneHandoffDialog::IPhoneHandoffDialog(const QUrl& url, std::function<void()> reveal, QWidget* parent)
     : QDialog(parent)
     , m_url(url)
 {
@@ -103,7 +103,7 @@ IPhoneHandoffSheet::IPhoneHandoffSheet(const QUrl& url, std::function<void()> re
     stack->addLayout(footer);
 }
 
-QSize IPhoneHandoffSheet::sizeHint() const
+QSize IPhoneHandoffDialog::sizeHint() const
 {
     const int width = minimumWidth();
     return {width, layout()->totalHeightForWidth(width)};

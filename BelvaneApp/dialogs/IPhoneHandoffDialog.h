@@ -12,10 +12,10 @@ namespace belvane {
 // the primary action shows the file in the file manager, from where it goes
 // to the phone; the sheet stays open meanwhile. Escape, the close button and
 // "Später" reject it.
-class IPhoneHandoffSheet : public QDialog {
+class IPhoneHandoffDialog : public QDialog {
     Q_OBJECT
 public:
-    IPhoneHandoffSheet(const QUrl& url, std::function<void()> reveal, QWidget* parent = nullptr);
+    IPhoneHandoffDialog(const QUrl& url, std::function<void()> reveal, QWidget* parent = nullptr);
 
     QUrl url() const { return m_url; }
 

@@ -1,4 +1,4 @@
-#include "BelvaneApp/dialogs/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/SecondaryColour.h"
@@ -45,7 +45,7 @@ QLabel* wrappedLabel(const QString& text, TextStyle style, QWidget* parent)
 
 } // namespace
 
-RecordingAuthorizationSheet::RecordingAuthorizationSheet(PendingRecordingAuthorization request, QWidget* parent)
+RecordingConsentDialog::RecordingConsentDialog(PendingRecordingAuthorization request, QWidget* parent)
     : QDialog(parent)
     , m_request(request)
 {
@@ -87,7 +87,7 @@ RecordingAuthorizationSheet::RecordingAuthorizationSheet(PendingRecordingAuthori
     setFixedSize(kWidth, column->totalHeightForWidth(kWidth));
 }
 
-QWidget* RecordingAuthorizationSheet::makeHeader()
+QWidget* RecordingConsentDialog::makeHeader()
 {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
@@ -111,7 +111,7 @@ QWidget* RecordingAuthorizationSheet::makeHeader()
     return header;
 }
 
-QWidget* RecordingAuthorizationSheet::makeStatement()
+QWidget* RecordingConsentDialog::makeStatement()
 {
     auto* panel = new TintedPanel(this);
     auto* layout = new QVBoxLayout(panel);
@@ -120,7 +120,7 @@ QWidget* RecordingAuthorizationSheet::makeStatement()
     return panel;
 }
 
-QString RecordingAuthorizationSheet::explanation(PendingRecordingAuthorization request)
+QString RecordingConsentDialog::explanation(PendingRecordingAuthorization request)
 {
     const QString fragment = request == PendingRecordingAuthorization::systemAudio
         ? QStringLiteral("die Auswahl der Audioausgabe")
@@ -128,7 +128,7 @@ QString RecordingAuthorizationSheet::explanation(PendingRecordingAuthorization r
     return QStringLiteral("Danach wird ") + fragment + QStringLiteral(" geöffnet. Die Bestätigung gilt für diese App-Sitzung.");
 }
 
-QString RecordingAuthorizationSheet::confirmTitle(PendingRecordingAuthorization request)
+QString RecordingConsentDialog::confirmTitle(PendingRecordingAuthorization request)
 {
     return request == PendingRecordingAuthorization::systemAudio ? QStringLiteral("Bestätigen und Systemaudio wählen")
                                                                  : QStringLiteral("Bestätigen und Mikrofon starten");

@@ -13,10 +13,10 @@ namespace belvane {
 // button answers Return, so the consent is always a deliberate click. The
 // confirm button accepts, "Abbrechen" and Escape reject; the presenter acts
 // on accepted() (see RecordingAuthorizationFlow).
-class RecordingAuthorizationSheet final : public QDialog {
+class RecordingConsentDialog final : public QDialog {
     Q_OBJECT
 public:
-    RecordingAuthorizationSheet(PendingRecordingAuthorization request, QWidget* parent);
+    RecordingConsentDialog(PendingRecordingAuthorization request, QWidget* parent);
 
     PendingRecordingAuthorization request() const { return m_request; }
     QPushButton* confirmButton() const { return m_confirm; }
