@@ -3,7 +3,7 @@
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/PlainText.h"
-#include "BelvaneApp/presentation/ScrollIntoView.h"
+#include "BelvaneApp/presentation/ScrollingColumn.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/presentation/TimeText.h"

@@ -1,7 +1,7 @@
 #include "BelvaneApp/dialogs/OutputChooserDialog.h"
 
 #include "BelvaneApp/presentation/ModalDialog.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 

@@ -5,7 +5,7 @@
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PercentProgressBar.h"
 #include "BelvaneApp/presentation/PlainText.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/presentation/TimeText.h"

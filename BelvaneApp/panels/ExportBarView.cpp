@@ -1,7 +1,6 @@
 #include "BelvaneApp/panels/ExportBarView.h"
 
 #include "BelvaneApp/presentation/ActivityIndicator.h"
-#include "BelvaneApp/presentation/ArrangementWidget.h"
 #include "BelvaneApp/presentation/BrandColors.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/FirstFitContainer.h"
@@ -9,7 +8,7 @@
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
-#include "BelvaneApp/presentation/ScrollIntoView.h"
+#include "BelvaneApp/presentation/ScrollingColumn.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"

@@ -1,7 +1,7 @@
 #include "BelvaneApp/panels/ExportResultView.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
-#include "BelvaneApp/presentation/ElidedLabel.h"
+#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
@@ -54,7 +54,9 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     m_title = styledLabel(QString(), TextStyle::headline, theme::primary(palette()), m_summary);
     m_title->setObjectName(QStringLiteral("export.result.title"));
     texts->addWidget(m_title);
-    m_detail = new ElidedLabel(m_summary);
+    m_detail = new ElidingLabel(m_summary);
+    // It never widens the card: the path ends in "…" instead.
+    m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_detail->setObjectName(QStringLiteral("export.result.detail"));
     m_detail->setFont(textStyleFont(TextStyle::caption, font()));
     setForeground(m_detail, theme::secondary(palette()));
@@ -106,8 +108,8 @@ void ExportResultView::setExport(const ExportVerification& verification)
 {
     const bool garageBand = isGarageBandFile(verification.url);
     m_title->setText(garageBand ? QStringLiteral("Für dein iPhone vorbereitet") : QStringLiteral("Klingeltondatei gespeichert"));
-    m_detail->setText(detailLine(verification));
-    m_detail->setAccessibleName(m_detail->text());
+    m_detail->setFullText(detailLine(verification));
+    m_detail->setAccessibleName(m_detail->fullText());
     // Where the file went, in full; plain text like every description.
     m_detail->setToolTip(QDir::toNativeSeparators(verification.url.toLocalFile()));
     m_showGuide->setVisible(garageBand);

@@ -13,7 +13,7 @@ class QPushButton;
 namespace belvane {
 
 class EditorViewModel;
-class ElidedLabel;
+class ElidingLabel;
 
 // The card of the last verified export: what was written (file name, format,
 // bit rate, duration) and what to do next. An .m4a (in any case) is the
@@ -43,7 +43,7 @@ private:
     QWidget* m_summary = nullptr;
     QWidget* m_actions = nullptr;
     QLabel* m_title = nullptr;
-    ElidedLabel* m_detail = nullptr;
+    ElidingLabel* m_detail = nullptr;
     QPushButton* m_reveal = nullptr;
     QPushButton* m_showGuide = nullptr;
     QPushButton* m_share = nullptr;

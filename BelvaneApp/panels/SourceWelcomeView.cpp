@@ -5,7 +5,6 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/PlainText.h"
 #include "BelvaneApp/presentation/ScrollingColumn.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"

@@ -1,6 +1,5 @@
 #include "BelvaneApp/panels/TimelineControlsView.h"
 
-#include "BelvaneApp/presentation/ArrangementWidget.h"
 #include "BelvaneApp/presentation/FirstFitContainer.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"

@@ -1,5 +1,5 @@
 #include "BelvaneApp/shell/StartupFailureView.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"

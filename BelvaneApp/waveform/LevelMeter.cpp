@@ -1,5 +1,5 @@
 #include "BelvaneApp/waveform/LevelMeter.h"
-#include "BelvaneApp/presentation/ProgressValue.h"
+#include "BelvaneApp/presentation/PercentProgressBar.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"

@@ -1,5 +1,5 @@
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"

@@ -2,7 +2,7 @@
 // buttons by file, the sheet's width, closing and staying open, and the
 // steps as the screen reader reads them.
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
-#include "BelvaneApp/presentation/ElidedLabel.h"
+#include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/panels/ExportResultView.h"
 #include "BelvaneApp/dialogs/IPhoneHandoffGuide.h"
@@ -73,7 +73,7 @@ TEST_F(ExportResultViewTest, TheCardOffersTheGuideForAnM4aAndTheFileOtherwise)
             EXPECT_EQ(reveal->text(), QStringLiteral("Im Dateimanager zeigen"));
             EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("export.iphone.show-guide"))->isVisible(), row.garageBand);
             EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("export.share"))->isVisible(), !row.garageBand);
-            const auto* detail = card.findChild<ElidedLabel*>(QStringLiteral("export.result.detail"));
+            const auto* detail = card.findChild<ElidingLabel*>(QStringLiteral("export.result.detail"));
             EXPECT_EQ(detail->maximumLines(), compact ? 2 : 1);
             EXPECT_EQ(detail->toolTip(), QString::fromUtf8(row.path)) << "where the file went, in full";
 
@@ -118,7 +118,7 @@ TEST_F(ExportResultViewTest, AWideCardKeepsTheDetailOnOneElidedLine)
     card.resize(560, card.sizeHint().height());
     card.show();
     QCoreApplication::processEvents();
-    const auto* detail = card.findChild<ElidedLabel*>(QStringLiteral("export.result.detail"));
+    const auto* detail = card.findChild<ElidingLabel*>(QStringLiteral("export.result.detail"));
     const QStringList lines = detail->visibleLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().endsWith(QStringLiteral("…")));
