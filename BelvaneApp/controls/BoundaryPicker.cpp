@@ -1,5 +1,6 @@
 #include "BelvaneApp/controls/BoundaryPicker.h"
 
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
@@ -34,7 +35,7 @@ BoundaryPicker::BoundaryPicker(EditorViewModel* model, QWidget* parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    column->setSpacing(metrics::captionGap);
     QLabel* caption = styledLabel(QStringLiteral("Grenze bearbeiten"), TextStyle::caption, theme::secondary(palette()), this);
     caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(caption);
@@ -42,7 +43,7 @@ BoundaryPicker::BoundaryPicker(EditorViewModel* model, QWidget* parent)
     auto* segments = new QWidget(this);
     segments->setObjectName(QStringLiteral("selection.boundary"));
     segments->setAccessibleName(QStringLiteral("Aktiver Schnittpunkt"));
-    segments->setFixedWidth(150);
+    segments->setFixedWidth(metrics::boundaryPickerWidth);
     auto* row = new QHBoxLayout(segments);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -1,6 +1,7 @@
 #include "BelvaneApp/controls/DurationPresets.h"
 
 #include "BelvaneApp/presentation/BrandColors.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -24,13 +25,13 @@ DurationPresets::DurationPresets(EditorViewModel* model, bool showsSelectionRing
     setAccessibleName(QStringLiteral("Schnelle Länge für die Klingeltonauswahl"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    column->setSpacing(metrics::captionGap);
     column->addWidget(styledLabel(QStringLiteral("Schnelle Länge"), TextStyle::caption, theme::secondary(palette()), this));
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(metrics::controlGap);
     auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(6);
+    buttons->setSpacing(metrics::symbolGap);
     for (const int seconds : {10, 20, 30}) {
         auto* button = new QPushButton(presetLabel(seconds), this);
         button->setObjectName(QStringLiteral("selection.duration.%1").arg(seconds));

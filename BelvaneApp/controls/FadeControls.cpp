@@ -1,5 +1,6 @@
 #include "BelvaneApp/controls/FadeControls.h"
 
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
@@ -18,7 +19,7 @@ FadeControls::FadeControls(EditorViewModel* model, QWidget* parent)
     setFont(textStyleFont(TextStyle::note, font()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(metrics::controlGap);
     row->addWidget(styledLabel(QStringLiteral("Schnittschutz"), TextStyle::note, theme::secondary(palette()), this));
     m_fadeIn = new QCheckBox(QStringLiteral("Fade-in"), this);
     m_fadeIn->setObjectName(QStringLiteral("export.fade-in"));

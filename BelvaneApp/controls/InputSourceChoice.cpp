@@ -2,6 +2,7 @@
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/PlainText.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/controls/SourceCardButton.h"
@@ -10,13 +11,6 @@
 #include <QToolButton>
 
 namespace belvane {
-
-namespace {
-
-constexpr int kInset = 12;
-constexpr int kSymbol = 20;
-
-} // namespace
 
 InputSourceChoice::InputSourceChoice(std::function<void(std::uint32_t)> select, QWidget* parent)
     : QWidget(parent)
@@ -31,14 +25,14 @@ InputSourceChoice::InputSourceChoice(std::function<void(std::uint32_t)> select, 
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_menuButton->setIcon(symbolIcon(QStringLiteral("chevron.down.circle.fill"), theme::secondary(palette())));
-    m_menuButton->setIconSize(QSize(kSymbol, kSymbol));
+    m_menuButton->setIconSize(QSize(metrics::sectionSymbol, metrics::sectionSymbol));
     m_menuButton->setToolTip(QStringLiteral("Audioeingang auswählen"));
     m_menuButton->setAccessibleName(QStringLiteral("Audioeingang auswählen"));
     // The arrow Qt adds to a menu button would sit beside the chevron.
     m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     m_menuButton->setMenu(new QMenu(m_menuButton));
 
-    m_placeholder = new DecorativeSymbol(QStringLiteral("chevron.down.circle.fill"), kSymbol, this);
+    m_placeholder = new DecorativeSymbol(QStringLiteral("chevron.down.circle.fill"), metrics::sectionSymbol, this);
     m_placeholder->setColour([](const QPalette& palette) { return theme::tertiary(palette); });
     setDevices({});
 }
@@ -87,7 +81,7 @@ void InputSourceChoice::placeMenu()
 {
     for (QWidget* corner : {static_cast<QWidget*>(m_menuButton), static_cast<QWidget*>(m_placeholder)}) {
         const QSize size = corner->sizeHint();
-        corner->setGeometry(width() - kInset - size.width(), kInset, size.width(), size.height());
+        corner->setGeometry(width() - metrics::cardInset - size.width(), metrics::cardInset, size.width(), size.height());
         corner->raise();
     }
 }

@@ -1,6 +1,7 @@
 #include "BelvaneApp/controls/PrivacyBadge.h"
 
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
@@ -11,10 +12,6 @@
 namespace belvane {
 
 namespace {
-
-constexpr int kPaddingX = 9;
-constexpr int kPaddingY = 5;
-constexpr int kGap = 4;
 
 QFont badgeFont()
 {
@@ -44,7 +41,7 @@ QSize PrivacyBadge::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int symbol = metrics.height();
-    return {kPaddingX * 2 + symbol + kGap + metrics.horizontalAdvance(text()), kPaddingY * 2 + metrics.height()};
+    return {metrics::badgeInsetX * 2 + symbol + metrics::hintGap + metrics.horizontalAdvance(text()), metrics::badgeInsetY * 2 + metrics.height()};
 }
 
 void PrivacyBadge::paintEvent(QPaintEvent*)
@@ -59,10 +56,10 @@ void PrivacyBadge::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const int symbol = metrics.height();
     const QColor colour = theme::secondary(palette());
-    const QRect symbolRect(kPaddingX, (height() - symbol) / 2, symbol, symbol);
+    const QRect symbolRect(metrics::badgeInsetX, (height() - symbol) / 2, symbol, symbol);
     symbolIcon(QStringLiteral("lock.fill"), colour).paint(&painter, symbolRect.adjusted(1, 1, -1, -1));
     painter.setPen(colour);
-    painter.drawText(QRect(symbolRect.right() + 1 + kGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRect(symbolRect.right() + 1 + metrics::hintGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 } // namespace belvane

@@ -1,6 +1,7 @@
 #include "BelvaneApp/controls/SelectionDurationRing.h"
 
 #include "BelvaneApp/presentation/BrandColors.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/presentation/TimeText.h"
@@ -13,7 +14,6 @@ namespace belvane {
 
 namespace {
 
-constexpr int ringSize = 72;
 constexpr double lineWidth = 7.0;
 
 } // namespace
@@ -21,7 +21,7 @@ constexpr double lineWidth = 7.0;
 SelectionDurationRing::SelectionDurationRing(QWidget* parent)
     : DecorativeWidget(parent)
 {
-    setFixedSize(ringSize, ringSize);
+    setFixedSize(metrics::durationRingSize, metrics::durationRingSize);
 }
 
 void SelectionDurationRing::setDuration(double seconds)

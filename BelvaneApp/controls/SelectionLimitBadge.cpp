@@ -1,6 +1,7 @@
 #include "BelvaneApp/controls/SelectionLimitBadge.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/controls/SelectionChecks.h"
@@ -16,7 +17,7 @@ SelectionLimitBadge::SelectionLimitBadge(QWidget* parent)
     setObjectName(QStringLiteral("selection.limit"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(metrics::hintGap);
     const int size = QFontMetrics(textStyleFont(TextStyle::caption, font())).height();
     m_symbol = makeSymbol(QStringLiteral("checkmark.circle"), theme::secondary, size, this);
     row->addWidget(m_symbol);

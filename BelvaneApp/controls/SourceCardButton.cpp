@@ -1,6 +1,7 @@
 #include "BelvaneApp/controls/SourceCardButton.h"
 
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
@@ -16,15 +17,8 @@ namespace belvane {
 
 namespace {
 
-constexpr int kInset = 18;
-constexpr int kSpacing = 12;
-constexpr int kSymbol = 28;
-constexpr int kMinimumContentHeight = 126;
-constexpr int kRadius = 12;
 constexpr int kMaximumDetailLines = 2;
 // The widest a detail asks for before it wraps: device names can be long.
-constexpr int kPreferredDetailWidth = 210;
-constexpr int kMinimumContentWidth = 120;
 
 } // namespace
 
@@ -99,16 +93,16 @@ QStringList SourceCardButton::detailLines(int width) const
 QSize SourceCardButton::sizeHint() const
 {
     const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
-    const int detailWidth = std::min(QFontMetrics(detailFont()).horizontalAdvance(m_detail), kPreferredDetailWidth);
-    const int content = std::max({kMinimumContentWidth, titleWidth, detailWidth});
-    return {content + 2 * kInset, minimumSizeHint().height()};
+    const int detailWidth = std::min(QFontMetrics(detailFont()).horizontalAdvance(m_detail), metrics::sourceCardPreferredDetailWidth);
+    const int content = std::max({metrics::sourceCardMinimumContentWidth, titleWidth, detailWidth});
+    return {content + 2 * metrics::sourceCardInset, minimumSizeHint().height()};
 }
 
 QSize SourceCardButton::minimumSizeHint() const
 {
     const int lines = QFontMetrics(titleFont()).height() + kMaximumDetailLines * QFontMetrics(detailFont()).lineSpacing();
-    const int content = std::max(kMinimumContentHeight, kSymbol + 2 * kSpacing + lines);
-    return {kMinimumContentWidth + 2 * kInset, content + 2 * kInset};
+    const int content = std::max(metrics::sourceCardMinimumContentHeight, metrics::largeSymbol + 2 * metrics::groupGap + lines);
+    return {metrics::sourceCardMinimumContentWidth + 2 * metrics::sourceCardInset, content + 2 * metrics::sourceCardInset};
 }
 
 void SourceCardButton::focusInEvent(QFocusEvent* event)
@@ -135,24 +129,24 @@ void SourceCardButton::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     const bool ring = hasFocus() && m_keyboardFocus;
     painter.setPen(QPen(ring ? theme::accent(colours) : theme::separator(colours), ring ? 2.0 : stroke));
-    painter.drawRoundedRect(card, kRadius, kRadius);
+    painter.drawRoundedRect(card, metrics::sourceCardRadius, metrics::sourceCardRadius);
 
-    const int contentWidth = width() - 2 * kInset;
-    int y = kInset;
-    symbolIcon(m_symbol, theme::accent(colours)).paint(&painter, QRect(kInset, y, kSymbol, kSymbol), Qt::AlignLeft | Qt::AlignVCenter);
-    y += kSymbol + kSpacing;
+    const int contentWidth = width() - 2 * metrics::sourceCardInset;
+    int y = metrics::sourceCardInset;
+    symbolIcon(m_symbol, theme::accent(colours)).paint(&painter, QRect(metrics::sourceCardInset, y, metrics::largeSymbol, metrics::largeSymbol), Qt::AlignLeft | Qt::AlignVCenter);
+    y += metrics::largeSymbol + metrics::groupGap;
 
     const QFontMetrics titleMetrics(titleFont());
     painter.setFont(titleFont());
     painter.setPen(colours.color(QPalette::WindowText));
-    painter.drawText(QPoint(kInset, y + titleMetrics.ascent()), titleMetrics.elidedText(m_title, Qt::ElideRight, contentWidth));
-    y += titleMetrics.height() + kSpacing;
+    painter.drawText(QPoint(metrics::sourceCardInset, y + titleMetrics.ascent()), titleMetrics.elidedText(m_title, Qt::ElideRight, contentWidth));
+    y += titleMetrics.height() + metrics::groupGap;
 
     const QFontMetrics detailMetrics(detailFont());
     painter.setFont(detailFont());
     painter.setPen(theme::secondary(colours));
     for (const QString& line : detailLines(contentWidth)) {
-        painter.drawText(QPoint(kInset, y + detailMetrics.ascent()), line);
+        painter.drawText(QPoint(metrics::sourceCardInset, y + detailMetrics.ascent()), line);
         y += detailMetrics.lineSpacing();
     }
 }

@@ -1,4 +1,5 @@
 #include "BelvaneApp/controls/SourceCardsArea.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QBoxLayout>
 #include <QTimer>
@@ -7,19 +8,12 @@
 
 namespace belvane {
 
-namespace {
-
-constexpr int kRowSpacing = 18;
-constexpr int kColumnSpacing = 12;
-
-} // namespace
-
 SourceCardsArea::SourceCardsArea(QWidget* parent)
     : QWidget(parent)
 {
     m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(kRowSpacing);
+    m_layout->setSpacing(metrics::cardGap);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
@@ -34,7 +28,7 @@ int SourceCardsArea::rowWidth() const
     int width = 0;
     for (const QWidget* card : m_cards)
         width += card->sizeHint().width();
-    return width + kRowSpacing * std::max(0, static_cast<int>(m_cards.size()) - 1);
+    return width + metrics::cardGap * std::max(0, static_cast<int>(m_cards.size()) - 1);
 }
 
 QSize SourceCardsArea::sizeHint() const
@@ -69,7 +63,7 @@ void SourceCardsArea::chooseArrangement()
         return;
     m_showsRow = row;
     m_layout->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_layout->setSpacing(row ? kRowSpacing : kColumnSpacing);
+    m_layout->setSpacing(row ? metrics::cardGap : metrics::groupGap);
     updateGeometry();
 }
 

@@ -1,6 +1,7 @@
 #include "BelvaneApp/controls/TimeLineEdit.h"
 
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
 #include <QApplication>
@@ -11,16 +12,6 @@
 
 namespace belvane {
 
-namespace {
-
-constexpr int narrowestWidth = 96;
-constexpr int idealWidth = 108;
-constexpr int widestWidth = 126;
-constexpr int iconInset = 7;
-constexpr int iconSize = 14;
-
-} // namespace
-
 TimeLineEdit::TimeLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -29,8 +20,8 @@ TimeLineEdit::TimeLineEdit(QWidget* parent) : QLineEdit(parent)
         fixed.setPointSizeF(base.pointSizeF());
     setFont(fixed);
     setPlaceholderText(QStringLiteral("mm:ss.SS"));
-    setMinimumWidth(narrowestWidth);
-    setMaximumWidth(widestWidth);
+    setMinimumWidth(metrics::timeFieldNarrowestWidth);
+    setMaximumWidth(metrics::timeFieldWidestWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -40,7 +31,7 @@ void TimeLineEdit::setShowsError(bool shows)
         return;
     m_showsError = shows;
     // The symbol lies over the field; the text keeps clear of it.
-    const int margin = shows ? iconSize + iconInset : 0;
+    const int margin = shows ? metrics::smallSymbol + metrics::iconInset : 0;
     if (layoutDirection() == Qt::RightToLeft)
         setTextMargins(margin, 0, 0, 0);
     else
@@ -50,7 +41,7 @@ void TimeLineEdit::setShowsError(bool shows)
 
 QSize TimeLineEdit::sizeHint() const
 {
-    return {idealWidth, QLineEdit::sizeHint().height()};
+    return {metrics::timeFieldIdealWidth, QLineEdit::sizeHint().height()};
 }
 
 void TimeLineEdit::focusInEvent(QFocusEvent* event)
@@ -87,8 +78,8 @@ void TimeLineEdit::paintEvent(QPaintEvent* event)
 QRect TimeLineEdit::errorIconRect() const
 {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const int x = rightToLeft ? iconInset : width() - iconInset - iconSize;
-    return {x, (height() - iconSize) / 2, iconSize, iconSize};
+    const int x = rightToLeft ? metrics::iconInset : width() - metrics::iconInset - metrics::smallSymbol;
+    return {x, (height() - metrics::smallSymbol) / 2, metrics::smallSymbol, metrics::smallSymbol};
 }
 
 } // namespace belvane

@@ -1,4 +1,5 @@
 #include "BelvaneApp/controls/TimeValueField.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
@@ -44,7 +45,7 @@ TimeValueField::TimeValueField(const QString& title, const QString& identifier, 
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(metrics::hintGap);
 
     makePlainTextLabel(m_caption);
     applyTextStyle(m_caption, TextStyle::caption);

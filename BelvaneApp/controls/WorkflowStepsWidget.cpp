@@ -1,6 +1,7 @@
 #include "BelvaneApp/controls/WorkflowStepsWidget.h"
 
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
@@ -11,15 +12,6 @@
 #include <algorithm>
 
 namespace belvane {
-
-namespace {
-
-constexpr int kGap = 12;
-constexpr int kChipGap = 7;
-constexpr int kCircle = 20;
-constexpr int kChevron = 12;
-
-} // namespace
 
 WorkflowStepsWidget::WorkflowStepsWidget(QWidget* parent)
     : QWidget(parent)
@@ -53,9 +45,9 @@ QSize WorkflowStepsWidget::sizeHint() const
     int width = 0;
     const QStringList titles = stepTitles();
     for (const QString& title : titles)
-        width += kCircle + kChipGap + metrics.horizontalAdvance(title);
-    width += static_cast<int>(titles.size() - 1) * (2 * kGap + kChevron);
-    return {width, std::max(kCircle, metrics.height())};
+        width += metrics::workflowStepCircle + metrics::compactControlGap + metrics.horizontalAdvance(title);
+    width += static_cast<int>(titles.size() - 1) * (2 * metrics::groupGap + metrics::tinySymbol);
+    return {width, std::max(metrics::workflowStepCircle, metrics.height())};
 }
 
 void WorkflowStepsWidget::paintEvent(QPaintEvent*)
@@ -69,19 +61,19 @@ void WorkflowStepsWidget::paintEvent(QPaintEvent*)
     const QStringList titles = stepTitles();
     for (int index = 0; index < titles.size(); ++index) {
         if (index > 0) {
-            x += kGap;
+            x += metrics::groupGap;
             symbolIcon(QStringLiteral("go-next"), theme::tertiary(colours))
-                .paint(&painter, QRect(x, middle - kChevron / 2, kChevron, kChevron));
-            x += kChevron + kGap;
+                .paint(&painter, QRect(x, middle - metrics::tinySymbol / 2, metrics::tinySymbol, metrics::tinySymbol));
+            x += metrics::tinySymbol + metrics::groupGap;
         }
-        const QRect circle(x, middle - kCircle / 2, kCircle, kCircle);
+        const QRect circle(x, middle - metrics::workflowStepCircle / 2, metrics::workflowStepCircle, metrics::workflowStepCircle);
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme::accent(colours));
         painter.drawEllipse(circle);
         painter.setPen(Qt::white);
         painter.setFont(numberFont());
         painter.drawText(circle, Qt::AlignCenter, QString::number(index + 1));
-        x += kCircle + kChipGap;
+        x += metrics::workflowStepCircle + metrics::compactControlGap;
         painter.setFont(titleFont());
         painter.setPen(theme::secondary(colours));
         painter.drawText(QRect(x, 0, metrics.horizontalAdvance(titles[index]) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,

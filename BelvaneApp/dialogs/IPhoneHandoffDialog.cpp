@@ -3,6 +3,7 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -23,13 +24,13 @@ QHBoxLayout* header(IPhoneHandoffDialog* sheet, const QUrl& url)
 {
     const QPalette& colours = sheet->palette();
     auto* row = new QHBoxLayout;
-    row->setSpacing(14);
-    DecorativeSymbol* icon = makeSymbol(QStringLiteral("iphone"), theme::accent, 28, sheet);
+    row->setSpacing(metrics::sectionGap);
+    DecorativeSymbol* icon = makeSymbol(QStringLiteral("iphone"), theme::accent, metrics::largeSymbol, sheet);
     icon->setBackdrop([](const QPalette& palette) { return theme::withOpacity(theme::accent(palette), 0.12); }, 48);
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(3);
+    titles->setSpacing(metrics::dialogTitleGap);
     titles->addWidget(styledLabel(QStringLiteral("Fast fertig – jetzt aufs iPhone"), TextStyle::title, theme::primary(colours), sheet));
     auto* name = new ElidingLabel(sheet);
     name->setObjectName(QStringLiteral("export.iphone-sheet.file"));
@@ -55,8 +56,8 @@ QHBoxLayout* infoLine(IPhoneHandoffDialog* sheet)
 {
     const QColor secondary = theme::secondary(sheet->palette());
     auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addWidget(makeSymbol(QStringLiteral("dialog-information"), theme::secondary, 14, sheet), 0, Qt::AlignTop);
+    row->setSpacing(metrics::symbolGap);
+    row->addWidget(makeSymbol(QStringLiteral("dialog-information"), theme::secondary, metrics::smallSymbol, sheet), 0, Qt::AlignTop);
     QLabel* text = styledLabel(QStringLiteral("Kabel, Cloud-Speicher oder eine Nachricht übertragen den fertigen Ton. "
                                               "Als Klingelton installiert wird er erst in GarageBand."),
                                TextStyle::note, secondary, sheet);
@@ -75,11 +76,11 @@ IPhoneHandoffDialog::IPhoneHandoffDialog(const QUrl& url, std::function<void()> 
     setWindowTitle(QStringLiteral("Fast fertig – jetzt aufs iPhone"));
     setAccessibleName(QStringLiteral("Fast fertig – jetzt aufs iPhone"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(700);
+    setFixedWidth(metrics::handoffDialogWidth);
 
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(22, 22, 22, 22);
-    stack->setSpacing(16);
+    stack->setContentsMargins(metrics::dialogInset, metrics::dialogInset, metrics::dialogInset, metrics::dialogInset);
+    stack->setSpacing(metrics::wideGap);
     stack->addLayout(header(this, url));
     stack->addWidget(new IPhoneHandoffGuide(url, this));
     stack->addLayout(infoLine(this));

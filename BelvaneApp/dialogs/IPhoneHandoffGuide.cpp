@@ -1,6 +1,7 @@
 #include "BelvaneApp/dialogs/IPhoneHandoffGuide.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/dialogs/IPhoneHandoffStep.h"
@@ -26,7 +27,7 @@ QHBoxLayout* headingRow(QWidget* guide)
 {
     const QPalette& colours = guide->palette();
     auto* row = new QHBoxLayout;
-    row->addWidget(makeSymbol(QStringLiteral("iphone"), theme::primary, 16, guide), 0, Qt::AlignVCenter);
+    row->addWidget(makeSymbol(QStringLiteral("iphone"), theme::primary, metrics::regularSymbol, guide), 0, Qt::AlignVCenter);
     row->addWidget(styledLabel(QStringLiteral("So wird daraus ein Klingelton"), TextStyle::headline, theme::primary(colours), guide));
     row->addStretch(1);
     QLabel* remaining = styledLabel(QStringLiteral("Noch 3 Schritte"), TextStyle::caption, theme::accent(colours), guide);
@@ -46,8 +47,8 @@ IPhoneHandoffGuide::IPhoneHandoffGuide(const QUrl& url, QWidget* parent)
     setObjectName(QStringLiteral("export.iphone-guide"));
     setAccessibleName(QStringLiteral("So wird daraus ein Klingelton"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(metrics::cardInset, metrics::cardInset, metrics::cardInset, metrics::cardInset);
+    column->setSpacing(metrics::controlGap);
     column->addLayout(headingRow(this));
 
     QLabel* explanation = styledLabel(QStringLiteral("Die .m4a ist die Übergabedatei: Sie enthält deinen fertigen Schnitt. "
@@ -64,11 +65,11 @@ IPhoneHandoffGuide::IPhoneHandoffGuide(const QUrl& url, QWidget* parent)
         {"export.iphone.step.ringtone", QStringLiteral("Als Klingelton exportieren"), QStringLiteral("Teilen → Klingelton"), false},
     };
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(metrics::itemGap);
     int number = 1;
     for (const StepText& text : steps) {
         if (number > 1)
-            row->addWidget(makeSymbol(QStringLiteral("go-next"), theme::tertiary, 12, this));
+            row->addWidget(makeSymbol(QStringLiteral("go-next"), theme::tertiary, metrics::tinySymbol, this));
         auto* step = new IPhoneHandoffStep(number++, text.title, text.detail, text.isAction, this);
         step->setObjectName(QString::fromLatin1(text.identifier));
         row->addWidget(step, 1);

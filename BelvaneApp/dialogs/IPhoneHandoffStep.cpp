@@ -1,5 +1,6 @@
 #include "BelvaneApp/dialogs/IPhoneHandoffStep.h"
 
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
@@ -12,11 +13,6 @@ namespace belvane {
 
 namespace {
 
-constexpr int padding = 9;
-constexpr int spacing = 8;
-constexpr int badgeSize = 22;
-constexpr int textSpacing = 2;
-constexpr int minimumCardHeight = 54;
 constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
@@ -61,37 +57,37 @@ QFont IPhoneHandoffStep::badgeFont() const
 
 QRect IPhoneHandoffStep::titleRect(int width) const
 {
-    const int left = padding + badgeSize + spacing;
-    const int textWidth = std::max(1, width - left - padding);
+    const int left = metrics::stepCardInset + metrics::stepBadgeSize + metrics::itemGap;
+    const int textWidth = std::max(1, width - left - metrics::stepCardInset);
     const QRect bounds = QFontMetrics(titleFont()).boundingRect(QRect(0, 0, textWidth, 10000), flags, m_title);
-    return {left, padding, textWidth, bounds.height()};
+    return {left, metrics::stepCardInset, textWidth, bounds.height()};
 }
 
 QRect IPhoneHandoffStep::detailRect(int width) const
 {
     const QRect title = titleRect(width);
     const QRect bounds = QFontMetrics(detailFont()).boundingRect(QRect(0, 0, title.width(), 10000), flags, m_detail);
-    return {title.left(), title.bottom() + 1 + textSpacing, title.width(), bounds.height()};
+    return {title.left(), title.bottom() + 1 + metrics::lineGap, title.width(), bounds.height()};
 }
 
 int IPhoneHandoffStep::heightForWidth(int width) const
 {
-    const int content = std::max(badgeSize, detailRect(width).bottom() + 1 - padding);
-    return std::max(minimumCardHeight, content + 2 * padding);
+    const int content = std::max(metrics::stepBadgeSize, detailRect(width).bottom() + 1 - metrics::stepCardInset);
+    return std::max(metrics::stepCardMinimumHeight, content + 2 * metrics::stepCardInset);
 }
 
 QSize IPhoneHandoffStep::sizeHint() const
 {
     const int textWidth = std::max(QFontMetrics(titleFont()).horizontalAdvance(m_title),
                                    QFontMetrics(detailFont()).horizontalAdvance(m_detail));
-    const int width = padding + badgeSize + spacing + textWidth + padding;
+    const int width = metrics::stepCardInset + metrics::stepBadgeSize + metrics::itemGap + textWidth + metrics::stepCardInset;
     return {width, heightForWidth(width)};
 }
 
 QSize IPhoneHandoffStep::minimumSizeHint() const
 {
-    const int width = padding + badgeSize + spacing + 60 + padding;
-    return {width, minimumCardHeight};
+    const int width = metrics::stepCardInset + metrics::stepBadgeSize + metrics::itemGap + 60 + metrics::stepCardInset;
+    return {width, metrics::stepCardMinimumHeight};
 }
 
 void IPhoneHandoffStep::paintEvent(QPaintEvent*)
@@ -107,7 +103,7 @@ void IPhoneHandoffStep::paintEvent(QPaintEvent*)
     painter.fillPath(card, m_isAction ? theme::withOpacity(accent, 0.12) : theme::withOpacity(primary, 0.045));
     painter.strokePath(card, QPen(m_isAction ? theme::withOpacity(accent, 0.4) : theme::withOpacity(primary, 0.08), 1));
 
-    const QRect badge(padding, padding, badgeSize, badgeSize);
+    const QRect badge(metrics::stepCardInset, metrics::stepCardInset, metrics::stepBadgeSize, metrics::stepBadgeSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_isAction ? accent : theme::withOpacity(accent, 0.14));
     painter.drawEllipse(badge);

@@ -1,5 +1,6 @@
 #include "BelvaneApp/dialogs/OutputChooserDialog.h"
 
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/TextStyle.h"
@@ -42,11 +43,11 @@ OutputChooserDialog::OutputChooserDialog(std::vector<SystemAudioTarget> outputs,
     setWindowTitle(QStringLiteral("Audioausgabe auswählen"));
     setWindowModality(Qt::WindowModal);
     setModal(true);
-    setMinimumWidth(420);
+    setMinimumWidth(metrics::outputChooserMinimumWidth);
 
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(12);
-    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(metrics::groupGap);
+    column->setContentsMargins(metrics::dialogInset, metrics::dialogInset, metrics::dialogInset, metrics::dialogInset);
     auto* title = new QLabel(QStringLiteral("Audioausgabe auswählen"), this);
     applyTextStyle(title, TextStyle::sectionTitle);
     column->addWidget(title);

@@ -1,6 +1,7 @@
 #include "BelvaneApp/dialogs/QuestionDialog.h"
 
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/PlainText.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 
@@ -18,17 +19,17 @@ QuestionDialog::QuestionDialog(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     // A question keeps the size of its texts.
     row->setSizeConstraint(QLayout::SetFixedSize);
-    row->setContentsMargins(20, 20, 20, 16);
-    row->setSpacing(16);
+    row->setContentsMargins(metrics::questionInset, metrics::questionInset, metrics::questionInset, metrics::questionBottomInset);
+    row->setSpacing(metrics::wideGap);
 
     auto* symbol = new QLabel(this);
     makePlainTextLabel(symbol);
-    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning")).pixmap(40, 40));
+    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning")).pixmap(metrics::questionSymbol, metrics::questionSymbol));
     symbol->setAlignment(Qt::AlignTop);
     row->addWidget(symbol, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
-    column->setSpacing(8);
+    column->setSpacing(metrics::itemGap);
     m_headline = new QLabel(this);
     makePlainTextLabel(m_headline);
     applyTextStyle(m_headline, TextStyle::headline);
@@ -37,12 +38,12 @@ QuestionDialog::QuestionDialog(QWidget* parent)
     makePlainTextLabel(m_message);
     m_message->setWordWrap(true);
     // Wrapped texts would otherwise ask for the width of their longest word.
-    m_message->setMinimumWidth(340);
-    m_message->setMaximumWidth(420);
-    m_headline->setMinimumWidth(340);
+    m_message->setMinimumWidth(metrics::questionTextMinimumWidth);
+    m_message->setMaximumWidth(metrics::questionTextMaximumWidth);
+    m_headline->setMinimumWidth(metrics::questionTextMinimumWidth);
     column->addWidget(m_headline);
     column->addWidget(m_message);
-    column->addSpacing(8);
+    column->addSpacing(metrics::itemGap);
     m_buttons = new QDialogButtonBox(Qt::Horizontal, this);
     column->addWidget(m_buttons);
     row->addLayout(column, 1);

@@ -1,6 +1,7 @@
 #include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -14,9 +15,6 @@
 namespace belvane {
 
 namespace {
-
-constexpr int kWidth = 520;
-constexpr int kMargin = 22;
 
 // The statement's tinted rounded background.
 class TintedPanel final : public QWidget {
@@ -55,8 +53,8 @@ RecordingConsentDialog::RecordingConsentDialog(PendingRecordingAuthorization req
     setModal(true);
 
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(18);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(metrics::cardGap);
+    column->setContentsMargins(metrics::dialogInset, metrics::dialogInset, metrics::dialogInset, metrics::dialogInset);
     column->addWidget(makeHeader());
     column->addWidget(makeStatement());
 
@@ -84,7 +82,7 @@ RecordingConsentDialog::RecordingConsentDialog(PendingRecordingAuthorization req
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
 
     // Exactly 520 wide; the height follows the wrapped texts.
-    setFixedSize(kWidth, column->totalHeightForWidth(kWidth));
+    setFixedSize(metrics::consentDialogWidth, column->totalHeightForWidth(metrics::consentDialogWidth));
 }
 
 QWidget* RecordingConsentDialog::makeHeader()
@@ -92,14 +90,14 @@ QWidget* RecordingConsentDialog::makeHeader()
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    auto* symbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), 28, header);
+    row->setSpacing(metrics::sectionGap);
+    auto* symbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), metrics::largeSymbol, header);
     symbol->setColour([](const QPalette& palette) { return theme::accent(palette); });
     symbol->setBackdrop([](const QPalette& palette) { return theme::withOpacity(theme::accent(palette), 0.12); }, 48);
     row->addWidget(symbol, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(metrics::hintGap);
     auto* title = new QLabel(QStringLiteral("Aufnahme freischalten"), header);
     applyTextStyle(title, TextStyle::title);
     auto* subtitle = new QLabel(QStringLiteral("Einmalige Bestätigung"), header);
@@ -115,7 +113,7 @@ QWidget* RecordingConsentDialog::makeStatement()
 {
     auto* panel = new TintedPanel(this);
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setContentsMargins(metrics::statementInset, metrics::statementInset, metrics::statementInset, metrics::statementInset);
     layout->addWidget(wrappedLabel(QStringLiteral("Ich nehme nur Inhalte auf, die ich verwenden darf."), TextStyle::headline, panel));
     return panel;
 }

@@ -3,6 +3,7 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/PercentProgressBar.h"
 #include "BelvaneApp/presentation/PlainText.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
@@ -58,8 +59,8 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
     , m_model(model)
 {
     auto* row = new QHBoxLayout(this);
-    row->setSpacing(12);
-    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(metrics::groupGap);
+    row->setContentsMargins(metrics::panelInset, metrics::panelInsetY, metrics::panelInset, metrics::panelInsetY);
 
     m_back = new QPushButton(symbolIcon(QStringLiteral("go-previous"), palette().color(QPalette::ButtonText)),
                              QStringLiteral("Zum Start"), this);
@@ -68,11 +69,11 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
     m_back->setAutoDefault(false);
     row->addWidget(m_back);
 
-    m_stateIcon = new DecorativeSymbol(QStringLiteral("waveform"), 20, this);
+    m_stateIcon = new DecorativeSymbol(QStringLiteral("waveform"), metrics::sectionSymbol, this);
     row->addWidget(m_stateIcon);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(metrics::lineGap);
     m_title = new ElidingLabel(this);
     applyTextStyle(m_title, TextStyle::headline);
     m_subtitle = new QLabel(this);
@@ -88,7 +89,7 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
     row->addWidget(m_badge);
 
     m_progress = new PercentProgressBar(this);
-    m_progress->setFixedSize(88, 6);
+    m_progress->setFixedSize(metrics::analysisProgressSize);
     m_progress->setAccessibleName(QStringLiteral("Wellenform wird analysiert"));
     row->addWidget(m_progress);
     m_cancelAnalysis = iconOnlyButton(QStringLiteral("Analyse abbrechen"), QStringLiteral("process-stop"),

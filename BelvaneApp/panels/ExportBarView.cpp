@@ -4,6 +4,7 @@
 #include "BelvaneApp/presentation/BrandColors.h"
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/FirstFitContainer.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/ModalDialog.h"
@@ -26,17 +27,13 @@ namespace belvane {
 
 namespace {
 
-constexpr int oneRowSpacing = 12;
-constexpr int minimumGap = 16;
-constexpr int largeControlHeight = 32;
-
 QWidget* noteRow(const QString& identifier, const QString& symbol, const QString& text, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(identifier);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(metrics::symbolGap);
     const QColor secondary = theme::secondary(parent->palette());
     const int size = QFontMetrics(textStyleFont(TextStyle::caption, parent->font())).height();
     layout->addWidget(makeSymbol(symbol, theme::secondary, size, row), 0, Qt::AlignTop);
@@ -64,7 +61,7 @@ ExportBarView::ExportBarView(EditorViewModel* model, ExportBarLayout layout, boo
 
     auto* bar = new QVBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(10);
+    bar->setSpacing(metrics::controlGap);
     bar->addWidget(layout == ExportBarLayout::inspector ? makeInspectorBlock() : makeAdaptiveBlock());
     bar->addWidget(makeBottomSlot());
     bar->addStretch(1);
@@ -91,8 +88,8 @@ QWidget* ExportBarView::makeProgressRow()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(7);
-    auto* spinner = new ActivityIndicator(16, row);
+    layout->setSpacing(metrics::compactControlGap);
+    auto* spinner = new ActivityIndicator(metrics::regularSymbol, row);
     spinner->setAccessibleName(QStringLiteral("AAC wird erstellt und vollständig geprüft"));
     spinner->setObjectName(QStringLiteral("export.progress"));
     layout->addWidget(spinner);
@@ -110,7 +107,7 @@ QWidget* ExportBarView::makeActions()
     auto* actions = new QWidget(this);
     m_actionsLayout = inspector ? static_cast<QBoxLayout*>(new QVBoxLayout(actions)) : new QHBoxLayout(actions);
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
-    m_actionsLayout->setSpacing(inspector ? 9 : 10);
+    m_actionsLayout->setSpacing(inspector ? metrics::stackGap : metrics::controlGap);
 
     m_iPhone = new QPushButton(QStringLiteral("Für iPhone vorbereiten"), actions);
     m_iPhone->setObjectName(QStringLiteral("export.iphone"));
@@ -132,7 +129,7 @@ QWidget* ExportBarView::makeActions()
         if (!inspector)
             continue;
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setMinimumHeight(largeControlHeight);
+        button->setMinimumHeight(metrics::largeControlHeight);
     }
     m_actionsLayout->addWidget(m_iPhone);
     m_actionsLayout->addWidget(m_save);
@@ -154,9 +151,9 @@ QWidget* ExportBarView::makeInspectorBlock()
     auto* block = new QWidget(this);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(metrics::groupGap);
     auto* heading = new QHBoxLayout;
-    heading->setSpacing(6);
+    heading->setSpacing(metrics::symbolGap);
     const QFont headline = textStyleFont(TextStyle::headline, font());
     heading->addWidget(makeSymbol(QStringLiteral("arrow.up.forward.app"), theme::primary,
                                             QFontMetrics(headline).height(), block));
@@ -173,13 +170,13 @@ QWidget* ExportBarView::makeAdaptiveBlock()
     auto* oneRow = new ArrangementWidget([this] { return oneRowSize(); });
     m_oneRow = new QHBoxLayout(oneRow);
     m_oneRow->setContentsMargins(0, 0, 0, 0);
-    m_oneRow->setSpacing(oneRowSpacing);
-    m_oneRow->addItem(new QSpacerItem(minimumGap, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_oneRow->setSpacing(metrics::groupGap);
+    m_oneRow->addItem(new QSpacerItem(metrics::wideGap, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     auto* twoRows = new ArrangementWidget;
     auto* rows = new QVBoxLayout(twoRows);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(9);
+    rows->setSpacing(metrics::stackGap);
     m_firstRow = new QHBoxLayout;
     m_firstRow->addStretch(1);
     m_secondRow = new QHBoxLayout;
@@ -197,10 +194,10 @@ QSize ExportBarView::oneRowSize() const
 {
     const QSize fades = m_fades->sizeHint();
     const QSize actions = m_actions->sizeHint();
-    int width = fades.width() + oneRowSpacing + minimumGap + oneRowSpacing + actions.width();
+    int width = fades.width() + metrics::groupGap + metrics::wideGap + metrics::groupGap + actions.width();
     int height = std::max(fades.height(), actions.height());
     if (!m_progress->isHidden()) {
-        width += m_progress->sizeHint().width() + oneRowSpacing;
+        width += m_progress->sizeHint().width() + metrics::groupGap;
         height = std::max(height, m_progress->sizeHint().height());
     }
     return {width, height};

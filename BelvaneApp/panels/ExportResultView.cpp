@@ -3,6 +3,7 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -45,12 +46,12 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     m_summary = new QWidget(this);
     auto* summary = new QHBoxLayout(m_summary);
     summary->setContentsMargins(0, 0, 0, 0);
-    summary->setSpacing(10);
+    summary->setSpacing(metrics::controlGap);
     const int iconSize = QFontMetrics(textStyleFont(TextStyle::title, font())).height();
     summary->addWidget(makeSymbol(QStringLiteral("checkmark.circle.fill"), fixedColour(successGreen), iconSize, m_summary), 0,
                        Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(metrics::lineGap);
     m_title = styledLabel(QString(), TextStyle::headline, theme::primary(palette()), m_summary);
     m_title->setObjectName(QStringLiteral("export.result.title"));
     texts->addWidget(m_title);
@@ -68,7 +69,7 @@ ExportResultView::ExportResultView(EditorViewModel* model, const ExportVerificat
     // file manager's longer name does not leave room for both on one row.
     auto* actions = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(m_actions)) : new QHBoxLayout(m_actions);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
+    actions->setSpacing(metrics::itemGap);
     m_reveal = actionButton(QStringLiteral("export.reveal"), QStringLiteral("Im Dateimanager zeigen"), m_actions);
     m_showGuide = actionButton(QStringLiteral("export.iphone.show-guide"), QStringLiteral("Nächste Schritte"), m_actions);
     makeProminent(m_showGuide, theme::accent(palette()), QStringLiteral("arrow.right.circle.fill"));
@@ -122,7 +123,7 @@ void ExportResultView::arrange()
     m_detail->setMaximumLines(m_compact ? 2 : 1);
     QBoxLayout* layout = m_compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(m_compact ? 10 : 12);
+    layout->setSpacing(m_compact ? metrics::controlGap : metrics::groupGap);
     // The summary takes the free width, so the actions keep to the trailing edge.
     layout->addWidget(m_summary, 1);
     if (m_compact)

@@ -1,6 +1,7 @@
 #include "BelvaneApp/panels/PermissionSummaryView.h"
 
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -29,14 +30,14 @@ PermissionSummaryView::PermissionSummaryView(EditorViewModel* model, QWidget* pa
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(metrics::itemGap);
 
     m_warningRow = new QWidget(this);
     m_warningRow->setObjectName(QStringLiteral("permission.microphone-row"));
     auto* row = new QHBoxLayout(m_warningRow);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto* warningSymbol = new DecorativeSymbol(QStringLiteral("exclamationmark.shield"), 16, m_warningRow);
+    row->setSpacing(metrics::controlGap);
+    auto* warningSymbol = new DecorativeSymbol(QStringLiteral("exclamationmark.shield"), metrics::regularSymbol, m_warningRow);
     warningSymbol->setColour([](const QPalette&) { return warningOrange(); });
     auto* warning = new QLabel(warningText(), m_warningRow);
     warning->setTextFormat(Qt::PlainText);
@@ -52,8 +53,8 @@ PermissionSummaryView::PermissionSummaryView(EditorViewModel* model, QWidget* pa
     auto* note = new QWidget(this);
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
-    noteRow->setSpacing(6);
-    auto* noteSymbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), 14, note);
+    noteRow->setSpacing(metrics::symbolGap);
+    auto* noteSymbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), metrics::smallSymbol, note);
     noteSymbol->setColour([](const QPalette& palette) { return theme::secondary(palette); });
     auto* noteText = new QLabel(systemAudioNote(), note);
     noteText->setTextFormat(Qt::PlainText);

@@ -1,4 +1,5 @@
 #include "BelvaneApp/panels/SourceWelcomeView.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/ActivityIndicator.h"
@@ -26,11 +27,6 @@
 namespace belvane {
 
 namespace {
-
-constexpr int kColumnWidth = 940;
-constexpr int kCardsWidth = 840;
-constexpr int kSubtitleWidth = 550;
-constexpr int kErrorWidth = 480;
 
 // Dark enough to read as text on the light window background.
 QColor consentGreen()
@@ -61,7 +57,7 @@ QHBoxLayout* statusRowLayout(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(metrics::itemGap);
     return layout;
 }
 
@@ -81,17 +77,17 @@ SourceWelcomeView::SourceWelcomeView(EditorViewModel* model, std::function<void(
     auto* centring = new QHBoxLayout(content);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* columnWidget = new QWidget(content);
-    columnWidget->setMaximumWidth(kColumnWidth);
+    columnWidget->setMaximumWidth(metrics::welcomeColumnWidth);
     centring->addWidget(columnWidget);
 
     auto* column = new QVBoxLayout(columnWidget);
-    column->setSpacing(24);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(metrics::welcomeGap);
+    column->setContentsMargins(metrics::welcomeInset, metrics::welcomeInset, metrics::welcomeInset, metrics::welcomeInset);
     column->addStretch(1);
     column->addWidget(makeHero(columnWidget), 0, Qt::AlignHCenter);
 
     m_cards = new SourceCardsArea(columnWidget);
-    m_cards->setMaximumWidth(kCardsWidth);
+    m_cards->setMaximumWidth(metrics::welcomeCardsWidth);
     m_fileCard = new SourceCardButton(QStringLiteral("Datei"), QStringLiteral("document-open"), QStringLiteral("source.file"), m_cards);
     m_fileCard->setDetail(QStringLiteral("MP3, M4A, WAV, AIFF oder CAF"));
     m_systemAudioCard = new SourceCardButton(QStringLiteral("Systemaudio"), QStringLiteral("audio-speakers"),
@@ -132,8 +128,8 @@ QWidget* SourceWelcomeView::makeHero(QWidget* parent)
     hero->setObjectName(QStringLiteral("welcome.hero"));
     auto* layout = new QVBoxLayout(hero);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(9);
-    auto* symbol = new DecorativeSymbol(QStringLiteral("waveform.path.ecg"), 42, hero);
+    layout->setSpacing(metrics::stackGap);
+    auto* symbol = new DecorativeSymbol(QStringLiteral("waveform.path.ecg"), metrics::heroSymbol, hero);
     symbol->keepOriginalColours();
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
     QLabel* headline = plainLabel(QStringLiteral("Dein Ton. Genau der richtige Moment."), TextStyle::title, hero);
@@ -143,7 +139,7 @@ QWidget* SourceWelcomeView::makeHero(QWidget* parent)
         QStringLiteral("Wähle eine lokale Quelle. Belvane führt dich danach in drei klaren Schritten zum Export."),
         TextStyle::body, hero);
     subtitle->setAlignment(Qt::AlignHCenter);
-    fitWrappedWidth(subtitle, kSubtitleWidth);
+    fitWrappedWidth(subtitle, metrics::welcomeSubtitleWidth);
     useSecondaryColour(subtitle);
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
     return hero;
@@ -155,8 +151,8 @@ QWidget* SourceWelcomeView::makeConsentLine(QWidget* parent)
     m_consentLine->setObjectName(QStringLiteral("content-authorization-status"));
     auto* layout = new QHBoxLayout(m_consentLine);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    m_consentSymbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), 16, m_consentLine);
+    layout->setSpacing(metrics::symbolGap);
+    m_consentSymbol = new DecorativeSymbol(QStringLiteral("checkmark.shield"), metrics::regularSymbol, m_consentLine);
     m_consentText = plainLabel(QString(), TextStyle::note, m_consentLine);
     layout->addWidget(m_consentSymbol);
     layout->addWidget(m_consentText, 1);
@@ -168,7 +164,7 @@ QWidget* SourceWelcomeView::makeLoadingRow(QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("source.input-loading"));
     QHBoxLayout* layout = statusRowLayout(row);
-    layout->addWidget(new ActivityIndicator(12, row));
+    layout->addWidget(new ActivityIndicator(metrics::tinySymbol, row));
     QLabel* text = plainLabel(QStringLiteral("Audioeingänge werden geladen …"), TextStyle::caption, row);
     useSecondaryColour(text);
     layout->addWidget(text);
@@ -180,7 +176,7 @@ QWidget* SourceWelcomeView::makeErrorRow(QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("source.input-error"));
     QHBoxLayout* layout = statusRowLayout(row);
-    auto* symbol = new DecorativeSymbol(QStringLiteral("dialog-warning"), 14, row);
+    auto* symbol = new DecorativeSymbol(QStringLiteral("dialog-warning"), metrics::smallSymbol, row);
     symbol->setColour([](const QPalette& palette) { return theme::secondary(palette); });
     layout->addWidget(symbol);
     m_errorText = plainLabel(QString(), TextStyle::caption, row);
@@ -236,7 +232,7 @@ void SourceWelcomeView::refresh()
     const bool failed = !model.isLoadingInputDevices() && model.inputDeviceErrorMessage();
     m_errorRow->setVisible(failed);
     m_errorText->setText(failed ? *model.inputDeviceErrorMessage() : QString());
-    fitWrappedWidth(m_errorText, kErrorWidth);
+    fitWrappedWidth(m_errorText, metrics::welcomeErrorWidth);
 }
 
 } // namespace belvane

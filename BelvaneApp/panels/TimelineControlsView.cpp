@@ -1,6 +1,7 @@
 #include "BelvaneApp/panels/TimelineControlsView.h"
 
 #include "BelvaneApp/presentation/FirstFitContainer.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/controls/BoundaryPicker.h"
@@ -19,9 +20,6 @@
 namespace belvane {
 
 namespace {
-
-constexpr int frameInset = 12;
-constexpr int wideSpacing = 16;
 
 using selection_checks::Wording;
 
@@ -44,7 +42,7 @@ TimelineControlsView::TimelineControlsView(EditorViewModel* model, TimelineContr
     m_badge = new SelectionLimitBadge(this);
 
     auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(frameInset, frameInset, frameInset, frameInset);
+    frame->setContentsMargins(metrics::cardInset, metrics::cardInset, metrics::cardInset, metrics::cardInset);
     if (layout == TimelineControlsLayout::inspector)
         buildInspector();
     else
@@ -63,9 +61,9 @@ TimelineControlsView::TimelineControlsView(EditorViewModel* model, TimelineContr
 void TimelineControlsView::buildInspector()
 {
     auto* column = new QVBoxLayout;
-    column->setSpacing(12);
+    column->setSpacing(metrics::groupGap);
     auto* bounds = new QHBoxLayout;
-    bounds->setSpacing(10);
+    bounds->setSpacing(metrics::controlGap);
     bounds->addWidget(m_start, 0, Qt::AlignTop);
     bounds->addWidget(m_end, 0, Qt::AlignTop);
     bounds->addStretch(1);
@@ -88,25 +86,25 @@ void TimelineControlsView::buildAdaptive()
     auto* wide = new ArrangementWidget([this] { return wideRowSize(); });
     m_wideRow = new QHBoxLayout(wide);
     m_wideRow->setContentsMargins(0, 0, 0, 0);
-    m_wideRow->setSpacing(wideSpacing);
+    m_wideRow->setSpacing(metrics::wideGap);
     m_divider = new QFrame(wide);
     m_divider->setFrameShape(QFrame::VLine);
     m_divider->setFrameShadow(QFrame::Plain);
     m_divider->setForegroundRole(QPalette::Mid);
-    m_divider->setFixedHeight(52);
+    m_divider->setFixedHeight(metrics::timelineDividerHeight);
     m_wideRow->addWidget(m_divider, 0, Qt::AlignTop);
     m_wideRow->addStretch(1);
 
     auto* narrow = new ArrangementWidget;
     m_narrowStack = new QVBoxLayout(narrow);
     m_narrowStack->setContentsMargins(0, 0, 0, 0);
-    m_narrowStack->setSpacing(10);
+    m_narrowStack->setSpacing(metrics::controlGap);
     m_fieldsRow = new QHBoxLayout;
-    m_fieldsRow->setSpacing(10);
+    m_fieldsRow->setSpacing(metrics::controlGap);
     m_narrowStack->addLayout(m_fieldsRow);
     m_narrowStack->setAlignment(m_fieldsRow, Qt::AlignHCenter);
     m_pickerRow = new QHBoxLayout;
-    m_pickerRow->setSpacing(12);
+    m_pickerRow->setSpacing(metrics::groupGap);
     m_pickerRow->addStretch(1);
     m_narrowStack->addLayout(m_pickerRow);
 
@@ -123,7 +121,7 @@ void TimelineControlsView::buildAdaptive()
 QSize TimelineControlsView::wideRowSize() const
 {
     const QWidget* items[] = {m_start, m_end, m_duration, m_presets, m_divider, m_picker, m_badge};
-    int width = wideSpacing * (static_cast<int>(std::size(items)) - 1);
+    int width = metrics::wideGap * (static_cast<int>(std::size(items)) - 1);
     int height = 0;
     for (const QWidget* item : items) {
         const QSize hint = item->sizeHint();

@@ -5,6 +5,7 @@
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/DetachedOperation.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ProminentButton.h"
 #include "BelvaneApp/presentation/StyledLabel.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
@@ -25,8 +26,6 @@ namespace belvane {
 
 namespace {
 
-constexpr int faceSpacing = 12;
-
 QFont monospacedBody()
 {
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -39,7 +38,7 @@ QHBoxLayout* faceRow(QWidget* face)
 {
     auto* row = new QHBoxLayout(face);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(faceSpacing);
+    row->setSpacing(metrics::groupGap);
     return row;
 }
 
@@ -66,7 +65,7 @@ TransportView::TransportView(EditorViewModel* model, AccessibilitySettings setti
     outer->addStretch(1);
 
     m_faces = new QStackedLayout(m_surface);
-    m_surface->setContentsMargins(14, 9, 14, 9);
+    m_surface->setContentsMargins(metrics::transportInsetX, metrics::transportInsetY, metrics::transportInsetX, metrics::transportInsetY);
     m_faces->addWidget(makeRecordingFace());
     m_faces->addWidget(makePreparingFace());
     m_faces->addWidget(makePlaybackFace());
@@ -89,7 +88,7 @@ QWidget* TransportView::makeRecordingFace()
 {
     auto* face = new QWidget(m_surface);
     QHBoxLayout* row = faceRow(face);
-    row->addWidget(makeSymbol(QStringLiteral("circle.fill"), fixedColour(theme::recordRed()), 9, face));
+    row->addWidget(makeSymbol(QStringLiteral("circle.fill"), fixedColour(theme::recordRed()), metrics::recordDotSymbol, face));
     m_elapsed = new QLabel(face);
     m_elapsed->setFont(monospacedBody());
     m_elapsed->setTextFormat(Qt::PlainText);
@@ -111,7 +110,7 @@ QWidget* TransportView::makePreparingFace()
 {
     auto* face = new QWidget(m_surface);
     QHBoxLayout* row = faceRow(face);
-    auto* spinner = new ActivityIndicator(16, face);
+    auto* spinner = new ActivityIndicator(metrics::regularSymbol, face);
     spinner->setAccessibleName(QStringLiteral("Audioquelle wird vorbereitet"));
     row->addWidget(spinner);
     auto* note = new QLabel(QStringLiteral("Audioquelle wird vorbereitet …"), face);
@@ -152,7 +151,7 @@ QWidget* TransportView::makePlaybackFace()
     m_readout->setFont(monospacedBody());
     m_readout->setTextFormat(Qt::PlainText);
     m_readout->setAlignment(Qt::AlignCenter);
-    m_readout->setMinimumWidth(std::max(76, m_readout->fontMetrics().horizontalAdvance(QStringLiteral("000:00.00"))));
+    m_readout->setMinimumWidth(std::max(metrics::readoutMinimumWidth, m_readout->fontMetrics().horizontalAdvance(QStringLiteral("000:00.00"))));
     setForeground(m_readout, theme::secondary(palette()));
     row->addWidget(m_readout);
 

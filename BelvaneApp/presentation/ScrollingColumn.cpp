@@ -1,4 +1,5 @@
 #include "BelvaneApp/presentation/ScrollingColumn.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,8 +18,6 @@ void makeScrollingColumn(QScrollArea* area)
 }
 
 namespace {
-
-constexpr int margin = 12;
 
 QScrollArea* enclosingScrollArea(QWidget* widget)
 {
@@ -43,10 +42,10 @@ void scrollIntoView(QWidget* widget)
         const int viewportHeight = area->viewport()->height();
         const int top = area->verticalScrollBar()->value();
         int target = top;
-        if (placed.bottom() + margin > top + viewportHeight)
-            target = placed.bottom() + margin - viewportHeight;
-        if (placed.top() - margin < target)
-            target = placed.top() - margin;
+        if (placed.bottom() + metrics::scrollMargin > top + viewportHeight)
+            target = placed.bottom() + metrics::scrollMargin - viewportHeight;
+        if (placed.top() - metrics::scrollMargin < target)
+            target = placed.top() - metrics::scrollMargin;
         area->verticalScrollBar()->setValue(target);
     });
 }

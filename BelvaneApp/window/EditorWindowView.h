@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BelvaneApp/dialogs/PendingRecordingAuthorization.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -58,9 +59,9 @@ public:
     std::optional<PendingRecordingAuthorization> pendingRecordingAuthorization() const;
     RecordingAuthorizationFlow* authorizationFlow() const { return m_authorization; }
 
-    static constexpr QSize defaultSize{1080, 720};
-    static constexpr int regularWidthThreshold = 1000;
-    static constexpr int compactHeightThreshold = 620;
+    static constexpr QSize defaultSize = metrics::defaultWindowSize;
+    static constexpr int regularWidthThreshold = metrics::regularWidthThreshold;
+    static constexpr int compactHeightThreshold = metrics::compactHeightThreshold;
 
 signals:
     void layoutChanged(bool regular, bool compactHeight);
