@@ -34,7 +34,8 @@ QCoro::Task<std::optional<QUrl>> chooseDestination(ExportFileType fileType, QStr
                                                    QString directory = {},
                                                    std::function<void(QFileDialog*)> opened = {});
 
-// The view model's save dialog: the dialog above on the active window.
+// Asks where an export goes by showing the export destination dialog above
+// on the active window; the view model knows it as its destination chooser.
 class DialogDestinationChooser final : public ExportDestinationChooser {
 public:
     // `window` gives the window the dialog belongs to (the active window when

@@ -4,8 +4,8 @@
 
 namespace belvane {
 
-// Qt's own save dialog with a message line, which insists on one extension:
-// a name typed with another one (or none) gets it appended before the dialog
+// Asks for the export's file: Qt's own save dialog with a message line,
+// which insists on one extension: a name typed with another one (or none) gets it appended before the dialog
 // accepts, so the overwrite question is asked for the name really written.
 // "X.M4R" is kept; "Song.mp3" becomes "Song.mp3.m4r". The name of an existing
 // folder opens that folder instead.

@@ -20,47 +20,47 @@ namespace belvane {
 
 namespace {
 
-QHBoxLayout* header(IPhoneHandoffDialog* sheet, const QUrl& url)
+QHBoxLayout* header(IPhoneHandoffDialog* dialog, const QUrl& url)
 {
-    const QPalette& colours = sheet->palette();
+    const QPalette& colours = dialog->palette();
     auto* row = new QHBoxLayout;
     row->setSpacing(metrics::sectionGap);
-    DecorativeSymbol* icon = makeSymbol(QStringLiteral("iphone"), theme::accent, metrics::largeSymbol, sheet);
+    DecorativeSymbol* icon = makeSymbol(QStringLiteral("iphone"), theme::accent, metrics::largeSymbol, dialog);
     icon->setBackdrop([](const QPalette& palette) { return theme::withOpacity(theme::accent(palette), 0.12); }, 48);
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(metrics::dialogTitleGap);
-    titles->addWidget(styledLabel(QStringLiteral("Fast fertig – jetzt aufs iPhone"), TextStyle::title, theme::primary(colours), sheet));
-    auto* name = new ElidingLabel(sheet);
+    titles->addWidget(styledLabel(QStringLiteral("Fast fertig – jetzt aufs iPhone"), TextStyle::title, theme::primary(colours), dialog));
+    auto* name = new ElidingLabel(dialog);
     name->setObjectName(QStringLiteral("export.iphone-sheet.file"));
     name->setFullText(url.fileName());
-    name->setFont(textStyleFont(TextStyle::caption, sheet->font()));
+    name->setFont(textStyleFont(TextStyle::caption, dialog->font()));
     setForeground(name, theme::secondary(colours));
     titles->addWidget(name);
     titles->addStretch(1);
     row->addLayout(titles, 1);
 
-    auto* close = new QToolButton(sheet);
+    auto* close = new QToolButton(dialog);
     close->setObjectName(QStringLiteral("export.iphone-sheet.close"));
     close->setIcon(symbolIcon(QStringLiteral("window-close"), theme::secondary(colours)));
     close->setAccessibleName(QStringLiteral("Schließen"));
     close->setToolTip(QStringLiteral("Anleitung schließen"));
     close->setAutoRaise(true);
-    QObject::connect(close, &QToolButton::clicked, sheet, &QDialog::reject);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     row->addWidget(close, 0, Qt::AlignTop);
     return row;
 }
 
-QHBoxLayout* infoLine(IPhoneHandoffDialog* sheet)
+QHBoxLayout* infoLine(IPhoneHandoffDialog* dialog)
 {
-    const QColor secondary = theme::secondary(sheet->palette());
+    const QColor secondary = theme::secondary(dialog->palette());
     auto* row = new QHBoxLayout;
     row->setSpacing(metrics::symbolGap);
-    row->addWidget(makeSymbol(QStringLiteral("dialog-information"), theme::secondary, metrics::smallSymbol, sheet), 0, Qt::AlignTop);
+    row->addWidget(makeSymbol(QStringLiteral("dialog-information"), theme::secondary, metrics::smallSymbol, dialog), 0, Qt::AlignTop);
     QLabel* text = styledLabel(QStringLiteral("Kabel, Cloud-Speicher oder eine Nachricht übertragen den fertigen Ton. "
                                               "Als Klingelton installiert wird er erst in GarageBand."),
-                               TextStyle::note, secondary, sheet);
+                               TextStyle::note, secondary, dialog);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     return row;

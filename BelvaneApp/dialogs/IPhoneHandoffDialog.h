@@ -7,10 +7,10 @@
 
 namespace belvane {
 
-// The window-modal sheet after an .m4a export: the file, the three steps to a
+// The window-modal dialog after an .m4a export: the file, the three steps to a
 // ringtone on the iPhone, and the way to the file. Linux has no AirDrop, so
 // the primary action shows the file in the file manager, from where it goes
-// to the phone; the sheet stays open meanwhile. Escape, the close button and
+// to the phone; the dialog stays open meanwhile. Escape, the close button and
 // "Später" reject it.
 class IPhoneHandoffDialog : public QDialog {
     Q_OBJECT

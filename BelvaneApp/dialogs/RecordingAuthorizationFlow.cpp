@@ -30,21 +30,21 @@ void RecordingAuthorizationFlow::request(PendingRecordingAuthorization kind)
         startRequest(kind);
         return;
     }
-    // The window is blocked while the sheet shows; a request that still arrives waits for nothing.
+    // The window is blocked while the dialog shows; a request that still arrives waits for nothing.
     if (m_pending)
         return;
-    auto* sheet = new RecordingConsentDialog(kind, m_window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_dialog = sheet;
-    connect(sheet, &QDialog::accepted, this, [this, kind] {
+    auto* dialog = new RecordingConsentDialog(kind, m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = dialog;
+    connect(dialog, &QDialog::accepted, this, [this, kind] {
         // After the close has been handed to the toolkit, on a later turn.
         QTimer::singleShot(0, this, [this, kind] { confirm(kind); });
     });
-    connect(sheet, &QDialog::finished, this, [this] { setPending(std::nullopt); });
-    // A sheet torn down with its window never finishes.
-    connect(sheet, &QObject::destroyed, this, [this] { setPending(std::nullopt); });
+    connect(dialog, &QDialog::finished, this, [this] { setPending(std::nullopt); });
+    // A dialog torn down with its window never finishes.
+    connect(dialog, &QObject::destroyed, this, [this] { setPending(std::nullopt); });
     setPending(kind);
-    showModal(sheet);
+    showModal(dialog);
 }
 
 void RecordingAuthorizationFlow::setPending(std::optional<PendingRecordingAuthorization> pending)

@@ -18,10 +18,10 @@ class EditorViewModel;
 // the toolbar both call request(kind).
 //
 // - Nothing happens unless a recording may be requested (mayRequest).
-// - Without the consent of this run, the consent sheet opens on `window` and
-//   the kind waits in pending() while the sheet shows; a second request meanwhile
+// - Without the consent of this run, the consent dialog opens on `window` and
+//   the kind waits in pending() while the dialog shows; a second request meanwhile
 //   is ignored.
-// - Confirming closes the sheet first; on the next turn of the event loop the
+// - Confirming closes the dialog first; on the next turn of the event loop the
 //   consent is given and the recording is requested without testing again
 //   (the view model makes its own tests). Any other dismissal only closes it.
 // - With the consent, the recording is requested at once.
@@ -36,7 +36,7 @@ public:
 
     void request(PendingRecordingAuthorization kind);
     const std::optional<PendingRecordingAuthorization>& pending() const { return m_pending; }
-    // The sheet while it shows, else null.
+    // The dialog while it shows, else null.
     RecordingConsentDialog* dialog() const { return m_dialog; }
 
     // A recording may be requested when it is available or held back only by

@@ -303,11 +303,11 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
         if (model)
             model->revealLastExportInFileManager();
     }, this);
-    connect(m_dialog, &QDialog::finished, this, [this, sheet = m_dialog] {
-        if (sheet == m_dialog)
+    connect(m_dialog, &QDialog::finished, this, [this, dialog = m_dialog] {
+        if (dialog == m_dialog)
             m_showsIPhoneHandoff = false;
-        if (sheet)
-            sheet->deleteLater();
+        if (dialog)
+            dialog->deleteLater();
     });
     showModal(m_dialog);
 }

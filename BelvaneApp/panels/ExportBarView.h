@@ -30,7 +30,7 @@ enum class ExportBarLayout { adaptive, inspector };
 // (the GarageBand .m4a), the "Datei exportieren" menu with both file types,
 // the progress row while an export runs, and below them the result card of the
 // last export, the note that it is out of date, or the readiness note. After
-// an export to a new .m4a file it opens the iPhone hand-off sheet by itself.
+// an export to a new .m4a file it opens the iPhone hand-off dialog by itself.
 class ExportBarView : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     ExportBarLayout arrangement() const { return m_layout; }
     void setShowsIdleDetails(bool shows);
     bool showsIPhoneHandoff() const { return m_showsIPhoneHandoff; }
-    // The open hand-off sheet; null while none is shown.
+    // The open hand-off dialog; null while none is shown.
     IPhoneHandoffDialog* handoffDialog() const;
     // In the adaptive layout: whether everything stands on one row.
     bool showsOneRow() const;

@@ -18,7 +18,7 @@ class ElidingLabel;
 // The card of the last verified export: what was written (file name, format,
 // bit rate, duration) and what to do next. An .m4a (in any case) is the
 // GarageBand hand-off file and leads to the guide; any other file is handed
-// on through the file manager, as Linux has no share sheet. `compact` stacks
+// on through the file manager, as Linux has no share dialog. `compact` stacks
 // the card for the inspector and lets the detail take two lines.
 class ExportResultView : public QFrame {
     Q_OBJECT

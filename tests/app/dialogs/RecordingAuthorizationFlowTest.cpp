@@ -1,5 +1,5 @@
-// The recording consent: the sheet for either kind, asked once per run,
-// confirming on a later turn after the sheet has closed, and never shown while
+// The recording consent: the dialog for either kind, asked once per run,
+// confirming on a later turn after the dialog has closed, and never shown while
 // a recording may not start.
 #include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
 
@@ -22,16 +22,16 @@ protected:
         window.show();
     }
 
-    RecordingConsentDialog* requestAndGetSheet(PendingRecordingAuthorization kind)
+    RecordingConsentDialog* requestAndGetDialog(PendingRecordingAuthorization kind)
     {
         flow->request(kind);
         settle();
         return flow->dialog();
     }
-    static QStringList labelTexts(QWidget* sheet)
+    static QStringList labelTexts(QWidget* dialog)
     {
         QStringList texts;
-        for (QLabel* label : sheet->findChildren<QLabel*>())
+        for (QLabel* label : dialog->findChildren<QLabel*>())
             texts.append(label->text());
         return texts;
     }
@@ -57,29 +57,29 @@ TEST_F(RecordingAuthorizationFlowTest, TheSheetNamesWhatOpensAfterTheConsentForE
           SheetCase{PendingRecordingAuthorization::inputDevice,
                     "Danach wird der ausgewählte Mikrofoneingang geöffnet. Die Bestätigung gilt für diese App-Sitzung.",
                     "Bestätigen und Mikrofon starten"}}) {
-        RecordingConsentDialog* sheet = requestAndGetSheet(row.kind);
-        ASSERT_NE(sheet, nullptr) << toRaw(row.kind).toStdString();
+        RecordingConsentDialog* dialog = requestAndGetDialog(row.kind);
+        ASSERT_NE(dialog, nullptr) << toRaw(row.kind).toStdString();
         EXPECT_EQ(flow->pending(), row.kind);
-        EXPECT_TRUE(sheet->isVisible());
-        EXPECT_EQ(sheet->objectName(), QStringLiteral("recording.authorization-sheet"));
-        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(sheet->width(), 520);
-        EXPECT_EQ(labelTexts(sheet),
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("recording.authorization-sheet"));
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->width(), 520);
+        EXPECT_EQ(labelTexts(dialog),
                   (QStringList{QStringLiteral("Aufnahme freischalten"), QStringLiteral("Einmalige Bestätigung"),
                                QStringLiteral("Ich nehme nur Inhalte auf, die ich verwenden darf."), QString::fromUtf8(row.explanation)}));
-        EXPECT_EQ(sheet->cancelButton()->text(), QStringLiteral("Abbrechen"));
-        EXPECT_EQ(sheet->confirmButton()->text(), QString::fromUtf8(row.confirm));
-        EXPECT_TRUE(hiddenFromAccessibility(sheet->findChild<DecorativeSymbol*>()));
+        EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(dialog->confirmButton()->text(), QString::fromUtf8(row.confirm));
+        EXPECT_TRUE(hiddenFromAccessibility(dialog->findChild<DecorativeSymbol*>()));
         // Every line fits: the height follows the wrapped texts.
-        for (QLabel* label : sheet->findChildren<QLabel*>())
+        for (QLabel* label : dialog->findChildren<QLabel*>())
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
-        saveScreenshot(sheet, QStringLiteral("authorization-sheet-") + toRaw(row.kind));
+        saveScreenshot(dialog, QStringLiteral("authorization-sheet-") + toRaw(row.kind));
 
         flow->request(row.kind == PendingRecordingAuthorization::systemAudio ? PendingRecordingAuthorization::inputDevice
                                                                              : PendingRecordingAuthorization::systemAudio);
-        EXPECT_EQ(flow->dialog(), sheet) << "a second request while it shows is ignored";
+        EXPECT_EQ(flow->dialog(), dialog) << "a second request while it shows is ignored";
         EXPECT_EQ(flow->pending(), row.kind);
-        sheet->reject();
+        dialog->reject();
         settle();
         EXPECT_FALSE(flow->pending());
     }
@@ -96,20 +96,20 @@ TEST_F(RecordingAuthorizationFlowTest, OnlyTheConfirmButtonGivesTheConsent)
         bool closes;
     };
     const Dismissal dismissals[] = {
-        {"Abbrechen", [](RecordingConsentDialog* sheet) { QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton); }, true},
-        {"Escape", [](RecordingConsentDialog* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }, true},
-        {"Return", [](RecordingConsentDialog* sheet) { QTest::keyClick(sheet, Qt::Key_Return); }, false},
+        {"Abbrechen", [](RecordingConsentDialog* dialog) { QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton); }, true},
+        {"Escape", [](RecordingConsentDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, true},
+        {"Return", [](RecordingConsentDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Return); }, false},
         {"Enter on the confirm button",
-         [](RecordingConsentDialog* sheet) {
-             sheet->confirmButton()->setFocus();
-             QTest::keyClick(sheet->confirmButton(), Qt::Key_Return);
+         [](RecordingConsentDialog* dialog) {
+             dialog->confirmButton()->setFocus();
+             QTest::keyClick(dialog->confirmButton(), Qt::Key_Return);
          },
          false},
     };
     for (const Dismissal& dismissal : dismissals) {
-        RecordingConsentDialog* sheet = requestAndGetSheet(PendingRecordingAuthorization::systemAudio);
-        ASSERT_NE(sheet, nullptr) << dismissal.name;
-        dismissal.act(sheet);
+        RecordingConsentDialog* dialog = requestAndGetDialog(PendingRecordingAuthorization::systemAudio);
+        ASSERT_NE(dialog, nullptr) << dismissal.name;
+        dismissal.act(dialog);
         settle();
         EXPECT_EQ(flow->dialog() == nullptr, dismissal.closes) << dismissal.name;
         EXPECT_EQ(flow->pending().has_value(), !dismissal.closes) << dismissal.name;
@@ -123,9 +123,9 @@ TEST_F(RecordingAuthorizationFlowTest, OnlyTheConfirmButtonGivesTheConsent)
 
 TEST_F(RecordingAuthorizationFlowTest, ConfirmingClosesFirstThenConsentsAndRequestsOnTheNextTurn)
 {
-    RecordingConsentDialog* sheet = requestAndGetSheet(PendingRecordingAuthorization::inputDevice);
-    ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    RecordingConsentDialog* dialog = requestAndGetDialog(PendingRecordingAuthorization::inputDevice);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     EXPECT_FALSE(flow->pending()) << "closed at once";
     EXPECT_FALSE(vm().isContentAuthorized()) << "the consent follows on a later turn";
     EXPECT_FALSE(vm().alert());
@@ -146,9 +146,9 @@ TEST_F(RecordingAuthorizationFlowTest, ASystemAudioConsentWithUnexportedChangesE
 {
     seedProject(document(60.0), 30.0);
     markChanged();
-    RecordingConsentDialog* sheet = requestAndGetSheet(PendingRecordingAuthorization::systemAudio);
-    ASSERT_NE(sheet, nullptr) << "unexported changes do not hold the request back";
-    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    RecordingConsentDialog* dialog = requestAndGetDialog(PendingRecordingAuthorization::systemAudio);
+    ASSERT_NE(dialog, nullptr) << "unexported changes do not hold the request back";
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(vm().isContentAuthorized());
     EXPECT_TRUE(vm().showsPendingProjectDialog());

@@ -1,5 +1,5 @@
 // The export bar on the view model's test kit: the export through the save
-// panel's answer, the card and the hand-off sheet after .m4a and .m4r files,
+// panel's answer, the card and the hand-off dialog after .m4a and .m4r files,
 // cancelling, the fade switches with undo and ignored edits, the notes below
 // the controls, and the adaptive arrangement.
 #include "BelvaneApp/panels/ExportBarView.h"
@@ -80,9 +80,9 @@ TEST_F(ExportBarViewTest, AnM4aInAnyCaseShowsTheCardAndOpensTheSheet)
         EXPECT_EQ(cardTitle(), QStringLiteral("Für dein iPhone vorbereitet"));
         EXPECT_TRUE(control("export.iphone.show-guide")->isVisible());
         EXPECT_FALSE(control("export.result")->findChild<QWidget*>(QStringLiteral("export.share"))->isVisible());
-        auto* sheet = bar().findChild<QDialog*>(QStringLiteral("export.iphone-sheet"));
-        ASSERT_NE(sheet, nullptr);
-        EXPECT_TRUE(sheet->isVisible());
+        auto* dialog = bar().findChild<QDialog*>(QStringLiteral("export.iphone-sheet"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(bar().showsIPhoneHandoff());
         closeSheet();
     }
@@ -95,7 +95,7 @@ TEST_F(ExportBarViewTest, AnM4rAfterwardsClosesTheSheetAndNamesTheRingtone)
     ASSERT_TRUE(sheetShown());
 
     destinationChooser->answer = QUrl::fromLocalFile(QStringLiteral("/tmp/t/Song.m4r"));
-    // The sheet is window-modal; the menu is reached the way the window's menu command would.
+    // The dialog is window-modal; the menu is reached the way the window's menu command would.
     control<QPushButton>("export.save")->menu()->findChild<QAction*>(QStringLiteral("export.save.ringtone"))->trigger();
     settle();
     EXPECT_EQ(destinationChooser->requests.back().fileType, ExportFileType::ringtone);

@@ -1,5 +1,5 @@
-// The result card and the iPhone hand-off sheet: the detail line, the card's
-// buttons by file, the sheet's width, closing and staying open, and the
+// The result card and the iPhone hand-off dialog: the detail line, the card's
+// buttons by file, the dialog's width, closing and staying open, and the
 // steps as the screen reader reads them.
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
@@ -135,32 +135,32 @@ TEST_F(ExportResultViewTest, TheSheetIsSevenHundredWideClosesByEscapeOrLaterAndS
     int reveals = 0;
     for (const char* closer : {"escape", "later", "close"}) {
         SCOPED_TRACE(closer);
-        auto* sheet = new IPhoneHandoffDialog(url, [&reveals] { ++reveals; }, &window);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-        EXPECT_EQ(sheet->width(), 700);
-        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(sheet->findChild<ElidingLabel*>(QStringLiteral("export.iphone-sheet.file"))->fullText(), QStringLiteral("Klingelton.m4a"));
-        auto* share = sheet->findChild<QPushButton*>(QStringLiteral("export.share"));
+        auto* dialog = new IPhoneHandoffDialog(url, [&reveals] { ++reveals; }, &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        EXPECT_EQ(dialog->width(), 700);
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->findChild<ElidingLabel*>(QStringLiteral("export.iphone-sheet.file"))->fullText(), QStringLiteral("Klingelton.m4a"));
+        auto* share = dialog->findChild<QPushButton*>(QStringLiteral("export.share"));
         EXPECT_EQ(share->text(), QStringLiteral("Im Dateimanager zeigen"));
         QTest::mouseClick(share, Qt::LeftButton);
-        EXPECT_TRUE(sheet->isVisible()) << "showing the file leaves the guide open";
-        auto* close = sheet->findChild<QToolButton*>(QStringLiteral("export.iphone-sheet.close"));
+        EXPECT_TRUE(dialog->isVisible()) << "showing the file leaves the guide open";
+        auto* close = dialog->findChild<QToolButton*>(QStringLiteral("export.iphone-sheet.close"));
         EXPECT_EQ(close->accessibleName(), QStringLiteral("Schließen"));
         EXPECT_EQ(close->toolTip(), QStringLiteral("Anleitung schließen"));
         if (std::string(closer) == "escape")
-            QTest::keyClick(sheet, Qt::Key_Escape);
+            QTest::keyClick(dialog, Qt::Key_Escape);
         else if (std::string(closer) == "later")
-            QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("export.iphone-sheet.later")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("export.iphone-sheet.later")), Qt::LeftButton);
         else
             QTest::mouseClick(close, Qt::LeftButton);
-        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_FALSE(dialog->isVisible());
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(reveals, 3);
 }
 
-// The 700-pixel sheet wraps the step titles; the cards and the guide take the
+// The 700-pixel dialog wraps the step titles; the cards and the guide take the
 // wrapped height from the first frame on, at the default and a large font.
 TEST_F(ExportResultViewTest, TheSheetShowsEveryStepCardWhole)
 {
@@ -172,23 +172,23 @@ TEST_F(ExportResultViewTest, TheSheetShowsEveryStepCardWhole)
         QFont font = QApplication::font();
         font.setPointSize(points);
         QApplication::setFont(font);
-        auto* sheet = new IPhoneHandoffDialog(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), [] {}, &window);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        auto* dialog = new IPhoneHandoffDialog(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), [] {}, &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         QCoreApplication::processEvents();
-        const auto* guide = sheet->findChild<IPhoneHandoffGuide*>();
+        const auto* guide = dialog->findChild<IPhoneHandoffGuide*>();
         ASSERT_NE(guide, nullptr);
-        EXPECT_TRUE(sheet->rect().contains(QRect(guide->mapTo(sheet, QPoint()), guide->size())));
-        const QList<IPhoneHandoffStep*> steps = sheet->findChildren<IPhoneHandoffStep*>();
+        EXPECT_TRUE(dialog->rect().contains(QRect(guide->mapTo(dialog, QPoint()), guide->size())));
+        const QList<IPhoneHandoffStep*> steps = dialog->findChildren<IPhoneHandoffStep*>();
         ASSERT_EQ(steps.size(), 3);
         for (const IPhoneHandoffStep* step : steps) {
             EXPECT_GE(step->height(), step->heightForWidth(step->width())) << step->title().toStdString();
             EXPECT_TRUE(guide->rect().contains(QRect(step->mapTo(guide, QPoint()), step->size())))
                 << step->title().toStdString();
         }
-        saveScreenshot(sheet, QStringLiteral("iphone-sheet-%1pt").arg(points));
-        sheet->reject();
+        saveScreenshot(dialog, QStringLiteral("iphone-sheet-%1pt").arg(points));
+        dialog->reject();
         QCoreApplication::processEvents();
     }
     useFixedViewLook();
@@ -229,11 +229,11 @@ TEST_F(ExportResultViewTest, ScreenshotOfTheSheet)
     QWidget window;
     window.resize(1000, 700);
     window.show();
-    IPhoneHandoffDialog sheet(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), {}, &window);
-    sheet.open();
-    sheet.adjustSize();
-    saveScreenshot(&sheet, QStringLiteral("export-iphone-sheet"));
-    EXPECT_EQ(sheet.width(), 700);
+    IPhoneHandoffDialog dialog(QUrl::fromLocalFile(QStringLiteral("/t/Klingelton.m4a")), {}, &window);
+    dialog.open();
+    dialog.adjustSize();
+    saveScreenshot(&dialog, QStringLiteral("export-iphone-sheet"));
+    EXPECT_EQ(dialog.width(), 700);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The panels together as the window arranges them: the compact layout at the
 // window's smallest size (760 × 540) and the regular layout with its
-// 320-point inspector. Everything must fit without overlapping; the
+// 320-pixel inspector. Everything must fit without overlapping; the
 // screenshots are for a person to look at.
 #include "BelvaneApp/panels/ExportBarView.h"
 #include "BelvaneApp/panels/TimelineControlsView.h"

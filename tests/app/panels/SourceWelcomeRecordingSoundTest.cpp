@@ -1,5 +1,5 @@
 // A system-audio recording from the welcome screen on the real services of the
-// composition root: the consent sheet, then the output chooser with the
+// composition root: the consent dialog, then the output chooser with the
 // default output preselected, then the recording of a tone played into that
 // output, which becomes the document with its analysis.
 #include "BelvaneApp/shell/AppContainer.h"
@@ -92,16 +92,16 @@ TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsent
     test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
 
     QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("source.system-audio")), Qt::LeftButton);
-    RecordingConsentDialog* sheet = flow->dialog();
-    ASSERT_NE(sheet, nullptr);
+    RecordingConsentDialog* dialog = flow->dialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(vm.recordingState().is<RecordingState::Idle>()) << "nothing records before the consent";
-    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
 
     OutputChooserDialog* chooser = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (chooser = window.findChild<OutputChooserDialog*>()) != nullptr; }, 10s)) << alertText(vm);
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_TRUE(vm.isContentAuthorized());
-    EXPECT_FALSE(flow->dialog()) << "the sheet closed before the chooser opened";
+    EXPECT_FALSE(flow->dialog()) << "the dialog closed before the chooser opened";
     ASSERT_EQ(chooser->list()->count(), 2);
     EXPECT_EQ(chooser->list()->item(1)->text(), QStringLiteral("Zweitausgang"));
     ASSERT_EQ(chooser->list()->currentRow(), 0) << "the default output is preselected";

@@ -122,12 +122,12 @@ TEST_F(EditorWindowFocusTest, AfterEachDialogTheWindowHasTheKeyboardAgain)
              vm().requestClearProject();
              clickButton(shownDialog(), QStringLiteral("Abbrechen"));
          }},
-        {"the consent sheet",
+        {"the consent dialog",
          [this] {
              window->requestRecording(PendingRecordingAuthorization::systemAudio);
-             auto* sheet = shownDialog<RecordingConsentDialog>();
-             ASSERT_NE(sheet, nullptr);
-             QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+             auto* dialog = shownDialog<RecordingConsentDialog>();
+             ASSERT_NE(dialog, nullptr);
+             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
          }},
         {"the output chooser",
          [this] {

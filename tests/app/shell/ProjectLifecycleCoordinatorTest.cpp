@@ -343,13 +343,13 @@ TEST_F(LifecycleQuestionTest, EscapeCancelsAndAGoneWindowEndsTheReview)
 TEST_F(LifecycleQuestionTest, WithAnotherDialogShowingTheQuestionBlocksTheWholeProgram)
 {
     seedChanged();
-    QDialog sheet(window.get());
-    sheet.open();
+    QDialog other(window.get());
+    other.open();
     settle();
     EXPECT_FALSE(asking.quitReply());
     QuestionDialog* dialog = question();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_NE(static_cast<QDialog*>(dialog), &sheet);
+    EXPECT_NE(static_cast<QDialog*>(dialog), &other);
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     answer(QStringLiteral("Abbrechen"));
     EXPECT_FALSE(asking.isReviewRunning());

@@ -105,10 +105,10 @@ TEST_F(DarkPaletteTest, ScreenshotsOfEveryScreen)
                                                    QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 640000, true));
     settle();
     QTest::qWait(100);
-    auto* sheet = window.findChild<IPhoneHandoffDialog*>();
-    ASSERT_NE(sheet, nullptr);
-    saveScreenshot(sheet, QStringLiteral("dark-handoff"));
-    sheet->reject();
+    auto* dialog = window.findChild<IPhoneHandoffDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    saveScreenshot(dialog, QStringLiteral("dark-handoff"));
+    dialog->reject();
     settle();
     saveScreenshot(&window, QStringLiteral("dark-exported"));
 

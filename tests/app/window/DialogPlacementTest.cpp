@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(OurDialogs, DialogCentringTest,
                                          DialogCase{"save", destinationChooser}, DialogCase{"outputs", outputChooser}),
                          caseName);
 
-// The hand-off sheet follows an export in the shown editor, never start-up.
+// The hand-off dialog follows an export in the shown editor, never start-up.
 INSTANTIATE_TEST_SUITE_P(OurDialogs, StartUpDialogCentringTest,
                          testing::Values(DialogCase{"alert", alert}, DialogCase{"recovery", recoveryPrompt},
                                          DialogCase{"consent", consentSheet}, DialogCase{"save", destinationChooser},
