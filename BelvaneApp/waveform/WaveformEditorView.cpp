@@ -4,6 +4,7 @@
 #include "BelvaneApp/waveform/WaveformContentView.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/waveform/WaveformFocusBorder.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QEasingCurve>
 #include <QPropertyAnimation>
@@ -42,7 +43,7 @@ WaveformEditorView::WaveformEditorView(EditorViewModel* model, QWidget* parent)
     , m_scrollAnimation(new QPropertyAnimation(m_detail->horizontalScrollBar(), "value", this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(10);
+    m_layout->setSpacing(metrics::controlGap);
     m_layout->addWidget(m_detail, 1);
     m_scrollAnimation->setDuration(kScrollDurationMs);
     m_scrollAnimation->setEasingCurve(easeOut());
