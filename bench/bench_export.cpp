@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTenMinutes = 600;
 constexpr int kThreeHours = 10800;
-constexpr double kLength = 30;
+constexpr double kLength = TimeSelection::maximumDuration;
 
 std::map<std::string, double> g_seconds;
 

@@ -92,4 +92,15 @@ void FirstFitContainer::placeActive()
     (m_showsWide ? m_wide : m_narrow)->setGeometry(contentsRect());
 }
 
+ArrangementWidget::ArrangementWidget(std::function<QSize()> preferredSize, QWidget* parent)
+    : QWidget(parent)
+    , m_preferredSize(std::move(preferredSize))
+{
+}
+
+QSize ArrangementWidget::sizeHint() const
+{
+    return m_preferredSize ? m_preferredSize() : QWidget::sizeHint();
+}
+
 } // namespace belvane

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace belvane {
 
 // Shows the wide arrangement when its preferred width fits, else the narrow
@@ -40,6 +42,20 @@ private:
     QWidget* m_narrow = nullptr;
     bool m_showsWide = true;
     bool m_switchQueued = false;
+};
+
+// One arrangement of a FirstFitContainer whose controls move between the
+// arrangements (one set of controls, so no identifier exists twice). While its
+// controls are elsewhere it still reports the size it would want with them.
+class ArrangementWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ArrangementWidget(std::function<QSize()> preferredSize = {}, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+private:
+    std::function<QSize()> m_preferredSize;
 };
 
 } // namespace belvane

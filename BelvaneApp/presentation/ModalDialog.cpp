@@ -1,4 +1,5 @@
 #include "BelvaneApp/presentation/ModalDialog.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -44,7 +45,6 @@ struct OutcomeAwaiter {
     DialogOutcome await_resume() const { return pending->outcome; }
 };
 
-constexpr int windowMargin = 24;
 
 QString centringName()
 {
@@ -109,7 +109,7 @@ private:
     {
         if (m_dialog->minimumSize() == m_dialog->maximumSize())
             return;
-        const QSize room = m_window->size() - QSize(2 * windowMargin, 2 * windowMargin);
+        const QSize room = m_window->size() - QSize(2 * metrics::windowMargin, 2 * metrics::windowMargin);
         const QSize fitted = m_dialog->size().boundedTo(room).expandedTo(m_dialog->minimumSizeHint());
         if (fitted != m_dialog->size())
             m_dialog->resize(fitted);

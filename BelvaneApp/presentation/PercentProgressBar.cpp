@@ -1,8 +1,9 @@
 #include "BelvaneApp/presentation/PercentProgressBar.h"
-#include "BelvaneApp/presentation/ProgressValue.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/TimeText.h"
+
+#include <QProgressBar>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,16 @@ void PercentProgressBar::setFraction(double fraction)
 QString PercentProgressBar::accessibleValue() const
 {
     return QString::number(wholePercent(m_fraction)) + QStringLiteral(" Prozent");
+}
+
+void setProgressValueDeferred(QProgressBar* bar, int value)
+{
+    const bool deferPaint = bar->updatesEnabled();
+    if (deferPaint)
+        bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    if (deferPaint)
+        bar->setUpdatesEnabled(true);
 }
 
 } // namespace belvane

@@ -20,4 +20,9 @@ private:
     double m_fraction = 0.0;
 };
 
+// QProgressBar::setValue repaints at once, and with it every dirty part of the
+// window, in the middle of the caller's change; this sets the value so the bar
+// is painted with the next update instead.
+void setProgressValueDeferred(QProgressBar* bar, int value);
+
 } // namespace belvane

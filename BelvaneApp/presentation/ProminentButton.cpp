@@ -1,6 +1,7 @@
 #include "BelvaneApp/presentation/ProminentButton.h"
 
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char faceProperty[] = "belvane.prominentFace";
 constexpr char ringProperty[] = "belvane.prominentFocusRing";
-constexpr double kCornerRadius = 5;
 constexpr double kOuterWidth = 2;
 constexpr double kInnerWidth = 1;
 
@@ -65,12 +65,12 @@ private:
         const QRectF bounds = QRectF(button->rect());
         const double outerInset = kOuterWidth / 2;
         painter.setPen(QPen(outer, kOuterWidth));
-        painter.drawRoundedRect(bounds.adjusted(outerInset, outerInset, -outerInset, -outerInset), kCornerRadius,
-                                kCornerRadius);
+        painter.drawRoundedRect(bounds.adjusted(outerInset, outerInset, -outerInset, -outerInset), metrics::buttonRadius,
+                                metrics::buttonRadius);
         const double innerInset = kOuterWidth + kInnerWidth / 2;
         painter.setPen(QPen(inner, kInnerWidth));
         painter.drawRoundedRect(bounds.adjusted(innerInset, innerInset, -innerInset, -innerInset),
-                                kCornerRadius - kOuterWidth, kCornerRadius - kOuterWidth);
+                                metrics::buttonRadius - kOuterWidth, metrics::buttonRadius - kOuterWidth);
     }
 };
 

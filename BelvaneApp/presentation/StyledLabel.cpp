@@ -1,6 +1,9 @@
 #include "BelvaneApp/presentation/StyledLabel.h"
 
+#include "BelvaneApp/presentation/ThemeColors.h"
+
 #include <QLabel>
+#include <QWidget>
 
 namespace belvane {
 
@@ -31,6 +34,11 @@ DecorativeSymbol* makeSymbol(const QString& name, DecorativeSymbol::Colour colou
 DecorativeSymbol::Colour fixedColour(const QColor& colour)
 {
     return [colour](const QPalette&) { return colour; };
+}
+
+void useSecondaryColour(QWidget* widget)
+{
+    setForeground(widget, theme::secondary(widget->palette()));
 }
 
 } // namespace belvane

@@ -20,4 +20,7 @@ DecorativeSymbol* makeSymbol(const QString& name, DecorativeSymbol::Colour colou
 // The same colour whatever the palette.
 DecorativeSymbol::Colour fixedColour(const QColor& colour);
 
+// Draws the widget's text in the secondary colour of its palette.
+void useSecondaryColour(QWidget* widget);
+
 } // namespace belvane

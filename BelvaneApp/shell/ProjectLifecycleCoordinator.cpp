@@ -2,8 +2,8 @@
 
 #include "BelvaneApp/presentation/ModalDialog.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
-#include "BelvaneApp/window/EditorQuestions.h"
-#include "BelvaneApp/window/QuestionDialog.h"
+#include "BelvaneApp/dialogs/EditorQuestions.h"
+#include "BelvaneApp/dialogs/QuestionDialog.h"
 #include "BelvaneCore/concurrency/Spawn.h"
 
 #include <QApplication>

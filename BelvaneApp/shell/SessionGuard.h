@@ -16,9 +16,9 @@ namespace belvane {
 class EditorViewModel;
 class SpawnedTask;
 
-// The program's own life: every quit request goes through one route that the
-// lifecycle review answers, and the system's sleep or the end of the session
-// stops a running recording and keeps it. Sleep comes from logind's
+// Guards quitting and the session's end: every quit request goes through one
+// route that the lifecycle review answers, and the system's sleep or the end
+// of the session stops a running recording and keeps it. Sleep comes from logind's
 // PrepareForSleep on the system bus (only from the bus name
 // org.freedesktop.login1, so no other peer can stop a recording); while a
 // recording runs the program holds a logind delay lock so the stop and the

@@ -1,5 +1,6 @@
 #include "BelvaneApp/shell/StartupFailureView.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/Metrics.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"
@@ -18,13 +19,13 @@ StartupFailureView::StartupFailureView(const QString& message, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("startup.failure"));
-    setMinimumSize(620, 420);
+    setMinimumSize(metrics::startupFailureMinimumSize);
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(10);
+    column->setSpacing(metrics::controlGap);
     column->addStretch();
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning"), theme::secondary(palette())).pixmap(48, 48));
+    symbol->setPixmap(symbolIcon(QStringLiteral("dialog-warning"), theme::secondary(palette())).pixmap(metrics::failureSymbol, metrics::failureSymbol));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
 

@@ -3,13 +3,13 @@
 #include "BelvaneApp/shell/SessionGuard.h"
 #include "BelvaneApp/shell/BelvaneCommands.h"
 #include "BelvaneApp/shell/ProjectLifecycleCoordinator.h"
-#include "BelvaneApp/shell/DialogDestinationChooser.h"
+#include "BelvaneApp/dialogs/DialogDestinationChooser.h"
 #include "BelvaneApp/shell/StartupFailureView.h"
 #include "BelvaneApp/shell/UITestEnvironmentBridge.h"
 #include "BelvaneApp/shell/WindowDirtyStateBridge.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/shell/OutputChooserDialog.h"
+#include "BelvaneApp/dialogs/OutputChooserDialog.h"
 #include "BelvaneAudio/media/MediaLog.h"
 
 #include <QApplication>

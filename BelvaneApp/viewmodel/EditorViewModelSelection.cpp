@@ -71,15 +71,9 @@ void EditorViewModel::setSelectionDuration(double duration)
     const std::optional<TimeSelection>& chosen = m_project->selection();
     if (!chosen || !std::isfinite(duration))
         return;
-    const double length = duration <= TimeSelection::minimumDuration
-        ? TimeSelection::minimumDuration
-        : std::min(duration, TimeSelection::maximumDuration);
-    const double sourceDuration = chosen->sourceDuration();
-    double start = chosen->start();
-    const double end = std::min(sourceDuration, start + length);
-    if (end - start < TimeSelection::minimumDuration)
-        start = std::max(0.0, end - TimeSelection::minimumDuration);
-    editSelection(TimeSelection::unchecked(start, end, sourceDuration), selectionDurationActionName(), true);
+    TimeSelection resized = *chosen;
+    resized.setDuration(duration);
+    editSelection(resized, selectionDurationActionName(), true);
 }
 
 void EditorViewModel::nudgeSelection(int count, KeyboardStep step)

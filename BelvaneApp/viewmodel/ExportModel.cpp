@@ -17,9 +17,6 @@ namespace belvane {
 
 namespace {
 
-// A written file may run a little over the 30 s the selection allows.
-constexpr double longestExportedDuration = 30.12;
-
 EditorAlert staleExportAlert()
 {
     return EditorAlert::make(QStringLiteral("Export nicht mehr aktuell"),
@@ -101,7 +98,7 @@ QCoro::Task<> ExportModel::runExport(QPointer<ExportModel> self, AudioDocument d
             = exporter->exportAudio(document.url(), std::move(destination), std::move(selection), configuration, stop);
         verification = co_await std::move(exporting);
         throwIfCancelled(stop);
-        if (verification->duration > longestExportedDuration)
+        if (verification->duration > ExportVerification::longestDuration)
             throw ExportError(ExportError::Kind::selectionTooLong);
     } catch (...) {
         failure = std::current_exception();

@@ -19,9 +19,10 @@ namespace belvane {
 
 namespace {
 
-constexpr double maximumRecordingDuration = 900.0;
+constexpr double maximumRecordingDuration = RecordingSession::longestDuration;
 constexpr std::size_t liveSampleLimit = 24000;
-constexpr double stopThreshold = 899.99;
+// Just before the limit, so that the editor stops the recording itself.
+constexpr double stopThreshold = maximumRecordingDuration - 0.01;
 constexpr double permissionCheckSpacing = 2.0;
 
 // There is no privacy pane on a Linux desktop; what lets a program record is

@@ -1,5 +1,6 @@
 #include "BelvaneApp/waveform/LevelMeter.h"
-#include "BelvaneApp/presentation/ProgressValue.h"
+#include "BelvaneApp/presentation/Metrics.h"
+#include "BelvaneApp/presentation/PercentProgressBar.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"
@@ -17,8 +18,6 @@ namespace belvane {
 namespace {
 
 constexpr int barSteps = 1000;
-constexpr int barWidth = 150;
-constexpr int iconSize = 16;
 
 double heldLevel(float level)
 {
@@ -34,17 +33,17 @@ LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent), m_bar(new QProgressBa
     setAccessibleOverride(this, {QAccessible::ProgressBar, true});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(metrics::itemGap);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(symbolIcon(QStringLiteral("waveform"), palette().color(QPalette::WindowText))
-                        .pixmap(iconSize, iconSize, QIcon::Normal));
+                        .pixmap(metrics::regularSymbol, metrics::regularSymbol, QIcon::Normal));
     layout->addWidget(icon, 0, Qt::AlignVCenter);
 
     m_bar->setRange(0, barSteps);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
-    m_bar->setFixedWidth(barWidth);
+    m_bar->setFixedWidth(metrics::levelMeterWidth);
     layout->addWidget(m_bar, 0, Qt::AlignVCenter);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "BelvaneApp/waveform/OverviewWaveformView.h"
 
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
 #include <QMouseEvent>
@@ -13,11 +14,9 @@ namespace belvane {
 
 namespace {
 
-constexpr double cornerRadius = 7;
 constexpr double bandMinimumWidth = 2;
 constexpr double viewportMinimumWidth = 12;
 constexpr double viewportInset = 2;
-constexpr double viewportRadius = 4;
 constexpr double peakHeightShare = 0.78;
 constexpr double durationFloor = 0.001;
 
@@ -144,7 +143,7 @@ void OverviewWaveformView::paintEvent(QPaintEvent*)
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(theme::separator(palette()), 1));
     painter.setBrush(theme::controlBackground(palette()));
-    painter.drawRoundedRect(outline, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(outline, metrics::overviewRadius, metrics::overviewRadius);
 
     painter.drawPixmap(0, 0, canvas());
 
@@ -158,7 +157,7 @@ void OverviewWaveformView::paintEvent(QPaintEvent*)
     const QColor primary = theme::primary(palette());
     painter.setPen(QPen(theme::withOpacity(primary, 0.75), 1.5));
     painter.setBrush(theme::withOpacity(primary, 0.05));
-    painter.drawRoundedRect(viewportRect(), viewportRadius, viewportRadius);
+    painter.drawRoundedRect(viewportRect(), metrics::overviewViewportRadius, metrics::overviewViewportRadius);
 }
 
 void OverviewWaveformView::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/Metrics.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/AccessibleOverride.h"
 #include "BelvaneApp/presentation/Icons.h"
@@ -26,14 +27,6 @@ namespace belvane {
 
 namespace {
 
-constexpr int overviewHeight = 42;
-constexpr int overviewMinimumWidth = 220;
-constexpr int wideSpacing = 12;
-constexpr int narrowSpacing = 8;
-constexpr int controlSpacing = 7;
-constexpr int sliderWidth = 112;
-constexpr int dividerHeight = 24;
-constexpr int smallIconSize = 14;
 constexpr double sliderScale = 1000;
 constexpr double zoomStep = 1.5;
 constexpr double zoomTolerance = 0.001;
@@ -44,7 +37,7 @@ QToolButton* makeButton(QWidget* parent, const QString& title, const QString& sy
     auto* button = new QToolButton(parent);
     button->setText(title);
     button->setIcon(symbolIcon(symbol));
-    button->setIconSize({smallIconSize, smallIconSize});
+    button->setIconSize({metrics::smallSymbol, metrics::smallSymbol});
     button->setToolButtonStyle(style);
     button->setToolTip(help);
     button->setFont(textStyleFont(TextStyle::note, button->font()));
@@ -103,13 +96,13 @@ QWidget* WaveformBottomRow::makeOverviewRow()
     auto* row = new QWidget(this);
     m_overviewLayout = new QBoxLayout(QBoxLayout::LeftToRight, row);
     m_overviewLayout->setContentsMargins(0, 0, 0, 0);
-    m_overviewLayout->setSpacing(wideSpacing);
+    m_overviewLayout->setSpacing(metrics::groupGap);
 
     m_overview = new OverviewWaveformView(row);
     m_overview->setObjectName(QStringLiteral("editor.overview"));
     m_overview->setAccessibleName(QStringLiteral("Übersicht der gesamten Audiodatei"));
     m_overview->setAccessibleDescription(QStringLiteral("Klicken oder ziehen, um den sichtbaren Bereich zu verschieben"));
-    m_overview->setFixedHeight(overviewHeight);
+    m_overview->setFixedHeight(metrics::overviewHeight);
     connect(m_overview, &OverviewWaveformView::navigateRequested, m_editor, &WaveformEditorView::navigateFromOverview);
     m_overviewLayout->addWidget(m_overview, 1, Qt::AlignVCenter);
 
@@ -123,7 +116,7 @@ QWidget* WaveformBottomRow::makeZoomControls()
     auto* controls = new QWidget(this);
     auto* layout = new QHBoxLayout(controls);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(controlSpacing);
+    layout->setSpacing(metrics::compactControlGap);
 
     m_zoomOut = makeButton(controls, QStringLiteral("Verkleinern"), QStringLiteral("zoom-out"),
                            QStringLiteral("Verkleinern"), Qt::ToolButtonIconOnly);
@@ -133,7 +126,7 @@ QWidget* WaveformBottomRow::makeZoomControls()
     m_zoomSlider = new QSlider(Qt::Horizontal, controls);
     setAccessibleOverride(m_zoomSlider, {QAccessible::Slider, false});
     m_zoomSlider->setObjectName(QStringLiteral("editor.zoom"));
-    m_zoomSlider->setFixedWidth(sliderWidth);
+    m_zoomSlider->setFixedWidth(metrics::zoomSliderWidth);
     m_zoomSlider->setSingleStep(100);
     m_zoomSlider->setPageStep(500);
     m_zoomSlider->setAccessibleName(QStringLiteral("Wellenform-Zoom"));
@@ -151,7 +144,7 @@ QWidget* WaveformBottomRow::makeZoomControls()
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
-    divider->setFixedHeight(dividerHeight);
+    divider->setFixedHeight(metrics::bottomRowDividerHeight);
     layout->addWidget(divider);
 
     auto* fit = makeButton(controls, QStringLiteral("Auswahl einpassen"), QStringLiteral("zoom-fit-best"),
@@ -215,12 +208,12 @@ void WaveformBottomRow::chooseArrangement(int width)
 {
     // The strip keeps no minimum of its own: the rule alone gives it at least
     // 220 px beside the controls, and the window may still shrink the row.
-    const bool wide = width >= overviewMinimumWidth + wideSpacing + m_zoomControls->sizeHint().width();
+    const bool wide = width >= metrics::overviewMinimumWidth + metrics::groupGap + m_zoomControls->sizeHint().width();
     if (wide == m_wide)
         return;
     m_wide = wide;
     m_overviewLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_overviewLayout->setSpacing(wide ? wideSpacing : narrowSpacing);
+    m_overviewLayout->setSpacing(wide ? metrics::groupGap : metrics::itemGap);
     m_overviewLayout->setAlignment(m_overview, wide ? Qt::AlignVCenter : Qt::Alignment());
     m_overviewLayout->setAlignment(m_zoomControls, wide ? Qt::AlignVCenter : Qt::AlignTrailing | Qt::AlignVCenter);
 }

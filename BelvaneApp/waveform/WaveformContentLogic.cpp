@@ -8,8 +8,8 @@ namespace belvane {
 namespace {
 
 constexpr double kDurationFloor = 0.001;
-constexpr double kMinimumSpan = 1.0;
-constexpr double kMaximumSpan = 30.0;
+constexpr double kMinimumSpan = TimeSelection::minimumDuration;
+constexpr double kMaximumSpan = TimeSelection::maximumDuration;
 
 void call(const std::function<void(double)>& callback, double value)
 {

@@ -1,5 +1,6 @@
 #include "BelvaneApp/waveform/WaveformContentView.h"
 
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/TextStyle.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 #include "BelvaneApp/waveform/WaveformAccessibility.h"
@@ -20,7 +21,6 @@ namespace belvane {
 
 namespace {
 
-constexpr double kCornerRadius = 10;
 constexpr double kDimming = 0.1;
 constexpr double kBodyTint = 0.15;
 constexpr double kLineWidth = 3;
@@ -244,7 +244,7 @@ void WaveformContentView::renderScene()
     QPainter painter(&m_scene);
     // Only the top corners are rounded: the scroll bar lies below.
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, width(), height() + kCornerRadius), kCornerRadius, kCornerRadius);
+    clip.addRoundedRect(QRectF(0, 0, width(), height() + metrics::waveformRadius), metrics::waveformRadius, metrics::waveformRadius);
     painter.setClipPath(clip);
     const auto flags = flagPlacement();
     if (!samples().empty())
@@ -338,7 +338,7 @@ void WaveformContentView::paintPlayhead(QPainter& painter)
     const double centre = m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2 - m_offset;
     // Beside a rounded top corner the line starts where the corner's arc does.
     const double fromEdge = std::min(centre, width() - centre);
-    const double r = kCornerRadius;
+    const double r = metrics::waveformRadius;
     const double top = fromEdge < r ? r - std::sqrt(std::max(0.0, r * r - (r - fromEdge) * (r - fromEdge))) : 0.0;
     // Opaque and unblended: a translucent fill would go row by row through Qt's thread pool.
     painter.fillRect(QRectF(centre - kPlayheadWidth / 2, std::ceil(top), kPlayheadWidth, height() - std::ceil(top)),

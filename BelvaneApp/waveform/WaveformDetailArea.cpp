@@ -3,6 +3,7 @@
 #include "BelvaneApp/waveform/WaveformContentView.h"
 #include "BelvaneApp/waveform/WaveformFocusBorder.h"
 #include "BelvaneApp/waveform/WaveformNavigation.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,12 +17,6 @@
 #include <cstdlib>
 
 namespace belvane {
-
-namespace {
-
-constexpr double kCornerRadius = 10;
-
-} // namespace
 
 WaveformDetailArea::WaveformDetailArea(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -119,12 +114,12 @@ void WaveformDetailArea::paintBackground(const QRegion& exposed)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    path.addRoundedRect(QRectF(rect()), metrics::waveformRadius, metrics::waveformRadius);
     const QColor base = palette().color(QPalette::Base);
     // Away from the rounded corners a plain rectangle: the playhead's strips
     // come through here with every frame, and an antialiased path's rows would
     // be filled through Qt's thread pool.
-    const int r = static_cast<int>(std::ceil(kCornerRadius));
+    const int r = static_cast<int>(std::ceil(metrics::waveformRadius));
     const QRect corners[] = {QRect(0, 0, r, r), QRect(width() - r, 0, r, r), QRect(0, height() - r, r, r),
                              QRect(width() - r, height() - r, r, r)};
     for (const QRect& part : exposed) {

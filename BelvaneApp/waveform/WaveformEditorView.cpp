@@ -4,6 +4,7 @@
 #include "BelvaneApp/waveform/WaveformContentView.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/waveform/WaveformFocusBorder.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QEasingCurve>
 #include <QPropertyAnimation>
@@ -22,6 +23,8 @@ namespace {
 constexpr int kScrollDurationMs = 160;
 constexpr double kWholeFileLimit = 90;
 constexpr double kZoomedIn = 1.001;
+constexpr double kShortest = TimeSelection::minimumDuration;
+constexpr double kLongest = TimeSelection::maximumDuration;
 
 QEasingCurve easeOut()
 {
@@ -40,7 +43,7 @@ WaveformEditorView::WaveformEditorView(EditorViewModel* model, QWidget* parent)
     , m_scrollAnimation(new QPropertyAnimation(m_detail->horizontalScrollBar(), "value", this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(10);
+    m_layout->setSpacing(metrics::controlGap);
     m_layout->addWidget(m_detail, 1);
     m_scrollAnimation->setDuration(kScrollDurationMs);
     m_scrollAnimation->setEasingCurve(easeOut());
@@ -435,8 +438,8 @@ void WaveformEditorView::moveSelectionStart(double time)
     const auto& current = m_model->project().selection();
     if (!current)
         return;
-    const double start = std::min(current->end() - 1, std::max(0.0, time));
-    const double end = current->end() - start > 30 ? start + 30 : current->end();
+    const double start = std::min(current->end() - kShortest, std::max(0.0, time));
+    const double end = current->end() - start > kLongest ? start + kLongest : current->end();
     m_model->applySelection(current->withUncheckedBounds(start, end), QStringLiteral("Auswahlbeginn ändern"), true);
 }
 
@@ -445,8 +448,8 @@ void WaveformEditorView::moveSelectionEnd(double time)
     const auto& current = m_model->project().selection();
     if (!current)
         return;
-    const double end = std::min(current->sourceDuration(), std::max(current->start() + 1, time));
-    const double start = end - current->start() > 30 ? end - 30 : current->start();
+    const double end = std::min(current->sourceDuration(), std::max(current->start() + kShortest, time));
+    const double start = end - current->start() > kLongest ? end - kLongest : current->start();
     m_model->applySelection(current->withUncheckedBounds(start, end), QStringLiteral("Auswahlende ändern"), true);
 }
 

@@ -1,16 +1,11 @@
 #include "BelvaneApp/waveform/WaveformFocusBorder.h"
 
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/ThemeColors.h"
 
 #include <QPainter>
 
 namespace belvane {
-
-namespace {
-
-constexpr double kCornerRadius = 10;
-
-} // namespace
 
 WaveformFocusBorder::WaveformFocusBorder(QWidget* parent)
     : QWidget(parent)
@@ -50,7 +45,7 @@ void WaveformFocusBorder::paintEvent(QPaintEvent*)
     painter.setPen(QPen(colour, lineWidth));
     painter.setBrush(Qt::NoBrush);
     const double inset = lineWidth / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kCornerRadius, kCornerRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), metrics::waveformRadius, metrics::waveformRadius);
 }
 
 } // namespace belvane

@@ -1,5 +1,6 @@
 #include "BelvaneApp/waveform/WaveformPlaceholder.h"
-#include "BelvaneApp/presentation/SecondaryColour.h"
+#include "BelvaneApp/presentation/Metrics.h"
+#include "BelvaneApp/presentation/StyledLabel.h"
 
 #include "BelvaneApp/presentation/Icons.h"
 #include "BelvaneApp/presentation/PlainText.h"
@@ -18,8 +19,8 @@ WaveformPlaceholder::WaveformPlaceholder(QWidget* parent)
     , m_button(new QPushButton(this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(10);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(metrics::controlGap);
+    layout->setContentsMargins(metrics::placeholderInset, metrics::placeholderInset, metrics::placeholderInset, metrics::placeholderInset);
     layout->addStretch();
     makePlainTextLabel(m_label);
     m_label->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "BelvaneApp/presentation/DetachedOperation.h"
 #include "BelvaneApp/presentation/Icons.h"
+#include "BelvaneApp/presentation/Metrics.h"
 #include "BelvaneApp/presentation/PlainText.h"
 #include "BelvaneApp/presentation/ScrollingColumn.h"
 #include "BelvaneApp/presentation/ShrinkableColumn.h"
@@ -12,12 +13,12 @@
 #include "BelvaneApp/waveform/WaveformBottomRow.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/waveform/WaveformEditorView.h"
-#include "BelvaneApp/window/DocumentHeaderView.h"
-#include "BelvaneApp/window/ExportBarView.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/window/SourceWelcomeView.h"
-#include "BelvaneApp/window/TimelineControlsView.h"
-#include "BelvaneApp/window/TransportView.h"
+#include "BelvaneApp/panels/DocumentHeaderView.h"
+#include "BelvaneApp/panels/ExportBarView.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/panels/SourceWelcomeView.h"
+#include "BelvaneApp/panels/TimelineControlsView.h"
+#include "BelvaneApp/panels/TransportView.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -146,7 +147,7 @@ void EditorWindowView::buildToolbar()
 void EditorWindowView::buildPages()
 {
     auto* central = new QWidget(this);
-    central->setMinimumSize(760, 540);
+    central->setMinimumSize(metrics::minimumWindowContent);
     auto* centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(central);
@@ -200,20 +201,20 @@ void EditorWindowView::buildRegularBody()
     auto* inspector = new QScrollArea(m_regularBody);
     inspector->setObjectName(QStringLiteral("editor.inspector"));
     inspector->setAccessibleName(QStringLiteral("Klingelton-Inspektor"));
-    inspector->setFixedWidth(320);
+    inspector->setFixedWidth(metrics::inspectorWidth);
     makeScrollingColumn(inspector);
     inspector->setBackgroundRole(QPalette::Window);
     auto* content = new QWidget(inspector);
     auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(16, 16, 16, 16);
-    contentLayout->setSpacing(14);
+    contentLayout->setContentsMargins(metrics::inspectorInset, metrics::inspectorInset, metrics::inspectorInset, metrics::inspectorInset);
+    contentLayout->setSpacing(metrics::sectionGap);
 
     auto* heading = new QWidget(content);
     auto* headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(0, 0, 0, 0);
-    headingRow->setSpacing(6);
+    headingRow->setSpacing(metrics::symbolGap);
     auto* headingSymbol = new QLabel(heading);
-    headingSymbol->setPixmap(symbolIcon(QStringLiteral("waveform.badge.plus"), theme::accent(palette())).pixmap(20, 20));
+    headingSymbol->setPixmap(symbolIcon(QStringLiteral("waveform.badge.plus"), theme::accent(palette())).pixmap(metrics::sectionSymbol, metrics::sectionSymbol));
     auto* headingText = new QLabel(QStringLiteral("Klingelton"), heading);
     applyTextStyle(headingText, TextStyle::sectionTitle);
     headingRow->addWidget(headingSymbol);
@@ -280,21 +281,26 @@ void EditorWindowView::placePanels()
     target.timeline->addWidget(m_timeline);
     target.transport->addWidget(m_transport);
     target.exportBar->addWidget(m_exportBar);
-    if (m_regular)
-        m_waveform->setDetailHeights(c ? 130 : 180, c ? 190 : 290);
-    else
-        m_waveform->setDetailHeights(c ? 118 : 180, c ? 145 : 290);
+    const metrics::DetailHeights heights = !c ? metrics::detailHeights
+                                           : m_regular ? metrics::compactDetailHeights
+                                                       : metrics::narrowCompactDetailHeights;
+    m_waveform->setDetailHeights(heights.least, heights.ideal);
     if (m_regular) {
-        target.waveform->setContentsMargins(20, c ? 10 : 16, 20, 0);
-        target.transport->setContentsMargins(20, c ? 8 : 12, 20, c ? 8 : 12);
+        const int top = c ? metrics::compactWaveformTopInset : metrics::waveformTopInset;
+        const int y = c ? metrics::compactPanelInsetY : metrics::panelInsetY;
+        target.waveform->setContentsMargins(metrics::panelInset, top, metrics::panelInset, 0);
+        target.transport->setContentsMargins(metrics::panelInset, y, metrics::panelInset, y);
         target.timeline->setContentsMargins(0, 0, 0, 0);
         target.exportBar->setContentsMargins(0, 0, 0, 0);
     } else {
-        const int side = c ? 14 : 20;
-        target.waveform->setContentsMargins(side, c ? 9 : 16, side, 0);
-        target.timeline->setContentsMargins(side, c ? 7 : 11, side, c ? 7 : 11);
-        target.transport->setContentsMargins(side, 0, side, c ? 8 : 12);
-        target.exportBar->setContentsMargins(side, c ? 8 : 11, side, c ? 8 : 11);
+        const int side = c ? metrics::compactPanelInset : metrics::panelInset;
+        const int top = c ? metrics::narrowCompactWaveformTopInset : metrics::waveformTopInset;
+        const int timelineY = c ? metrics::compactStackedPanelInsetY : metrics::stackedPanelInsetY;
+        const int exportY = c ? metrics::compactPanelInsetY : metrics::stackedPanelInsetY;
+        target.waveform->setContentsMargins(side, top, side, 0);
+        target.timeline->setContentsMargins(side, timelineY, side, timelineY);
+        target.transport->setContentsMargins(side, 0, side, c ? metrics::compactPanelInsetY : metrics::panelInsetY);
+        target.exportBar->setContentsMargins(side, exportY, side, exportY);
     }
     m_bodies->setCurrentWidget(m_regular ? m_regularBody : m_compactBody);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BelvaneApp/window/PendingRecordingAuthorization.h"
+#include "BelvaneApp/dialogs/PendingRecordingAuthorization.h"
+#include "BelvaneApp/presentation/Metrics.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,12 +26,12 @@ class WaveformEditorView;
 
 // The program's one window: the welcome screen while no document is open and
 // no recording runs, else the editor in its regular layout (editor column and
-// a 320-point inspector, from 1000 points of width) or its compact one (one
-// column), with the compact sizes below 620 points of height. One set of
+// a 320-pixel inspector, from 1000 pixels of width) or its compact one (one
+// column), with the compact sizes below 620 pixels of height. One set of
 // panels moves between the two layouts, so a panel keeps its state when the
 // window is resized across a threshold. The toolbar holds the open-file
 // button and the recording controls; a recording is asked for through the
-// one-time consent sheet. The window owns the undo stack it hands to the view
+// one-time consent dialog. The window owns the undo stack it hands to the view
 // model.
 class EditorWindowView : public QMainWindow {
     Q_OBJECT
@@ -57,13 +58,13 @@ public:
     // The toolbar's red button: stops a recording, cancels any other active state.
     void stopOrCancelRecording();
 
-    // The kind that waits for the consent sheet, while it shows.
+    // The kind that waits for the consent dialog, while it shows.
     std::optional<PendingRecordingAuthorization> pendingRecordingAuthorization() const;
     RecordingAuthorizationFlow* authorizationFlow() const { return m_authorization; }
 
-    static constexpr QSize defaultSize{1080, 720};
-    static constexpr int regularWidthThreshold = 1000;
-    static constexpr int compactHeightThreshold = 620;
+    static constexpr QSize defaultSize = metrics::defaultWindowSize;
+    static constexpr int regularWidthThreshold = metrics::regularWidthThreshold;
+    static constexpr int compactHeightThreshold = metrics::compactHeightThreshold;
 
 signals:
     void layoutChanged(bool regular, bool compactHeight);

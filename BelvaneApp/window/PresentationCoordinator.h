@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BelvaneApp/viewmodel/EditorAlert.h"
-#include "BelvaneApp/window/QuestionDialog.h"
+#include "BelvaneApp/dialogs/QuestionDialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -8,8 +8,9 @@
 
 namespace belvane {
 
-// The failures of recording. The sessions, the system-audio writer, the picker
-// and the session factory throw it; the editor shows only its description.
+// Why a recording from a sound-server input or output's monitor failed. The
+// sessions, the system-audio writer, the output picker and the session factory
+// throw it; the editor shows only its description.
 // Cancellation is not one of them (see Cancelled). There is no equality.
 class CaptureError : public BelvaneError {
 public:

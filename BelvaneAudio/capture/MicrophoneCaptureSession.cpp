@@ -7,6 +7,7 @@
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
 #include "BelvaneCore/domain/InterruptedRecording.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -25,13 +25,6 @@ namespace {
 using audio::MicrophoneRecording;
 using audio::recordingDisplayName;
 using ProgressStream = AsyncStream<CaptureProgress>;
-
-double limitedMaximum(double seconds)
-{
-    if (std::isnan(seconds))
-        return 900;
-    return std::min(900.0, std::max(1.0, seconds));
-}
 
 // Removes one of the session's own files; a failure is ignored.
 void removeRecording(const QString& path, const QString& recordings)
@@ -47,7 +40,7 @@ void removeRecording(const QString& path, const QString& recordings)
 
 struct MicrophoneCaptureSession::Impl {
     AudioInputDevice device;
-    double maximumDuration = 900;
+    double maximumDuration = RecordingSession::longestDuration;
     AppDirectories directories;
     std::string server;
     std::optional<ProgressStream> progress;
@@ -67,7 +60,7 @@ struct MicrophoneCaptureSession::Impl {
 
     Impl(AudioInputDevice device, double maximum, AppDirectories directories, std::string server)
         : device(std::move(device))
-        , maximumDuration(limitedMaximum(maximum))
+        , maximumDuration(RecordingSession::limitedDuration(maximum))
         , directories(std::move(directories))
         , server(std::move(server))
     {

@@ -26,7 +26,7 @@ namespace belvane {
 // Used from one thread with an event loop (the main thread).
 class MicrophoneCaptureSession : public AudioCaptureSession {
 public:
-    // maximumDuration in seconds, limited to 1...900 (NaN counts as 900).
+    // maximumDuration in seconds, limited by RecordingSession::limitedDuration().
     // server: the sound server's address, empty for the usual one.
     MicrophoneCaptureSession(AudioInputDevice device, double maximumDuration, AppDirectories directories,
                              std::string server = {});

@@ -7,6 +7,7 @@
 #include "BelvaneCore/concurrency/AsyncStream.h"
 #include "BelvaneCore/domain/AudioInputDevice.h"
 #include "BelvaneCore/domain/CaptureProgress.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ class MicrophoneRecording {
 public:
     struct Setup {
         AudioInputDevice device;
-        double maximumDuration = 900;
+        double maximumDuration = RecordingSession::longestDuration;
         QString path;
         std::string server;
         AsyncStream<CaptureProgress>::Continuation progress;

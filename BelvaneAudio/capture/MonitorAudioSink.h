@@ -25,12 +25,12 @@ struct MonitorAudioResult {
     bool operator==(const MonitorAudioResult&) const = default;
 };
 
-// Writes the sound of a sound-server output (its monitor stream; no screen is
-// involved) into the CAF file of a system-audio recording, unchanged (32-bit
-// float, the stream's rate and channels), reporting progress as it goes. All its state lives on a
-// thread of its own; the stream hands audio over through a preallocated queue
-// of 512 buffers of at most 1024 frames, so the sound server's thread never
-// allocates, blocks or touches the file. A full queue or a hole in the stream
+// Writes the sound of a sound-server output, as its monitor stream delivers
+// it, into the CAF file of a system-audio recording, unchanged (32-bit float,
+// the stream's rate and channels), reporting progress as it goes. All its
+// state lives on a thread of its own; the stream hands audio over through a
+// preallocated queue of 512 buffers of at most 1024 frames, so the sound
+// server's thread never allocates, blocks or touches the file. A full queue or a hole in the stream
 // is lost audio: nothing after the first loss is taken, what was queued before
 // it is written, and the sink stops taking audio and ends its progress stream.
 // The file then holds the recording up to the loss, gap-free, and finish()

@@ -14,10 +14,11 @@ namespace belvane {
 
 class CaptureError;
 
-// The choice of the output device whose sound a system-audio recording takes:
-// it lists the sound server's outputs and lets the application's own chooser
-// ask the user, since no desktop service offers system audio. A courtesy, not a security boundary: any program of
-// the same user can record a monitor without asking.
+// Asks which sound-server output a system-audio recording takes the sound of:
+// it lists the server's outputs (sinks) and lets the application's own
+// chooser ask the user, since no desktop service offers system audio. A
+// courtesy, not a security boundary: any program of the same user can record
+// a monitor without asking.
 //
 // The chooser is a callback, so the audio library stays free of widgets. It
 // runs on the main thread, gets the outputs with the default one first (to be

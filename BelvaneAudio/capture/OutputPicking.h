@@ -14,7 +14,7 @@ class OutputPicking {
 public:
     virtual ~OutputPicking() = default;
 
-    // Main thread. The output device the user chose (no display is involved).
+    // Main thread. The output device (a sound-server sink) the user chose.
     // Throws Cancelled when the user cancels or stop fires,
     // CaptureError::alreadyRunning while a choice is pending and
     // CaptureError::systemAudio when there is nothing to choose from.

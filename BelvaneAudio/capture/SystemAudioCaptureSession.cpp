@@ -12,6 +12,7 @@
 #include "BelvaneCore/concurrency/SerialExecutor.h"
 #include "BelvaneCore/concurrency/Spawn.h"
 #include "BelvaneCore/domain/InterruptedRecording.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 #include <QFile>
 #include <QUrl>
@@ -34,7 +35,6 @@ using audio::MonitorAudioSink;
 
 // How long the sound server may take to start or stop the stream.
 constexpr auto kStreamTimeout = 5s;
-constexpr double kLongestRecording = 900.0;
 
 struct PickerOutcome {
     std::optional<SystemAudioTarget> target;
@@ -51,7 +51,7 @@ struct StopOutcome {
 };
 
 struct SystemAudioCaptureSession::State {
-    double maximumDuration = kLongestRecording;
+    double maximumDuration = RecordingSession::longestDuration;
     QString outputURL;
     QString recordings;
     std::shared_ptr<OutputPicking> picker;
@@ -101,7 +101,7 @@ SystemAudioCaptureSession::SystemAudioCaptureSession(double maximumDuration, con
                                                      std::string server, std::function<void()> beforeEachWrite)
     : m_state(std::make_shared<State>())
 {
-    m_state->maximumDuration = limitedMaximum(maximumDuration);
+    m_state->maximumDuration = RecordingSession::limitedDuration(maximumDuration);
     m_state->recordings = directories.recordings();
     m_state->outputURL = directories.newRecordingURL(QStringLiteral("system"), QStringLiteral("caf"));
     SafePath::assertDescendant(m_state->outputURL, m_state->recordings);
@@ -113,14 +113,6 @@ SystemAudioCaptureSession::SystemAudioCaptureSession(double maximumDuration, con
 }
 
 SystemAudioCaptureSession::~SystemAudioCaptureSession() = default;
-
-double SystemAudioCaptureSession::limitedMaximum(double seconds)
-{
-    // A NaN would never end the recording; it counts as the longest one.
-    if (std::isnan(seconds))
-        return kLongestRecording;
-    return std::clamp(seconds, 1.0, kLongestRecording);
-}
 
 double SystemAudioCaptureSession::maximumDuration() const
 {

@@ -27,7 +27,7 @@ namespace belvane {
 // part recorded before the first loss.
 class SystemAudioCaptureSession final : public AudioCaptureSession {
 public:
-    // Limits the maximum to 1...900 s (a NaN becomes 900), fixes
+    // Limits the maximum by RecordingSession::limitedDuration(), fixes
     // recordings/system-<UUID>.caf and checks it with SafePath (its error is
     // thrown unchanged). Writes nothing. server: the sound server's address,
     // empty for the one PULSE_SERVER or the client configuration names.
@@ -39,8 +39,6 @@ public:
     ~SystemAudioCaptureSession() override;
     SystemAudioCaptureSession(const SystemAudioCaptureSession&) = delete;
     SystemAudioCaptureSession& operator=(const SystemAudioCaptureSession&) = delete;
-
-    static double limitedMaximum(double seconds);
 
     double maximumDuration() const;
     const QString& outputURL() const;

@@ -2,6 +2,7 @@
 
 #include "BelvaneAudio/storage/AtomicDestination.h"
 #include "BelvaneAudio/export/ExportVerifier.h"
+#include "BelvaneAudio/export/SelectionEncoder.h"
 #include "BelvaneAudio/media/FfmpegHandles.h"
 #include "BelvaneAudio/media/MediaProbe.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
@@ -43,12 +44,12 @@ QByteArray readWhole(const QString& path)
 
 void checkExportJob(const ExportJob& job)
 {
-    const double length = job.end - job.start;
-    if (!(length <= 30.000001))
+    const double length = job.selection.duration();
+    if (TimeSelection::isTooLong(length))
         throw ExportError(ExportError::Kind::selectionTooLong);
-    if (length + 0.000001 < 1)
+    if (TimeSelection::isTooShort(length))
         throw ExportError(ExportError::Kind::selectionInvalid);
-    if (QFileInfo(job.destinationPath).suffix().toLower() != job.requiredExtension)
+    if (QFileInfo(job.destinationPath).suffix().toLower() != toRaw(job.configuration.fileType))
         throw ExportError(ExportError::Kind::destinationExtensionMismatch);
     if (isSameFile(job.destinationPath, job.sourcePath))
         throw ExportError(ExportError::Kind::atomicMoveFailed);
@@ -61,9 +62,10 @@ ExportVerification runExportJob(const ExportJob& job, const QString& temporaryPa
     TemporaryFileGuard guard(temporaryPath);
     if (probeMedia(job.sourcePath, kSourceFormats, ProbeDepth::quick, stop).hasProtectedContent)
         throw ExportError(ExportError::Kind::protectedSource);
-    encodeSelection(job.sourcePath, temporaryPath, job.settings, job.start, job.end, stop);
-    ExportVerification verification = ExportVerifier::verify(temporaryPath, job.end - job.start,
-        job.expectedSampleRate, job.settings.bitRate, job.channelCount, stop);
+    const ExportConfiguration& configuration = job.configuration;
+    encodeSelection(job.sourcePath, temporaryPath, job.selection, configuration, stop);
+    ExportVerification verification = ExportVerifier::verify(temporaryPath, job.selection.duration(),
+        configuration.sampleRate, configuration.bitRate, configuration.channelCount, stop);
     throwIfCancelled(stop);
 
     const QByteArray bytes = readWhole(temporaryPath);

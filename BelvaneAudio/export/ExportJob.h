@@ -1,7 +1,8 @@
 #pragma once
 
-#include "BelvaneAudio/export/SelectionEncoder.h"
+#include "BelvaneCore/domain/ExportConfiguration.h"
 #include "BelvaneCore/domain/ExportVerification.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QString>
 
@@ -9,18 +10,15 @@
 
 namespace belvane::audio {
 
-// One export as the exporter runs it on its worker.
+// One export as the exporter runs it on its worker: the configuration is what
+// the encoder writes and what the verifier expects, and its file type names
+// the extension the destination must carry.
 struct ExportJob {
     QString sourcePath;
     QString destinationPath;
-    double start = 0;
-    double end = 0;
-    // "m4r" for a ringtone, "m4a" for GarageBand.
-    QString requiredExtension;
-    EncoderSettings settings;
-    // What the verifier compares against: the configuration's own values.
-    double expectedSampleRate = 44100;
-    std::int64_t channelCount = 2;
+    // Taken as it stands: checkExportJob() applies the length rule.
+    TimeSelection selection;
+    ExportConfiguration configuration;
 };
 
 // The checks made before any file is touched: the length (1 to 30 s), the

@@ -1,5 +1,6 @@
 #include "BelvaneAudio/export/ExportVerifierChecks.h"
 
+#include "BelvaneCore/domain/ExportVerification.h"
 #include "BelvaneCore/domain/NumberText.h"
 
 #include <cmath>
@@ -9,8 +10,7 @@ namespace belvane::audio {
 
 namespace {
 
-constexpr double lengthTolerance = 0.12;
-constexpr double longestExport = 30.12;
+constexpr double lengthTolerance = ExportVerification::lengthTolerance;
 
 } // namespace
 
@@ -18,7 +18,7 @@ std::optional<QString> durationFailure(bool isPlayable, double duration, int aud
                                        const ExportExpectation& expected)
 {
     const bool passes = isPlayable && std::isfinite(duration) && duration > 0
-                        && std::abs(duration - expected.length) <= lengthTolerance && duration <= longestExport
+                        && std::abs(duration - expected.length) <= lengthTolerance && duration <= ExportVerification::longestDuration
                         && audioTrackCount > 0;
     if (passes)
         return std::nullopt;

@@ -20,18 +20,8 @@ QCoro::Task<ExportVerification> PreciseAACExporter::exportAudio(QUrl sourceURL, 
                                                                 ExportConfiguration configuration, std::stop_token stop)
 {
     throwIfCancelled(stop);
-    audio::ExportJob job;
-    job.sourcePath = sourceURL.toLocalFile();
-    job.destinationPath = destinationURL.toLocalFile();
-    job.start = selection.start();
-    job.end = selection.end();
-    job.requiredExtension =
-        configuration.fileType == ExportFileType::ringtone ? QStringLiteral("m4r") : QStringLiteral("m4a");
-    job.settings = audio::EncoderSettings{static_cast<int>(configuration.sampleRate),
-                                          static_cast<int>(configuration.channelCount), configuration.bitRate,
-                                          configuration.fadeInDuration, configuration.fadeOutDuration};
-    job.expectedSampleRate = configuration.sampleRate;
-    job.channelCount = configuration.channelCount;
+    const audio::ExportJob job{sourceURL.toLocalFile(), destinationURL.toLocalFile(), std::move(selection),
+                               std::move(configuration)};
     audio::checkExportJob(job);
 
     const QString temporary = m_directories.newExportURL();

@@ -22,6 +22,7 @@ extern "C" {
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace belvane::audio {
@@ -31,6 +32,28 @@ namespace {
 [[noreturn]] void failEncoding(const char* detail)
 {
     throw ExportError::encodingFailed(QString::fromUtf8(detail));
+}
+
+// The configuration in the encoder's own units.
+struct EncoderSettings {
+    int sampleRate = 0;
+    int channelCount = 0;
+    std::int64_t bitRate = 0;
+    double fadeInDuration = 0;
+    double fadeOutDuration = 0;
+};
+
+// A rate or channel count the encoder cannot take is refused before it is
+// converted: a NaN or a huge rate has no int value.
+EncoderSettings encoderSettings(const ExportConfiguration& configuration)
+{
+    const double rate = configuration.sampleRate;
+    const std::int64_t channels = configuration.channelCount;
+    if (!(rate >= 1 && rate <= std::numeric_limits<int>::max()) || channels <= 0 || channels > 8
+        || configuration.bitRate <= 0)
+        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
+    return {static_cast<int>(rate), static_cast<int>(channels), configuration.bitRate, configuration.fadeInDuration,
+            configuration.fadeOutDuration};
 }
 
 // Our own file: created exclusively, never through a link, readable by us only.
@@ -179,14 +202,14 @@ void AacWriter::finish()
 
 } // namespace
 
-void encodeSelection(const QString& sourcePath, const QString& outputPath, const EncoderSettings& settings,
-                     double start, double end, std::stop_token stop)
+void encodeSelection(const QString& sourcePath, const QString& outputPath, const TimeSelection& selection,
+                     const ExportConfiguration& configuration, std::stop_token stop)
 {
     throwIfCancelled(stop);
-    if (settings.sampleRate <= 0 || settings.channelCount <= 0 || settings.channelCount > 8 || settings.bitRate <= 0)
-        failEncoding("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.");
-    SelectionReader reader(sourcePath, start, end, settings.sampleRate, settings.channelCount, stop);
-    const double length = end - start;
+    const EncoderSettings settings = encoderSettings(configuration);
+    SelectionReader reader(sourcePath, selection.start(), selection.end(), settings.sampleRate, settings.channelCount,
+                           stop);
+    const double length = selection.duration();
     const std::int64_t limit = std::llround(length * settings.sampleRate);
     AacWriter writer(outputPath, settings, limit);
     std::vector<std::vector<float>> planes;

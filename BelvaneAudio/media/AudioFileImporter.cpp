@@ -6,6 +6,7 @@
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/AudioDocumentError.h"
 #include "BelvaneCore/domain/SupportedAudioFormat.h"
+#include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -53,7 +54,7 @@ DecodedFormat readFormat(const QString& path, std::stop_token stop)
         const audio::AudioFileReader reader(path, nullptr, stop);
         DecodedFormat format {reader.sampleRate(), reader.channelCount(),
                               static_cast<double>(reader.length()) / reader.sampleRate()};
-        if (!std::isfinite(format.duration) || format.duration < 1.0)
+        if (!std::isfinite(format.duration) || format.duration < TimeSelection::minimumDuration)
             throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
         if (!(format.sampleRate > 0) || format.channelCount == 0)
             throw AudioDocumentError(AudioDocumentError::Kind::unreadable);

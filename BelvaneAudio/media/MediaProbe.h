@@ -9,7 +9,7 @@
 
 namespace belvane::audio {
 
-// One audio track as a media asset describes it.
+// One audio track as FFmpeg reads it from the file's container.
 struct MediaAudioTrack {
     // Four-character format code: "aac " for AAC, "lpcm" for PCM, ".mp3", "alac";
     // otherwise FFmpeg's codec name.
@@ -18,7 +18,7 @@ struct MediaAudioTrack {
     int profile = 0;
     double sampleRate = 0;
     std::int64_t channelCount = 0;
-    // The codec configuration ("magic cookie"): for AAC the bare AudioSpecificConfig.
+    // The codec configuration (the stream's extradata): for AAC the bare AudioSpecificConfig.
     QByteArray codecConfiguration;
     // Bits per second as the container declares it (for MPEG-4 the esds average); 0 when absent.
     std::int64_t declaredBitRate = 0;
@@ -27,7 +27,7 @@ struct MediaAudioTrack {
     double estimatedDataRate = 0;
 };
 
-// The answers of an AVURLAsset that the importer, exporter and verifier use.
+// What the importer, the exporter and the verifier need to know of a media file.
 struct MediaProbeResult {
     bool hasProtectedContent = false;
     // A decoder exists, opens, and the first packets decode into a frame.

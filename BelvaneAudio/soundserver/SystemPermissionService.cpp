@@ -136,7 +136,7 @@ QCoro::Task<PermissionState> SystemPermissionService::status(PermissionKind kind
 QCoro::Task<PermissionState> SystemPermissionService::request(PermissionKind kind)
 {
     if (kind == PermissionKind::systemAudio) {
-        m_impl->defaults->setValue(screenRequestKey(), true);
+        m_impl->defaults->setValue(systemAudioRequestKey(), true);
         m_impl->defaults->sync();
         co_return PermissionState::pickerMediated;
     }

@@ -32,7 +32,8 @@ public:
     QCoro::Task<PermissionState> request(PermissionKind kind) override;
     QCoro::Task<> openSystemSettings(PermissionKind kind) override;
 
-    static QString screenRequestKey() { return QStringLiteral("didRequestScreenCapturePermission"); }
+    // The settings key that remembers a system-audio request; its spelling is stored and stays.
+    static QString systemAudioRequestKey() { return QStringLiteral("didRequestScreenCapturePermission"); }
 
 private:
     QCoro::Task<PermissionState> checkMicrophone();

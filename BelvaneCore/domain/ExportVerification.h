@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BelvaneCore/domain/TimeSelection.h"
 #include "BelvaneCore/json/Json.h"
 
 #include <QString>
@@ -11,6 +12,11 @@ namespace belvane {
 
 // What the check of a written export found when it decoded the file again.
 struct ExportVerification {
+    // Seconds by which a written file's length may differ from the selection's.
+    static constexpr double lengthTolerance = 0.12;
+    // The longest file an export may leave, in seconds.
+    static constexpr double longestDuration = TimeSelection::maximumDuration + lengthTolerance;
+
     ExportVerification(QUrl url, double duration, QString formatDescription, double sampleRate, std::int64_t channelCount,
         std::int64_t bitRate, std::int64_t fileSize, bool isPlayable);
 

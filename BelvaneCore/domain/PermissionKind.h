@@ -11,8 +11,9 @@
 
 namespace belvane {
 
-// The two kinds of access a recording needs: the microphone, and the system's
-// audio output (on Linux a monitor source chosen in the application's picker).
+// The two kinds of access a recording needs: the microphone (a sound-server
+// input), and the system's audio output (the monitor of an output the user
+// picks in the application's own chooser).
 enum class PermissionKind {
     microphone,
     systemAudio,

@@ -2,6 +2,20 @@
 
 #include "BelvaneCore/json/JsonRecord.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace belvane {
+
+double RecordingSession::limitedDuration(double maximumDuration)
+{
+    if (std::isnan(maximumDuration))
+        return longestDuration;
+    return std::clamp(maximumDuration, shortestDuration, longestDuration);
+}
+
+} // namespace belvane
+
 namespace belvane::json {
 
 QJsonValue Codec<RecordingSession>::encode(const RecordingSession& value)

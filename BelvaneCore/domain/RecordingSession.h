@@ -10,6 +10,17 @@ namespace belvane {
 
 // One recording that has started.
 struct RecordingSession {
+    // The longest a recording may run, in seconds: 15 minutes. The editor asks
+    // every session for it.
+    static constexpr double longestDuration = 900.0;
+    // The shortest maximum a capture session accepts, in seconds.
+    static constexpr double shortestDuration = 1.0;
+
+    // A requested maximum as a capture session holds it: within
+    // shortestDuration...longestDuration; a NaN would never end the recording
+    // and counts as the longest.
+    static double limitedDuration(double maximumDuration);
+
     QUuid id;
     AudioSource source;
     QDateTime startedAt;

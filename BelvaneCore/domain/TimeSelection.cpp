@@ -97,9 +97,9 @@ void TimeSelection::set(double start, double end)
         throw TimeSelectionError(Kind::nonFinite);
     if (!(start >= 0 && end <= m_sourceDuration))
         throw TimeSelectionError(Kind::outOfBounds);
-    if ((end - start) + tolerance < minimumDuration)
+    if (isTooShort(end - start))
         throw TimeSelectionError(Kind::tooShort);
-    if ((end - start) - tolerance > maximumDuration)
+    if (isTooLong(end - start))
         throw TimeSelectionError(Kind::tooLong);
     m_start = start;
     m_end = end;

@@ -35,6 +35,10 @@ public:
     // Seconds by which a bound may pass a limit and still count as on it.
     static constexpr double tolerance = 0.000001;
 
+    // The length rule with its tolerance, for lengths in seconds; a NaN is too long.
+    static bool isTooShort(double length) { return length + tolerance < minimumDuration; }
+    static bool isTooLong(double length) { return !(length - tolerance <= maximumDuration); }
+
     // Throws TimeSelectionError.
     TimeSelection(double start, double end, double sourceDuration);
     // The first 30 seconds, or the whole source when it is shorter; throws TimeSelectionError.

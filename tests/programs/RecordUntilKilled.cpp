@@ -6,6 +6,7 @@
 #include "BelvaneAudio/soundserver/SoundServerDeviceProvider.h"
 #include "BelvaneAudio/storage/AppDirectories.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/RecordingSession.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +38,7 @@ QCoro::Task<> record(QString base, std::string server, int& status)
         if (mic == listed.end())
             throw std::runtime_error("no BelvaneTestMic");
         AudioCaptureSessionFactory factory(directories, std::make_shared<NoOutputPicker>(), server);
-        const std::shared_ptr<AudioCaptureSession> session = co_await factory.makeSession(AudioSource::inputDevice(*mic), 900.0);
+        const std::shared_ptr<AudioCaptureSession> session = co_await factory.makeSession(AudioSource::inputDevice(*mic), RecordingSession::longestDuration);
         AsyncStream<CaptureProgress> progress = session->progress();
         co_await session->start({});
         std::printf("file %s\n", session->recordingFileName().toUtf8().constData());

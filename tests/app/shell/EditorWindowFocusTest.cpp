@@ -2,13 +2,13 @@
 // (open, save, a question, the consent, the output chooser), the window is
 // active again with the focus on a visible control; after an open on the
 // waveform editor, also for a second file after the first.
-#include "BelvaneApp/shell/OutputChooserDialog.h"
-#include "BelvaneApp/shell/DialogDestinationChooser.h"
+#include "BelvaneApp/dialogs/OutputChooserDialog.h"
+#include "BelvaneApp/dialogs/DialogDestinationChooser.h"
 #include "BelvaneApp/waveform/WaveformDetailArea.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/QuestionDialog.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/window/RecordingAuthorizationSheet.h"
+#include "BelvaneApp/dialogs/QuestionDialog.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/RecordingChecks.h"
 #include "tests/app/support/ViewTestEnvironment.h"
@@ -122,12 +122,12 @@ TEST_F(EditorWindowFocusTest, AfterEachDialogTheWindowHasTheKeyboardAgain)
              vm().requestClearProject();
              clickButton(shownDialog(), QStringLiteral("Abbrechen"));
          }},
-        {"the consent sheet",
+        {"the consent dialog",
          [this] {
              window->requestRecording(PendingRecordingAuthorization::systemAudio);
-             auto* sheet = shownDialog<RecordingAuthorizationSheet>();
-             ASSERT_NE(sheet, nullptr);
-             QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+             auto* dialog = shownDialog<RecordingConsentDialog>();
+             ASSERT_NE(dialog, nullptr);
+             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
          }},
         {"the output chooser",
          [this] {

@@ -4,7 +4,7 @@
 #include "BelvaneApp/shell/ProjectLifecycleCoordinator.h"
 #include "BelvaneApp/shell/WindowDirtyStateBridge.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/QuestionDialog.h"
+#include "BelvaneApp/dialogs/QuestionDialog.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 
@@ -343,13 +343,13 @@ TEST_F(LifecycleQuestionTest, EscapeCancelsAndAGoneWindowEndsTheReview)
 TEST_F(LifecycleQuestionTest, WithAnotherDialogShowingTheQuestionBlocksTheWholeProgram)
 {
     seedChanged();
-    QDialog sheet(window.get());
-    sheet.open();
+    QDialog other(window.get());
+    other.open();
     settle();
     EXPECT_FALSE(asking.quitReply());
     QuestionDialog* dialog = question();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_NE(static_cast<QDialog*>(dialog), &sheet);
+    EXPECT_NE(static_cast<QDialog*>(dialog), &other);
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     answer(QStringLiteral("Abbrechen"));
     EXPECT_FALSE(asking.isReviewRunning());

@@ -7,7 +7,7 @@
 // test runs itself once more inside it.
 #include "BelvaneApp/viewmodel/FileRevealer.h"
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
-#include "BelvaneApp/window/ExportResultView.h"
+#include "BelvaneApp/panels/ExportResultView.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 #include "tests/support/ChildProcess.h"

@@ -99,7 +99,7 @@ TEST(OverviewWaveformView, drawsOnePeakLinePerPointOfTheCoveredWidth)
     strip.view.setWaveform(&samples3, 3, 100, 0);
     EXPECT_TRUE(strip.view.peakLineXs().empty());
 
-    // Fewer samples than points: one line per sample, spread over the covered width.
+    // Fewer samples than pixels: one line per sample, spread over the covered width.
     const auto samples4 = fullScale(5);
     strip.view.setWaveform(&samples4, 4, 100, 100);
     EXPECT_EQ(strip.view.peakLineXs(), (std::vector<double>{0, 100, 200, 300, 400}));

@@ -1,11 +1,11 @@
 // The window's screens with a dark palette set at start (the desktop's Breeze
 // Dark scheme): the choices a user makes stay visible, and the screenshots of
 // every screen are for a person to look at.
-#include "BelvaneApp/window/BoundaryPicker.h"
+#include "BelvaneApp/controls/BoundaryPicker.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/IPhoneHandoffSheet.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
+#include "tests/app/support/WindowViewFixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -81,9 +81,9 @@ TEST_F(DarkPaletteTest, ScreenshotsOfEveryScreen)
 
     window.requestRecording(PendingRecordingAuthorization::systemAudio);
     settle();
-    ASSERT_NE(window.authorizationFlow()->sheet(), nullptr);
-    saveScreenshot(window.authorizationFlow()->sheet(), QStringLiteral("dark-consent"));
-    window.authorizationFlow()->sheet()->reject();
+    ASSERT_NE(window.authorizationFlow()->dialog(), nullptr);
+    saveScreenshot(window.authorizationFlow()->dialog(), QStringLiteral("dark-consent"));
+    window.authorizationFlow()->dialog()->reject();
     settle();
 
     startAnalysis(187.3);
@@ -105,10 +105,10 @@ TEST_F(DarkPaletteTest, ScreenshotsOfEveryScreen)
                                                    QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 640000, true));
     settle();
     QTest::qWait(100);
-    auto* sheet = window.findChild<IPhoneHandoffSheet*>();
-    ASSERT_NE(sheet, nullptr);
-    saveScreenshot(sheet, QStringLiteral("dark-handoff"));
-    sheet->reject();
+    auto* dialog = window.findChild<IPhoneHandoffDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    saveScreenshot(dialog, QStringLiteral("dark-handoff"));
+    dialog->reject();
     settle();
     saveScreenshot(&window, QStringLiteral("dark-exported"));
 

@@ -1,14 +1,14 @@
 // Where our dialogs open: centred on the window and no larger than it, also
 // when a dialog is raised before the window is shown and the desktop places
 // the window only afterwards.
-#include "BelvaneApp/shell/OutputChooserDialog.h"
-#include "BelvaneApp/shell/DialogDestinationChooser.h"
+#include "BelvaneApp/dialogs/OutputChooserDialog.h"
+#include "BelvaneApp/dialogs/DialogDestinationChooser.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/ExportBarView.h"
-#include "BelvaneApp/window/IPhoneHandoffSheet.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
-#include "BelvaneApp/window/RecordingAuthorizationSheet.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "BelvaneApp/panels/ExportBarView.h"
+#include "BelvaneApp/dialogs/IPhoneHandoffDialog.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/dialogs/RecordingConsentDialog.h"
+#include "tests/app/support/WindowViewFixture.h"
 #include "tests/support/AudioFixtures.h"
 #include "tests/support/RunTask.h"
 
@@ -114,7 +114,7 @@ QWidget* consentSheet(DialogPlacementTest&, EditorWindowView& window)
 {
     window.requestRecording(PendingRecordingAuthorization::systemAudio);
     QCoreApplication::processEvents();
-    return window.authorizationFlow()->sheet();
+    return window.authorizationFlow()->dialog();
 }
 
 QWidget* handoffSheet(DialogPlacementTest&, EditorWindowView& window)
@@ -123,7 +123,7 @@ QWidget* handoffSheet(DialogPlacementTest&, EditorWindowView& window)
         *window.model(), ExportVerification(QUrl::fromLocalFile(QStringLiteral("/home/nutzer/Musik/Sommerlied.m4a")), 20.0,
                                             QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 640000, true));
     QCoreApplication::processEvents();
-    return window.findChild<IPhoneHandoffSheet*>();
+    return window.findChild<IPhoneHandoffDialog*>();
 }
 
 QWidget* destinationChooser(DialogPlacementTest& test, EditorWindowView& window)
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(OurDialogs, DialogCentringTest,
                                          DialogCase{"save", destinationChooser}, DialogCase{"outputs", outputChooser}),
                          caseName);
 
-// The hand-off sheet follows an export in the shown editor, never start-up.
+// The hand-off dialog follows an export in the shown editor, never start-up.
 INSTANTIATE_TEST_SUITE_P(OurDialogs, StartUpDialogCentringTest,
                          testing::Values(DialogCase{"alert", alert}, DialogCase{"recovery", recoveryPrompt},
                                          DialogCase{"consent", consentSheet}, DialogCase{"save", destinationChooser},

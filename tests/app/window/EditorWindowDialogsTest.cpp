@@ -1,10 +1,10 @@
 // The window's dialogs and file intake: drops, the open dialog, the view
 // model's alerts, the unsaved-changes question with its save dialog, and the
 // recovery prompt, one at a time.
-#include "BelvaneApp/window/EditorQuestions.h"
+#include "BelvaneApp/dialogs/EditorQuestions.h"
 #include "BelvaneApp/window/EditorWindowView.h"
 #include "BelvaneApp/window/PresentationCoordinator.h"
-#include "BelvaneApp/window/QuestionDialog.h"
+#include "BelvaneApp/dialogs/QuestionDialog.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ParkedAction.h"

@@ -4,9 +4,9 @@
 // header in each step land in the test home.
 #include "BelvaneApp/presentation/DecorativeSymbol.h"
 #include "BelvaneApp/presentation/ElidingLabel.h"
-#include "BelvaneApp/window/DocumentHeaderView.h"
+#include "BelvaneApp/panels/DocumentHeaderView.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "tests/app/support/WindowViewFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

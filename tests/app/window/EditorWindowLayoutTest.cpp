@@ -5,8 +5,8 @@
 
 #include "BelvaneApp/waveform/WaveformEditorView.h"
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/TimeValueField.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "BelvaneApp/controls/TimeValueField.h"
+#include "tests/app/support/WindowViewFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // nothing needs more room than the window has.
 
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "tests/app/support/WindowViewFixture.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // button works, and Tab never stops on a hidden control. Screenshots of the
 // toolbar in each state land in the test home.
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "tests/app/support/WindowViewFixture.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,7 +3,7 @@
 // for once, and the undo stack handed to the view model.
 
 #include "BelvaneApp/window/EditorWindowView.h"
-#include "BelvaneApp/window/RecordingAuthorizationFlow.h"
+#include "BelvaneApp/dialogs/RecordingAuthorizationFlow.h"
 #include "tests/app/support/EditorViewModelFixture.h"
 #include "tests/app/support/ViewTestEnvironment.h"
 
@@ -105,7 +105,7 @@ TEST_F(EditorWindowViewTest, ARecordingWithoutConsentWaitsForTheSheet)
     showAt(1080, 720);
     window->requestRecording(PendingRecordingAuthorization::systemAudio);
     EXPECT_EQ(window->pendingRecordingAuthorization(), PendingRecordingAuthorization::systemAudio);
-    EXPECT_NE(window->authorizationFlow()->sheet(), nullptr);
+    EXPECT_NE(window->authorizationFlow()->dialog(), nullptr);
     EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Idle>()) << "nothing starts before the consent";
 }
 

@@ -1,10 +1,10 @@
 // The welcome screen and the document header as the window shows them, at the
 // window's minimum size and at a large one, saved for a person to look at;
 // checked only for what must hold at every size.
-#include "BelvaneApp/window/DocumentHeaderView.h"
-#include "BelvaneApp/window/SourceCardsArea.h"
-#include "BelvaneApp/window/SourceWelcomeView.h"
-#include "tests/app/window/WindowViewFixture.h"
+#include "BelvaneApp/panels/DocumentHeaderView.h"
+#include "BelvaneApp/controls/SourceCardsArea.h"
+#include "BelvaneApp/panels/SourceWelcomeView.h"
+#include "tests/app/support/WindowViewFixture.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>

@@ -69,14 +69,9 @@ QString exportFrom(const QString& source, double length, double fade)
 {
     const QString folder = test::scratchDirectory(QStringLiteral("fidelity"));
     QDir().mkpath(folder + QStringLiteral("/Exports"));
-    ExportJob job;
-    job.sourcePath = source;
-    job.destinationPath = folder + QStringLiteral("/ton.m4r");
-    job.start = kStart;
-    job.end = kStart + length;
-    job.requiredExtension = QStringLiteral("m4r");
-    job.settings = EncoderSettings{kRate, 2, 256000, fade, fade};
-    job.expectedSampleRate = kRate;
+    const ExportJob job{source, folder + QStringLiteral("/ton.m4r"),
+                        TimeSelection::unchecked(kStart, kStart + length, kStart + length),
+                        ExportConfiguration(ExportFileType::ringtone, kRate, 2, 256000, fade, fade)};
     runExportJob(job, folder + QStringLiteral("/Exports/export-")
                           + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".m4a"), {});
     return job.destinationPath;

@@ -42,17 +42,14 @@ protected:
                + QStringLiteral(".m4a");
     }
 
+    // The standard configuration, of the file type the destination's name asks for.
     ExportJob job(const QString& source, const QString& destinationName, double start = 1.0, double end = 11.0) const
     {
-        ExportJob j;
-        j.sourcePath = source;
-        j.destinationPath = m_folder + QLatin1Char('/') + destinationName;
-        j.start = start;
-        j.end = end;
-        j.requiredExtension = destinationName.section(QLatin1Char('.'), -1).toLower();
-        j.settings = EncoderSettings{44100, 2, 256000, 0.02, 0.02};
-        j.expectedSampleRate = 44100;
-        return j;
+        ExportConfiguration configuration = ExportConfiguration::standard();
+        if (destinationName.section(QLatin1Char('.'), -1).toLower() == QStringLiteral("m4a"))
+            configuration.fileType = ExportFileType::garageBand;
+        return ExportJob{source, m_folder + QLatin1Char('/') + destinationName, TimeSelection::unchecked(start, end, end),
+                         configuration};
     }
 
     ExportVerification run(const ExportJob& j, std::stop_token stop = {}) const
@@ -155,7 +152,7 @@ TEST_F(ExportJobTest, SpreadsMonoToBothChannelsAtUnchangedLevelAndFadesInFromSil
     AudioFixtureSpec mono = spec(FixtureSignal::sine, FixtureContainer::wavFloat, 44100, 1);
     mono.amplitude = 0.25;
     ExportJob j = job(test::audioFixture(mono), QStringLiteral("mono.m4r"), 1.0, 4.0);
-    j.settings.fadeInDuration = 1.0;
+    j.configuration.fadeInDuration = 1.0;
     run(j);
     const QByteArray decoded = test::decodeWithFfmpeg(m_folder + QStringLiteral("/mono.m4r"));
     const auto* samples = reinterpret_cast<const float*>(decoded.constData());
@@ -199,8 +196,8 @@ TEST_P(ExportJobShapeTest, HoldsTheBitRateAtEveryPosition)
     for (double start = 0; start + row.length <= row.spec.seconds; start += (row.spec.seconds - row.length) / 10) {
         SCOPED_TRACE(start);
         ExportJob j = job(source, QStringLiteral("ton.m4r"), start, start + row.length);
-        j.settings.fadeInDuration = row.fadeIn;
-        j.settings.fadeOutDuration = row.fadeOut;
+        j.configuration.fadeInDuration = row.fadeIn;
+        j.configuration.fadeOutDuration = row.fadeOut;
         try {
             const ExportVerification verification = run(j);
             EXPECT_GE(verification.bitRate, 255900);
@@ -244,7 +241,7 @@ struct BadCase {
     double start;
     double end;
     QString destination;
-    QString required;
+    ExportFileType fileType;
     ExportError error;
 };
 
@@ -254,7 +251,7 @@ TEST_P(ExportJobRefusalTest, RefusesBeforeTouchingAnyFile)
 {
     const BadCase& c = GetParam();
     ExportJob j = job(test::audioFixture(spec(FixtureSignal::sine, FixtureContainer::wav)), c.destination, c.start, c.end);
-    j.requiredExtension = c.required;
+    j.configuration.fileType = c.fileType;
     try {
         run(j);
         FAIL() << "exported";
@@ -268,11 +265,11 @@ TEST_P(ExportJobRefusalTest, RefusesBeforeTouchingAnyFile)
 
 INSTANTIATE_TEST_SUITE_P(Requests, ExportJobRefusalTest,
     testing::Values(
-        BadCase{"ThirtyPointZeroZeroOneSeconds", 0, 30.00001, QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError(ExportError::Kind::selectionTooLong)},
-        BadCase{"NotANumber", 0, std::nan(""), QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError(ExportError::Kind::selectionTooLong)},
-        BadCase{"JustUnderASecond", 2, 2.999999, QStringLiteral("a.m4r"), QStringLiteral("m4r"), ExportError(ExportError::Kind::selectionInvalid)},
-        BadCase{"GarageBandNameForARingtone", 0, 5, QStringLiteral("a.m4a"), QStringLiteral("m4r"), ExportError(ExportError::Kind::destinationExtensionMismatch)},
-        BadCase{"NoExtension", 0, 5, QStringLiteral("a"), QStringLiteral("m4r"), ExportError(ExportError::Kind::destinationExtensionMismatch)}),
+        BadCase{"ThirtyPointZeroZeroOneSeconds", 0, 30.00001, QStringLiteral("a.m4r"), ExportFileType::ringtone, ExportError(ExportError::Kind::selectionTooLong)},
+        BadCase{"NotANumber", 0, std::nan(""), QStringLiteral("a.m4r"), ExportFileType::ringtone, ExportError(ExportError::Kind::selectionTooLong)},
+        BadCase{"JustUnderASecond", 2, 2.999999, QStringLiteral("a.m4r"), ExportFileType::ringtone, ExportError(ExportError::Kind::selectionInvalid)},
+        BadCase{"GarageBandNameForARingtone", 0, 5, QStringLiteral("a.m4a"), ExportFileType::ringtone, ExportError(ExportError::Kind::destinationExtensionMismatch)},
+        BadCase{"NoExtension", 0, 5, QStringLiteral("a"), ExportFileType::ringtone, ExportError(ExportError::Kind::destinationExtensionMismatch)}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 TEST_F(ExportJobTest, AcceptsTheLengthEdgesAndACapitalExtension)
@@ -280,7 +277,7 @@ TEST_F(ExportJobTest, AcceptsTheLengthEdgesAndACapitalExtension)
     const QString source = test::audioFixture(spec(FixtureSignal::sine, FixtureContainer::wav));
     EXPECT_NO_THROW(checkExportJob(job(source, QStringLiteral("a.m4r"), 0, 0.999999)));
     ExportJob capital = job(source, QStringLiteral("A.M4R"), 0, 5);
-    capital.requiredExtension = QStringLiteral("m4r");
+    capital.configuration.fileType = ExportFileType::ringtone;
     EXPECT_NO_THROW(checkExportJob(capital));
     EXPECT_NO_THROW(checkExportJob(job(source, QStringLiteral("a.m4r"), 0, 30.000001)));
 }
@@ -297,7 +294,7 @@ TEST_F(ExportJobTest, NeverOverwritesItsSourceWhateverTheName)
     for (const QString& name : {QStringLiteral("song.m4a"), QStringLiteral("./real/../song.m4a"),
                                 QStringLiteral("real/linked/song.m4a"), QStringLiteral("hard.m4a")}) {
         ExportJob j = job(source, name, 0, 5);
-        j.requiredExtension = QStringLiteral("m4a");
+        j.configuration.fileType = ExportFileType::garageBand;
         try {
             run(j);
             ADD_FAILURE() << "exported over " << name.toStdString();

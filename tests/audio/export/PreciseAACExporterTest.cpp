@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 namespace belvane {
 namespace {
 
@@ -76,6 +80,46 @@ TEST_F(PreciseAACExporterTest, RefusesTheWrongExtensionAndEndsWhenCancelled)
     EXPECT_FALSE(QFile::exists(m_base + QStringLiteral("/Ton.m4r")));
     EXPECT_TRUE(exportsEmpty());
 }
+
+// A configuration is outside input to the service: rates and channel counts
+// that have no value in the encoder's units are refused, not converted.
+struct UnusableConfiguration {
+    const char* name;
+    double sampleRate;
+    std::int64_t channelCount;
+    std::int64_t bitRate;
+};
+
+class PreciseAACExporterConfigurationTest : public PreciseAACExporterTest,
+                                            public testing::WithParamInterface<UnusableConfiguration> {};
+
+TEST_P(PreciseAACExporterConfigurationTest, RefusesWhatTheEncoderCannotTake)
+{
+    const UnusableConfiguration& row = GetParam();
+    const ExportConfiguration configuration(ExportFileType::ringtone, row.sampleRate, row.channelCount, row.bitRate,
+                                            0.02, 0.02);
+    try {
+        runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4r")), TimeSelection(1, 6, 8),
+                                       configuration, {}),
+                test::kLongTaskLimit);
+        FAIL() << "exported";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error, ExportError::encodingFailed(
+                             QStringLiteral("Der AAC-Encoder akzeptiert die Ausgabeeinstellungen nicht.")))
+            << error.description().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(m_base + QStringLiteral("/Ton.m4r")));
+    EXPECT_TRUE(exportsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, PreciseAACExporterConfigurationTest,
+    testing::Values(UnusableConfiguration{"RateNotANumber", std::numeric_limits<double>::quiet_NaN(), 2, 256000},
+                    UnusableConfiguration{"RateBeyondAnInt", 1e12, 2, 256000},
+                    UnusableConfiguration{"RateBelowOneHertz", 0.5, 2, 256000},
+                    UnusableConfiguration{"ChannelsBeyondAnInt", 44100, (std::int64_t{1} << 32) + 2, 256000},
+                    UnusableConfiguration{"NineChannels", 44100, 9, 256000},
+                    UnusableConfiguration{"NoBitRate", 44100, 2, 0}),
+    [](const testing::TestParamInfo<UnusableConfiguration>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace belvane

@@ -70,13 +70,9 @@ TEST_P(NonRegularSource, isRefusedWithoutWaiting)
 
 ExportJob exportFrom(const QString& source)
 {
-    ExportJob job;
-    job.sourcePath = source;
-    job.destinationPath = QFileInfo(source).absolutePath() + QStringLiteral("/ton.m4r");
-    job.start = 0;
-    job.end = 2;
-    job.requiredExtension = QStringLiteral("m4r");
-    return job;
+    return ExportJob{source, QFileInfo(source).absolutePath() + QStringLiteral("/ton.m4r"),
+                     TimeSelection::unchecked(0, 2, 2),
+                     ExportConfiguration(ExportFileType::ringtone, 44100, 2, 256000, 0, 0)};
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, NonRegularSource,

@@ -24,7 +24,7 @@ TEST_F(SystemPermissionServiceTest, SystemAudioIsAlwaysChosenInThePicker)
 {
     SystemPermissionService service(m_defaults);
     EXPECT_EQ(runTask(service.status(PermissionKind::systemAudio)), PermissionState::pickerMediated);
-    EXPECT_FALSE(m_defaults.contains(SystemPermissionService::screenRequestKey()));
+    EXPECT_FALSE(m_defaults.contains(SystemPermissionService::systemAudioRequestKey()));
     EXPECT_EQ(runTask(service.request(PermissionKind::systemAudio)), PermissionState::pickerMediated);
     EXPECT_EQ(runTask(service.status(PermissionKind::systemAudio)), PermissionState::pickerMediated);
     QSettings reread(m_folder.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);

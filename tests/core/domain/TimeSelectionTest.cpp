@@ -51,6 +51,31 @@ TEST(TimeSelection, ValidatingConstructorChecksInItsOrder)
     }
 }
 
+// The length rule alone, as the exporter asks it of a selection it did not
+// make: computed lengths a hair past a limit still count as on it.
+TEST(TimeSelection, LengthRuleAllowsItsToleranceAndRefusesNotANumber)
+{
+    const struct {
+        const char* name;
+        double start;
+        double end;
+        bool tooShort;
+        bool tooLong;
+    } rows[] = {
+        { "one second", 0, 1, false, false },
+        { "thirty seconds", 0, 30, false, false },
+        { "30.000001 s, on the tolerance", 0, 30.000001, false, false },
+        { "30.00001 s", 0, 30.00001, false, true },
+        { "0.999999 s, on the tolerance", 0, 0.999999, false, false },
+        { "2 to 2.999999, just below it", 2, 2.999999, true, false },
+        { "not a number", 0, notANumber, false, true },
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TimeSelection::isTooShort(row.end - row.start), row.tooShort) << row.name;
+        EXPECT_EQ(TimeSelection::isTooLong(row.end - row.start), row.tooLong) << row.name;
+    }
+}
+
 TEST(TimeSelection, RefusedSetLeavesTheBoundsAsTheyWere)
 {
     const std::pair<double, double> refused[] = { { notANumber, 5 }, { -1, 5 }, { 4, 4.5 }, { 0, 35 }, { 0, 45 } };
