@@ -14,8 +14,8 @@ namespace belvane {
 // What the view model takes at construction from its surroundings besides the
 // services: the clock and sleeps, the persistent file reference that the
 // recovery snapshot stores and the file manager. Empty members get the
-// production defaults. The save dialog, which the window makes
-// after the view model, comes in through setExportDestinationChooser().
+// production defaults. The save dialog, which the window makes after the view
+// model, comes in through ExportModel::setExportDestinationChooser().
 struct EditorEnvironment {
     std::shared_ptr<Scheduler> scheduler;
     // Makes the bookmark of a user-chosen file; throws a described error.
