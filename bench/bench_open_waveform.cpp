@@ -114,12 +114,12 @@ public:
     std::optional<Clock::time_point> painted;
 
     // The analysis is final: the current revision is the one to see painted.
-    void analysisFinished() { m_finalRevision = m_model.waveformRevision(); }
+    void analysisFinished() { m_finalRevision = m_model.project().waveformRevision(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_model.document() && !m_model.envelope().samples().empty()) {
-            const std::uint64_t revision = m_model.waveformRevision();
+        if (event->type() == QEvent::Paint && m_model.project().document() && !m_model.analysis().envelope().samples().empty()) {
+            const std::uint64_t revision = m_model.project().waveformRevision();
             QTimer::singleShot(0, this, [this, revision] {
                 if (painted || !m_finalRevision || revision < *m_finalRevision)
                     return;
@@ -154,13 +154,13 @@ bool measureOpen(Session& session, const QString& file, Phases& phases)
             at = Clock::now();
     };
     QObject context;
-    QObject::connect(model, &EditorViewModel::documentChanged, &context, [&] { stamp(imported); });
-    QObject::connect(model, &EditorViewModel::envelopeChanged, &context, [&](const belvane::WaveformEnvelope& envelope) {
+    QObject::connect(&model->project(), &belvane::ProjectModel::documentChanged, &context, [&] { stamp(imported); });
+    QObject::connect(&model->analysis(), &belvane::AnalysisModel::envelopeChanged, &context, [&](const belvane::WaveformEnvelope& envelope) {
         if (!envelope.samples().empty())
             stamp(firstEnvelope);
     });
-    QObject::connect(model, &EditorViewModel::isAnalyzingChanged, &context, [&](bool analyzing) {
-        if (analyzing || model->envelope().samples().empty())
+    QObject::connect(&model->analysis(), &belvane::AnalysisModel::isAnalyzingChanged, &context, [&](bool analyzing) {
+        if (analyzing || model->analysis().envelope().samples().empty())
             return;
         stamp(analysed);
         watch.analysisFinished();
@@ -168,7 +168,7 @@ bool measureOpen(Session& session, const QString& file, Phases& phases)
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     const auto start = Clock::now();
     // A chosen or dropped file; with nothing unsaved it opens at once.
-    model->requestReplacement(QUrl::fromLocalFile(file));
+    model->openFile(QUrl::fromLocalFile(file));
     loop.exec();
     viewport->removeEventFilter(&watch);
     if (!watch.painted || !imported || !analysed)

@@ -60,12 +60,12 @@ BoundaryPicker::BoundaryPicker(EditorViewModel* model, QWidget* parent)
 
     const auto choose = [this](SelectionBoundary boundary) {
         if (m_model)
-            m_model->setActiveBoundary(boundary);
+            m_model->project().setActiveBoundary(boundary);
         refresh();
     };
     connect(m_start, &QToolButton::clicked, this, [choose] { choose(SelectionBoundary::start); });
     connect(m_end, &QToolButton::clicked, this, [choose] { choose(SelectionBoundary::end); });
-    connect(model, &EditorViewModel::activeBoundaryChanged, this, &BoundaryPicker::refresh);
+    connect(&model->project(), &ProjectModel::activeBoundaryChanged, this, &BoundaryPicker::refresh);
     refresh();
 }
 
@@ -73,7 +73,7 @@ void BoundaryPicker::refresh()
 {
     if (!m_model)
         return;
-    const bool start = m_model->activeBoundary() == SelectionBoundary::start;
+    const bool start = m_model->project().activeBoundary() == SelectionBoundary::start;
     const QSignalBlocker blockStart(m_start);
     const QSignalBlocker blockEnd(m_end);
     m_start->setChecked(start);

@@ -30,14 +30,14 @@ FadeControls::FadeControls(EditorViewModel* model, QWidget* parent)
     row->addStretch(1);
     connect(m_fadeIn, &QCheckBox::toggled, this, [this](bool on) { toggle(true, on); });
     connect(m_fadeOut, &QCheckBox::toggled, this, [this](bool on) { toggle(false, on); });
-    connect(model, &EditorViewModel::exportConfigurationChanged, this, &FadeControls::refresh);
+    connect(&model->project(), &ProjectModel::exportConfigurationChanged, this, &FadeControls::refresh);
     refresh();
 }
 
 void FadeControls::toggle(bool fadeIn, bool on)
 {
     if (m_model) {
-        ExportConfiguration configuration = m_model->exportConfiguration();
+        ExportConfiguration configuration = m_model->project().exportConfiguration();
         const double duration = on ? standardFade : 0.0;
         if (fadeIn)
             configuration.fadeInDuration = duration;
@@ -54,7 +54,7 @@ void FadeControls::refresh()
 {
     if (!m_model)
         return;
-    const ExportConfiguration& configuration = m_model->exportConfiguration();
+    const ExportConfiguration& configuration = m_model->project().exportConfiguration();
     const QSignalBlocker blockIn(m_fadeIn);
     const QSignalBlocker blockOut(m_fadeOut);
     // A NaN compares false, so it reads as off.

@@ -32,9 +32,9 @@ QuestionDialog* makeRecoveryPrompt(QWidget* parent, const QString& title, const 
     dialog->setHeadline(title);
     dialog->setMessage(message);
     dialog->messageLabel()->setObjectName(QStringLiteral("recovery.message"));
-    dialog->addChoice(EditorViewModel::recoveryRestoreButtonText(), static_cast<int>(RecoveryChoice::restore),
+    dialog->addChoice(RecoveryModel::recoveryRestoreButtonText(), static_cast<int>(RecoveryChoice::restore),
                       QDialogButtonBox::AcceptRole, true);
-    dialog->addChoice(EditorViewModel::recoveryDiscardButtonText(), static_cast<int>(RecoveryChoice::discard),
+    dialog->addChoice(RecoveryModel::recoveryDiscardButtonText(), static_cast<int>(RecoveryChoice::discard),
                       QDialogButtonBox::DestructiveRole);
     dialog->setDismissible(false);
     return dialog;

@@ -26,7 +26,7 @@ void RecordingAuthorizationFlow::request(PendingRecordingAuthorization kind)
 {
     if (!m_model || !mayRequest(*m_model))
         return;
-    if (m_model->isContentAuthorized()) {
+    if (m_model->recording().isContentAuthorized()) {
         startRequest(kind);
         return;
     }
@@ -59,7 +59,7 @@ void RecordingAuthorizationFlow::confirm(PendingRecordingAuthorization kind)
 {
     if (!m_model)
         return;
-    m_model->setContentAuthorized(true);
+    m_model->recording().setContentAuthorized(true);
     startRequest(kind);
 }
 

@@ -48,10 +48,10 @@ QToolButton* iconOnlyButton(const QString& text, const QString& symbol, const QS
 
 QString selectedDeviceName(const EditorViewModel& model)
 {
-    const std::optional<std::uint32_t> id = model.selectedInputDeviceID();
+    const std::optional<std::uint32_t> id = model.devices().selectedInputDeviceID();
     if (!id)
         return {};
-    const InputDeviceList& devices = model.inputDevices();
+    const InputDeviceList& devices = model.devices().inputDevices();
     const auto device = std::find_if(devices.begin(), devices.end(), [&](const AudioInputDevice& d) { return d.id == *id; });
     return device == devices.end() ? QString() : device->name;
 }
@@ -110,22 +110,22 @@ DocumentHeaderView::DocumentHeaderView(EditorViewModel* model, QWidget* parent)
     row->addWidget(m_duration);
 
     connect(m_back, &QPushButton::clicked, model, &EditorViewModel::requestClearProject);
-    connect(m_cancelAnalysis, &QToolButton::clicked, model, &EditorViewModel::cancelAnalysis);
-    connect(m_retryAnalysis, &QToolButton::clicked, model, &EditorViewModel::retryAnalysis);
+    connect(m_cancelAnalysis, &QToolButton::clicked, &model->analysis(), &AnalysisModel::cancelAnalysis);
+    connect(m_retryAnalysis, &QToolButton::clicked, &model->analysis(), &AnalysisModel::retryAnalysis);
 
-    refreshOn(model, this, [this] { refresh(); }, &EditorViewModel::documentChanged, &EditorViewModel::recordingStateChanged,
-              &EditorViewModel::recordingElapsedChanged, &EditorViewModel::isAnalyzingChanged,
-              &EditorViewModel::analysisProgressChanged, &EditorViewModel::analysisErrorMessageChanged,
-              &EditorViewModel::inputDevicesChanged, &EditorViewModel::selectedInputDeviceIDChanged,
+    refreshOn(model, this, [this] { refresh(); }, &ProjectModel::documentChanged, &RecordingModel::recordingStateChanged,
+              &RecordingModel::recordingElapsedChanged, &AnalysisModel::isAnalyzingChanged,
+              &AnalysisModel::analysisProgressChanged, &AnalysisModel::analysisErrorMessageChanged,
+              &DevicesModel::inputDevicesChanged, &DevicesModel::selectedInputDeviceIDChanged,
               &EditorViewModel::isRecordingInTransitionChanged, &EditorViewModel::availabilityChanged);
     refresh();
 }
 
 QString DocumentHeaderView::title(const EditorViewModel& model)
 {
-    if (model.document())
-        return model.document()->displayName();
-    const std::optional<AudioSource> source = model.recordingState().activeSource();
+    if (model.project().document())
+        return model.project().document()->displayName();
+    const std::optional<AudioSource> source = model.recording().recordingState().activeSource();
     if (!source)
         return QStringLiteral("Belvane");
     switch (source->kind()) {
@@ -143,15 +143,15 @@ QString DocumentHeaderView::title(const EditorViewModel& model)
 
 QString DocumentHeaderView::subtitle(const EditorViewModel& model)
 {
-    if (model.recordingState().is<RecordingState::Recording>())
-        return QStringLiteral("Aufnahme · ") + formatTime(model.recordingElapsed(), false) + recordingLimitText();
+    if (model.recording().recordingState().is<RecordingState::Recording>())
+        return QStringLiteral("Aufnahme · ") + formatTime(model.recording().recordingElapsed(), false) + recordingLimitText();
     if (model.isRecordingInTransition())
         return QStringLiteral("Quelle wird über das System vorbereitet …");
-    if (model.isAnalyzing())
+    if (model.analysis().isAnalyzing())
         return QStringLiteral("Wellenform wird vorbereitet …");
-    if (model.analysisErrorMessage())
+    if (model.analysis().analysisErrorMessage())
         return QStringLiteral("Wellenform nicht verfügbar · Erneut versuchen");
-    if (!model.document())
+    if (!model.project().document())
         return QStringLiteral("Bereit");
     return QStringLiteral("Nicht-destruktive Bearbeitung · Original bleibt unverändert");
 }
@@ -161,7 +161,7 @@ void DocumentHeaderView::refresh()
     const EditorViewModel& model = *m_model;
     m_back->setEnabled(model.availability(ProjectOperation::clearProject).isAvailable());
 
-    const bool recording = model.recordingState().is<RecordingState::Recording>();
+    const bool recording = model.recording().recordingState().is<RecordingState::Recording>();
     m_stateIcon->setSymbol(recording ? QStringLiteral("media-record") : QStringLiteral("waveform"));
     if (recording)
         m_stateIcon->setColour([](const QPalette&) { return theme::recordRed(); });
@@ -174,17 +174,17 @@ void DocumentHeaderView::refresh()
     setPlainToolTip(m_title, m_title->fullText());
     m_subtitle->setText(subtitle(model));
 
-    const bool analysing = model.isAnalyzing();
+    const bool analysing = model.analysis().isAnalyzing();
     m_progress->setVisible(analysing);
-    m_progress->setFraction(model.analysisProgress());
+    m_progress->setFraction(model.analysis().analysisProgress());
     m_cancelAnalysis->setVisible(analysing);
-    const bool failed = !analysing && model.analysisErrorMessage();
+    const bool failed = !analysing && model.analysis().analysisErrorMessage();
     m_retryAnalysis->setVisible(failed);
-    setPlainToolTip(m_retryAnalysis, failed ? QStringLiteral("Analyse fehlgeschlagen: ") + *model.analysisErrorMessage()
+    setPlainToolTip(m_retryAnalysis, failed ? QStringLiteral("Analyse fehlgeschlagen: ") + *model.analysis().analysisErrorMessage()
                                                   + QStringLiteral(". Erneut versuchen")
                                             : QString());
 
-    const std::optional<AudioDocument>& document = model.document();
+    const std::optional<AudioDocument>& document = model.project().document();
     m_duration->setVisible(document.has_value());
     m_duration->setText(document ? formatTime(document->duration(), false) : QString());
     m_duration->setAccessibleName(document ? QStringLiteral("Gesamtdauer ") + spokenDuration(document->duration()) : QString());

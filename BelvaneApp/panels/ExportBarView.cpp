@@ -53,8 +53,8 @@ ExportBarView::ExportBarView(EditorViewModel* model, ExportBarLayout layout, boo
     , m_layout(layout)
     , m_showsIdleDetails(showsIdleDetails)
 {
-    if (model->lastExport())
-        m_lastSeenUrl = model->lastExport()->url;
+    if (model->project().lastExport())
+        m_lastSeenUrl = model->project().lastExport()->url;
     m_fades = new FadeControls(model, this);
     m_progress = makeProgressRow();
     m_actions = makeActions();
@@ -67,14 +67,14 @@ ExportBarView::ExportBarView(EditorViewModel* model, ExportBarLayout layout, boo
     bar->addStretch(1);
 
     const auto update = [this] { refresh(); };
-    connect(model, &EditorViewModel::isExportingChanged, this, update);
-    connect(model, &EditorViewModel::lastExportIsStaleChanged, this, [this] {
+    connect(&model->exports(), &ExportModel::isExportingChanged, this, update);
+    connect(&model->project(), &ProjectModel::lastExportIsStaleChanged, this, [this] {
         refresh();
         if (!m_stale->isHidden())
             scrollIntoView(m_stale);
     });
     connect(model, &EditorViewModel::availabilityChanged, this, update);
-    connect(model, &EditorViewModel::lastExportChanged, this, [this] {
+    connect(&model->project(), &ProjectModel::lastExportChanged, this, [this] {
         refresh();
         followLastExport();
         if (m_card && !m_card->isHidden())
@@ -138,7 +138,7 @@ QWidget* ExportBarView::makeActions()
     // save dialog is open leaves nothing dangling.
     const auto exportAs = [this](ExportFileType type) {
         if (m_model)
-            static_cast<void>(m_model->chooseDestinationAndExport(type));
+            static_cast<void>(m_model->exports().chooseDestinationAndExport(type));
     };
     connect(m_iPhone, &QPushButton::clicked, this, [exportAs] { exportAs(ExportFileType::garageBand); });
     connect(ringtone, &QAction::triggered, this, [exportAs] { exportAs(ExportFileType::ringtone); });
@@ -253,13 +253,13 @@ void ExportBarView::refresh()
     const bool available = model.availability(ProjectOperation::exportAudio).isAvailable();
     m_iPhone->setEnabled(available);
     m_save->setEnabled(available);
-    if (m_progress->isHidden() == model.isExporting()) {
-        m_progress->setVisible(model.isExporting());
+    if (m_progress->isHidden() == model.exports().isExporting()) {
+        m_progress->setVisible(model.exports().isExporting());
         if (m_fit)
             m_fit->updateGeometry();
     }
 
-    const std::optional<ExportVerification>& last = model.lastExport();
+    const std::optional<ExportVerification>& last = model.project().lastExport();
     if (last && !m_card) {
         m_card = new ExportResultView(m_model, *last, m_layout == ExportBarLayout::inspector,
                                       [this] { setShowsIPhoneHandoff(true); }, m_bottom);
@@ -269,9 +269,9 @@ void ExportBarView::refresh()
     }
     if (m_card)
         m_card->setVisible(last.has_value());
-    m_stale->setVisible(!last && model.lastExportIsStale());
-    m_readiness->setVisible(!last && !model.lastExportIsStale() && m_showsIdleDetails);
-    m_bottom->setVisible(last || model.lastExportIsStale() || m_showsIdleDetails);
+    m_stale->setVisible(!last && model.project().lastExportIsStale());
+    m_readiness->setVisible(!last && !model.project().lastExportIsStale() && m_showsIdleDetails);
+    m_bottom->setVisible(last || model.project().lastExportIsStale() || m_showsIdleDetails);
 }
 
 void ExportBarView::followLastExport()
@@ -279,8 +279,8 @@ void ExportBarView::followLastExport()
     if (!m_model)
         return;
     std::optional<QUrl> url;
-    if (m_model->lastExport())
-        url = m_model->lastExport()->url;
+    if (m_model->project().lastExport())
+        url = m_model->project().lastExport()->url;
     if (url == m_lastSeenUrl)
         return;
     m_lastSeenUrl = url;
@@ -295,13 +295,13 @@ void ExportBarView::setShowsIPhoneHandoff(bool shows)
             m_dialog->reject();
         return;
     }
-    const std::optional<ExportVerification>& last = m_model ? m_model->lastExport() : std::nullopt;
+    const std::optional<ExportVerification>& last = m_model ? m_model->project().lastExport() : std::nullopt;
     if (m_dialog || !last || !ExportResultView::isGarageBandFile(last->url))
         return;
     QPointer<EditorViewModel> model = m_model;
     m_dialog = new IPhoneHandoffDialog(last->url, [model] {
         if (model)
-            model->revealLastExportInFileManager();
+            model->exports().revealLastExportInFileManager();
     }, this);
     connect(m_dialog, &QDialog::finished, this, [this, dialog = m_dialog] {
         if (dialog == m_dialog)
@@ -319,8 +319,8 @@ IPhoneHandoffDialog* ExportBarView::handoffDialog() const
 
 void ExportBarView::cancelExport()
 {
-    if (m_model && m_model->isExporting())
-        m_model->cancelExport();
+    if (m_model && m_model->exports().isExporting())
+        m_model->exports().cancelExport();
 }
 
 } // namespace belvane

@@ -135,7 +135,7 @@ void ExportResultView::arrange()
 void ExportResultView::reveal()
 {
     if (m_model)
-        m_model->revealLastExportInFileManager();
+        m_model->exports().revealLastExportInFileManager();
 }
 
 } // namespace belvane

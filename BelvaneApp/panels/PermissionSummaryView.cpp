@@ -65,8 +65,8 @@ PermissionSummaryView::PermissionSummaryView(EditorViewModel* model, QWidget* pa
     column->addWidget(note, 0, Qt::AlignHCenter);
 
     // The settings open in their own task in the view model; nothing comes back.
-    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_model->openPermissionSettings(PermissionKind::microphone); });
-    refreshOn(model, this, [this] { refresh(); }, &EditorViewModel::permissionStatesChanged);
+    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_model->devices().openPermissionSettings(PermissionKind::microphone); });
+    refreshOn(model, this, [this] { refresh(); }, &DevicesModel::permissionStatesChanged);
     refresh();
 }
 
@@ -82,7 +82,7 @@ QString PermissionSummaryView::systemAudioNote()
 
 void PermissionSummaryView::refresh()
 {
-    const PermissionStates& states = m_model->permissionStates();
+    const PermissionStates& states = m_model->devices().permissionStates();
     const auto microphone = states.find(PermissionKind::microphone);
     m_warningRow->setVisible(microphone != states.end() && microphone->second == PermissionState::denied);
 }

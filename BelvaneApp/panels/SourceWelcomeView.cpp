@@ -93,7 +93,7 @@ SourceWelcomeView::SourceWelcomeView(EditorViewModel* model, std::function<void(
     m_systemAudioCard = new SourceCardButton(QStringLiteral("Systemaudio"), QStringLiteral("audio-speakers"),
                                              QStringLiteral("source.system-audio"), m_cards);
     m_systemAudioCard->setDetail(QStringLiteral("Über die Auswahl der Audioausgabe aufnehmen"));
-    m_inputChoice = new InputSourceChoice([model](std::uint32_t id) { model->selectInputDevice(id); }, m_cards);
+    m_inputChoice = new InputSourceChoice([model](std::uint32_t id) { model->devices().selectInputDevice(id); }, m_cards);
     for (SourceCardButton* card : {m_fileCard, m_systemAudioCard, m_inputChoice->card()})
         card->setIncreasedContrast(accessibility.increasedContrast);
     m_cards->addCard(m_fileCard);
@@ -111,13 +111,13 @@ SourceWelcomeView::SourceWelcomeView(EditorViewModel* model, std::function<void(
     column->addStretch(1);
     setWidget(content);
 
-    connect(m_fileCard, &SourceCardButton::clicked, model, &EditorViewModel::requestOpenFile);
+    connect(m_fileCard, &SourceCardButton::clicked, this, &SourceWelcomeView::fileRequested);
     connect(m_systemAudioCard, &SourceCardButton::clicked, this, [this] { m_requestSystemAudio(); });
     connect(m_inputChoice->card(), &SourceCardButton::clicked, this, [this] { m_requestInputRecording(); });
 
-    refreshOn(model, this, [this] { refresh(); }, &EditorViewModel::isLoadingInputDevicesChanged,
-              &EditorViewModel::inputDeviceErrorMessageChanged, &EditorViewModel::inputDevicesChanged,
-              &EditorViewModel::selectedInputDeviceIDChanged, &EditorViewModel::isContentAuthorizedChanged,
+    refreshOn(model, this, [this] { refresh(); }, &DevicesModel::isLoadingInputDevicesChanged,
+              &DevicesModel::inputDeviceErrorMessageChanged, &DevicesModel::inputDevicesChanged,
+              &DevicesModel::selectedInputDeviceIDChanged, &RecordingModel::isContentAuthorizedChanged,
               &EditorViewModel::availabilityChanged);
     refresh();
 }
@@ -186,18 +186,18 @@ QWidget* SourceWelcomeView::makeErrorRow(QWidget* parent)
     retry->setAutoDefault(false);
     applyTextStyle(retry, TextStyle::caption);
     layout->addWidget(retry);
-    connect(retry, &QPushButton::clicked, m_model, &EditorViewModel::refreshInputDevices);
+    connect(retry, &QPushButton::clicked, &m_model->devices(), &DevicesModel::refreshInputDevices);
     return row;
 }
 
 QString SourceWelcomeView::deviceDetail(const EditorViewModel& model)
 {
-    if (model.isLoadingInputDevices())
+    if (model.devices().isLoadingInputDevices())
         return QStringLiteral("Audioeingänge werden geladen …");
-    if (model.inputDeviceErrorMessage())
+    if (model.devices().inputDeviceErrorMessage())
         return QStringLiteral("Audioeingänge nicht verfügbar");
-    const InputDeviceList& devices = model.inputDevices();
-    const std::optional<std::uint32_t> id = model.selectedInputDeviceID();
+    const InputDeviceList& devices = model.devices().inputDevices();
+    const std::optional<std::uint32_t> id = model.devices().selectedInputDeviceID();
     const auto device = std::find_if(devices.begin(), devices.end(),
                                      [&](const AudioInputDevice& candidate) { return id && candidate.id == *id; });
     return device == devices.end() ? QStringLiteral("Kein Audioeingang gefunden") : device->name;
@@ -217,9 +217,9 @@ void SourceWelcomeView::refresh()
     m_systemAudioCard->setEnabled(recordingAllowed);
     m_inputChoice->card()->setEnabled(recordingAllowed);
     m_inputChoice->card()->setDetail(deviceDetail(model));
-    m_inputChoice->setDevices(model.inputDevices());
+    m_inputChoice->setDevices(model.devices().inputDevices());
 
-    const bool authorized = model.isContentAuthorized();
+    const bool authorized = model.recording().isContentAuthorized();
     m_consentText->setText(consentText(authorized));
     m_consentLine->setAccessibleName(consentText(authorized));
     m_consentSymbol->setSymbol(authorized ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("checkmark.shield"));
@@ -228,10 +228,10 @@ void SourceWelcomeView::refresh()
     m_consentSymbol->setColour(colour);
     setForeground(m_consentText, colour(palette()));
 
-    m_loadingRow->setVisible(model.isLoadingInputDevices());
-    const bool failed = !model.isLoadingInputDevices() && model.inputDeviceErrorMessage();
+    m_loadingRow->setVisible(model.devices().isLoadingInputDevices());
+    const bool failed = !model.devices().isLoadingInputDevices() && model.devices().inputDeviceErrorMessage();
     m_errorRow->setVisible(failed);
-    m_errorText->setText(failed ? *model.inputDeviceErrorMessage() : QString());
+    m_errorText->setText(failed ? *model.devices().inputDeviceErrorMessage() : QString());
     fitWrappedWidth(m_errorText, metrics::welcomeErrorWidth);
 }
 

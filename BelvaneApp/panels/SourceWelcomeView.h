@@ -35,6 +35,10 @@ public:
 
     SourceCardsArea* cardsArea() const { return m_cards; }
 
+signals:
+    // The "Audiodatei" card asks the window for the open dialog.
+    void fileRequested();
+
 private:
     QWidget* makeHero(QWidget* parent);
     QWidget* makeConsentLine(QWidget* parent);

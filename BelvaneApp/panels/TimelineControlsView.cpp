@@ -52,8 +52,8 @@ TimelineControlsView::TimelineControlsView(EditorViewModel* model, TimelineContr
     connect(m_end, &TimeValueField::valueCommitted, this, &TimelineControlsView::changeEnd);
     connect(m_duration, &TimeValueField::valueCommitted, this, &TimelineControlsView::changeDuration);
     const auto update = [this] { refresh(); };
-    connect(model, &EditorViewModel::selectionChanged, this, update);
-    connect(model, &EditorViewModel::recordingStateChanged, this, update);
+    connect(&model->project(), &ProjectModel::selectionChanged, this, update);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, update);
     connect(model, &EditorViewModel::canEditSelectionChanged, this, update);
     refresh();
 }
@@ -113,8 +113,8 @@ void TimelineControlsView::buildAdaptive()
     placeAdaptiveControls(true);
     connect(m_fit, &FirstFitContainer::arrangementChanged, this, [this](bool showsWide) {
         placeAdaptiveControls(showsWide);
-        if (m_model && m_model->selection())
-            applyChecks(*m_model->selection());
+        if (m_model && m_model->project().selection())
+            applyChecks(*m_model->project().selection());
     });
 }
 
@@ -169,8 +169,8 @@ void TimelineControlsView::refresh()
 {
     if (!m_model)
         return;
-    const std::optional<TimeSelection>& selection = m_model->selection();
-    const bool shown = selection && !m_model->recordingState().is<RecordingState::Recording>();
+    const std::optional<TimeSelection>& selection = m_model->project().selection();
+    const bool shown = selection && !m_model->recording().recordingState().is<RecordingState::Recording>();
     if (isHidden() == shown)
         setVisible(shown);
     if (!selection)
@@ -214,10 +214,10 @@ void TimelineControlsView::changeEnd(double end)
 
 void TimelineControlsView::moveBoundary(SelectionBoundary boundary, double time)
 {
-    if (!m_model || !m_model->selection())
+    if (!m_model || !m_model->project().selection())
         return;
     // The selection as it is now, which may differ from the one the field showed.
-    TimeSelection moved = *m_model->selection();
+    TimeSelection moved = *m_model->project().selection();
     const bool start = boundary == SelectionBoundary::start;
     if (selection_checks::isUnchanged(time, start ? moved.start() : moved.end()))
         return;
@@ -230,7 +230,7 @@ void TimelineControlsView::moveBoundary(SelectionBoundary boundary, double time)
 
 void TimelineControlsView::changeDuration(double duration)
 {
-    if (!m_model || !m_model->selection() || selection_checks::isUnchanged(duration, m_model->selection()->duration()))
+    if (!m_model || !m_model->project().selection() || selection_checks::isUnchanged(duration, m_model->project().selection()->duration()))
         return;
     m_model->setSelectionDuration(duration);
 }

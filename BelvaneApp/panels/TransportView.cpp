@@ -71,16 +71,16 @@ TransportView::TransportView(EditorViewModel* model, AccessibilitySettings setti
     m_faces->addWidget(makePlaybackFace());
 
     const auto update = [this] { refresh(); };
-    connect(model, &EditorViewModel::recordingStateChanged, this, update);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, update);
     connect(model, &EditorViewModel::isRecordingInTransitionChanged, this, update);
-    connect(model, &EditorViewModel::selectionChanged, this, update);
-    connect(model, &EditorViewModel::isAnalyzingChanged, this, update);
-    connect(model, &EditorViewModel::isPlayingChanged, this, update);
-    connect(model, &EditorViewModel::isPlaybackPausedChanged, this, update);
+    connect(&model->project(), &ProjectModel::selectionChanged, this, update);
+    connect(&model->analysis(), &AnalysisModel::isAnalyzingChanged, this, update);
+    connect(&model->preview(), &PreviewModel::isPlayingChanged, this, update);
+    connect(&model->preview(), &PreviewModel::isPlaybackPausedChanged, this, update);
     connect(model, &EditorViewModel::canPreviewChanged, this, update);
-    connect(model, &EditorViewModel::loopEnabledChanged, this, update);
-    connect(model, &EditorViewModel::playheadChanged, this, &TransportView::refreshPlayhead);
-    connect(model, &EditorViewModel::recordingElapsedChanged, this, &TransportView::refreshElapsed);
+    connect(&model->project(), &ProjectModel::loopEnabledChanged, this, update);
+    connect(&model->preview(), &PreviewModel::playheadChanged, this, &TransportView::refreshPlayhead);
+    connect(&model->recording(), &RecordingModel::recordingElapsedChanged, this, &TransportView::refreshElapsed);
     refresh();
 }
 
@@ -101,8 +101,8 @@ QWidget* TransportView::makeRecordingFace()
     QPushButton* cancel = cancelButton(QStringLiteral("transport.cancel-recording"), face);
     row->addWidget(cancel);
     // Fire and forget: the view model copes with a second click meanwhile.
-    connect(stop, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::stopRecording); });
-    connect(cancel, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::cancelRecording); });
+    connect(stop, &QPushButton::clicked, this, [this] { runDetached(m_model, [](EditorViewModel& model) { return model.recording().stopRecording(); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { runDetached(m_model, [](EditorViewModel& model) { return model.recording().cancelRecording(); }); });
     return face;
 }
 
@@ -119,7 +119,7 @@ QWidget* TransportView::makePreparingFace()
     row->addWidget(note);
     QPushButton* cancel = cancelButton(QStringLiteral("transport.cancel-preparation"), face);
     row->addWidget(cancel);
-    connect(cancel, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::cancelRecording); });
+    connect(cancel, &QPushButton::clicked, this, [this] { runDetached(m_model, [](EditorViewModel& model) { return model.recording().cancelRecording(); }); });
     return face;
 }
 
@@ -156,10 +156,10 @@ QWidget* TransportView::makePlaybackFace()
     row->addWidget(m_readout);
 
     connect(m_jump, &QToolButton::clicked, this, [this] {
-        if (m_model && m_model->selection())
-            m_model->seek(m_model->selection()->start());
+        if (m_model && m_model->project().selection())
+            m_model->preview().seek(m_model->project().selection()->start());
     });
-    connect(m_play, &QPushButton::clicked, this, [this] { runDetached(m_model, &EditorViewModel::togglePreview); });
+    connect(m_play, &QPushButton::clicked, this, [this] { runDetached(m_model, [](EditorViewModel& model) { return model.preview().togglePreview(); }); });
     connect(m_loop, &QToolButton::clicked, this, &TransportView::toggleLoop);
     return face;
 }
@@ -187,7 +187,7 @@ void TransportView::toggleLoop()
 {
     // Each click flips the model's value, whatever the button shows.
     if (m_model)
-        m_model->setLoopEnabled(!m_model->loopEnabled(), true);
+        m_model->setLoopEnabled(!m_model->project().loopEnabled(), true);
     refresh();
 }
 
@@ -197,15 +197,15 @@ void TransportView::refresh()
         return;
     const EditorViewModel& model = *m_model;
     Face shown = Face::playback;
-    if (model.recordingState().is<RecordingState::Recording>())
+    if (model.recording().recordingState().is<RecordingState::Recording>())
         shown = Face::recording;
     else if (model.isRecordingInTransition())
         shown = Face::preparing;
     m_faces->setCurrentIndex(static_cast<int>(shown));
 
-    m_jump->setEnabled(model.selection().has_value() && !model.isAnalyzing());
+    m_jump->setEnabled(model.project().selection().has_value() && !model.analysis().isAnalyzing());
     m_play->setEnabled(model.canPreview());
-    const PlayLabel label = playLabel(model.isPlaying(), model.isPlaybackPaused());
+    const PlayLabel label = playLabel(model.preview().isPlaying(), model.preview().isPlaybackPaused());
     if (label.title != m_playTitle) {
         m_playTitle = label.title;
         m_play->setText(label.title);
@@ -213,7 +213,7 @@ void TransportView::refresh()
         setProminentSymbol(m_play, label.symbol);
     }
     const QSignalBlocker blocker(m_loop);
-    m_loop->setChecked(model.loopEnabled());
+    m_loop->setChecked(model.project().loopEnabled());
     refreshPlayhead();
     refreshElapsed();
 }
@@ -222,7 +222,7 @@ void TransportView::refreshPlayhead()
 {
     if (!m_model)
         return;
-    const double playhead = m_model->playhead();
+    const double playhead = m_model->preview().playhead();
     m_readout->setText(formatTime(playhead, true));
     m_readout->setAccessibleName(QStringLiteral("Abspielposition ") + spokenDuration(playhead));
 }
@@ -230,7 +230,7 @@ void TransportView::refreshPlayhead()
 void TransportView::refreshElapsed()
 {
     if (m_model)
-        m_elapsed->setText(formatTime(m_model->recordingElapsed(), true));
+        m_elapsed->setText(formatTime(m_model->recording().recordingElapsed(), true));
 }
 
 } // namespace belvane

@@ -23,9 +23,10 @@
 namespace belvane {
 
 BelvaneCommands::BelvaneCommands(QMainWindow* window, EditorViewModel* model, QUndoStack* undoStack,
-                                 std::function<void()> quit)
+                                 std::function<void()> openFile, std::function<void()> quit)
     : QObject(window)
     , m_model(model)
+    , m_openFile(std::move(openFile))
     , m_quit(std::move(quit))
 {
     buildFileMenu(window, model != nullptr);
@@ -84,8 +85,8 @@ void BelvaneCommands::buildFileMenu(QMainWindow* window, bool withOpen)
     QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Datei"));
     if (withOpen) {
         m_open = addAction(menu, QStringLiteral("Audiodatei öffnen …"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
-            if (m_model)
-                m_model->requestOpenFile();
+            if (m_openFile)
+                m_openFile();
         });
         menu->addSeparator();
     }
@@ -122,7 +123,7 @@ void BelvaneCommands::buildRecordingMenu(QMainWindow* window)
                               });
     m_stopSeparator = menu->addSeparator();
     m_stopRecording = addAction(menu, QStringLiteral("Aufnahme stoppen"), QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
-        runDetached(m_model, [](EditorViewModel& model) { return model.stopRecording(); });
+        runDetached(m_model, [](EditorViewModel& model) { return model.recording().stopRecording(); });
     });
 }
 
@@ -130,23 +131,23 @@ void BelvaneCommands::buildPlaybackMenu(QMainWindow* window)
 {
     QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Wiedergabe"));
     m_play = addAction(menu, QStringLiteral("Wiedergabe"), QKeySequence(Qt::Key_Space), [this] {
-        runDetached(m_model, [](EditorViewModel& model) { return model.togglePreview(); });
+        runDetached(m_model, [](EditorViewModel& model) { return model.preview().togglePreview(); });
     });
     m_loop = addAction(menu, QStringLiteral("Auswahl wiederholen"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
         // The action flipped its own mark already; the model's value decides.
         if (m_model)
-            m_model->setLoopEnabled(!m_model->loopEnabled(), true);
+            m_model->setLoopEnabled(!m_model->project().loopEnabled(), true);
         refresh();
     });
     m_loop->setCheckable(true);
     menu->addSeparator();
     m_toStart = addAction(menu, QStringLiteral("Zum Auswahlstart"), QKeySequence(Qt::CTRL | Qt::Key_Left), [this] {
-        if (m_model && m_model->selection())
-            m_model->seek(m_model->selection()->start());
+        if (m_model && m_model->project().selection())
+            m_model->preview().seek(m_model->project().selection()->start());
     });
     m_toEnd = addAction(menu, QStringLiteral("Zum Auswahlende"), QKeySequence(Qt::CTRL | Qt::Key_Right), [this] {
-        if (m_model && m_model->selection())
-            m_model->seek(m_model->selection()->end());
+        if (m_model && m_model->project().selection())
+            m_model->preview().seek(m_model->project().selection()->end());
     });
 }
 
@@ -155,13 +156,13 @@ void BelvaneCommands::buildExportMenu(QMainWindow* window)
     QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Export"));
     m_export = addAction(menu, QStringLiteral("Als Klingelton sichern …"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
         runDetached(m_model, [](EditorViewModel& model) -> QCoro::Task<> {
-            co_await model.chooseDestinationAndExport(ExportFileType::ringtone);
+            co_await model.exports().chooseDestinationAndExport(ExportFileType::ringtone);
         });
     });
     m_cancelSeparator = menu->addSeparator();
     m_cancelExport = addAction(menu, QStringLiteral("Export abbrechen"), QKeySequence(Qt::Key_Escape), [this] {
-        if (m_model && m_model->isExporting())
-            m_model->cancelExport();
+        if (m_model && m_model->exports().isExporting())
+            m_model->exports().cancelExport();
     });
 }
 
@@ -169,16 +170,16 @@ void BelvaneCommands::connectModel()
 {
     EditorViewModel* model = m_model;
     const auto update = [this] { refresh(); };
-    connect(model, &EditorViewModel::isPlayingChanged, this, update);
-    connect(model, &EditorViewModel::isPlaybackPausedChanged, this, update);
-    connect(model, &EditorViewModel::documentChanged, this, update);
-    connect(model, &EditorViewModel::selectionChanged, this, update);
-    connect(model, &EditorViewModel::recordingStateChanged, this, update);
-    connect(model, &EditorViewModel::isExportingChanged, this, update);
-    connect(model, &EditorViewModel::isContentAuthorizedChanged, this, update);
-    connect(model, &EditorViewModel::inputDevicesChanged, this, update);
-    connect(model, &EditorViewModel::selectedInputDeviceIDChanged, this, update);
-    connect(model, &EditorViewModel::loopEnabledChanged, this, update);
+    connect(&model->preview(), &PreviewModel::isPlayingChanged, this, update);
+    connect(&model->preview(), &PreviewModel::isPlaybackPausedChanged, this, update);
+    connect(&model->project(), &ProjectModel::documentChanged, this, update);
+    connect(&model->project(), &ProjectModel::selectionChanged, this, update);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, update);
+    connect(&model->exports(), &ExportModel::isExportingChanged, this, update);
+    connect(&model->recording(), &RecordingModel::isContentAuthorizedChanged, this, update);
+    connect(&model->devices(), &DevicesModel::inputDevicesChanged, this, update);
+    connect(&model->devices(), &DevicesModel::selectedInputDeviceIDChanged, this, update);
+    connect(&model->project(), &ProjectModel::loopEnabledChanged, this, update);
     connect(model, &EditorViewModel::canPreviewChanged, this, update);
     connect(model, &EditorViewModel::availabilityChanged, this, update);
 }
@@ -191,10 +192,10 @@ bool BelvaneCommands::recordingAllowed() const
 
 bool BelvaneCommands::selectedDeviceIsListed() const
 {
-    const auto id = m_model->selectedInputDeviceID();
+    const auto id = m_model->devices().selectedInputDeviceID();
     if (!id)
         return false;
-    const InputDeviceList& devices = m_model->inputDevices();
+    const InputDeviceList& devices = m_model->devices().inputDevices();
     return std::any_of(devices.begin(), devices.end(), [&](const AudioInputDevice& device) { return device.id == *id; });
 }
 
@@ -205,30 +206,30 @@ void BelvaneCommands::refresh()
     const EditorViewModel& model = *m_model;
     m_open->setEnabled(model.availability(ProjectOperation::importFile).isAvailable());
 
-    const bool mayRecord = recordingAllowed() && model.isContentAuthorized();
+    const bool mayRecord = recordingAllowed() && model.recording().isContentAuthorized();
     m_recordSystemAudio->setEnabled(mayRecord);
     m_recordInput->setEnabled(mayRecord && selectedDeviceIsListed());
     // Hidden actions are inactive in Qt: these two are driven by visibility alone.
-    const bool recording = model.recordingState().is<RecordingState::Recording>();
+    const bool recording = model.recording().recordingState().is<RecordingState::Recording>();
     m_stopSeparator->setVisible(recording);
     m_stopRecording->setVisible(recording);
 
-    m_play->setText(model.isPlaying() ? QStringLiteral("Pause")
-                    : model.isPlaybackPaused() ? QStringLiteral("Fortsetzen")
+    m_play->setText(model.preview().isPlaying() ? QStringLiteral("Pause")
+                    : model.preview().isPlaybackPaused() ? QStringLiteral("Fortsetzen")
                                                : QStringLiteral("Wiedergabe"));
     m_play->setEnabled(model.canPreview());
-    m_loop->setEnabled(model.document().has_value());
+    m_loop->setEnabled(model.project().document().has_value());
     {
         const QSignalBlocker blocker(m_loop);
-        m_loop->setChecked(model.loopEnabled());
+        m_loop->setChecked(model.project().loopEnabled());
     }
-    const bool canJump = model.selection().has_value() && !recording;
+    const bool canJump = model.project().selection().has_value() && !recording;
     m_toStart->setEnabled(canJump);
     m_toEnd->setEnabled(canJump);
 
     m_export->setEnabled(model.availability(ProjectOperation::exportAudio).isAvailable());
-    m_cancelSeparator->setVisible(model.isExporting());
-    m_cancelExport->setVisible(model.isExporting());
+    m_cancelSeparator->setVisible(model.exports().isExporting());
+    m_cancelExport->setVisible(model.exports().isExporting());
 }
 
 QAction* BelvaneCommands::action(const QString& text) const

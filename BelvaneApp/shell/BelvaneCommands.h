@@ -25,8 +25,9 @@ class EditorViewModel;
 class BelvaneCommands final : public QObject {
     Q_OBJECT
 public:
-    // `quit` is the program's one quit route.
-    BelvaneCommands(QMainWindow* window, EditorViewModel* model, QUndoStack* undoStack, std::function<void()> quit);
+    // `openFile` shows the window's open dialog; `quit` is the program's one quit route.
+    BelvaneCommands(QMainWindow* window, EditorViewModel* model, QUndoStack* undoStack, std::function<void()> openFile,
+                    std::function<void()> quit);
 
     // Looks an action up by its German text, for tests and the toolbar's help texts.
     QAction* action(const QString& text) const;
@@ -52,6 +53,7 @@ private:
     bool selectedDeviceIsListed() const;
 
     QPointer<EditorViewModel> m_model;
+    std::function<void()> m_openFile;
     std::function<void()> m_quit;
     QAction* m_open = nullptr;
     QAction* m_quitAction = nullptr;

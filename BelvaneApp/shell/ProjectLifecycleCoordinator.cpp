@@ -110,22 +110,22 @@ QCoro::Task<bool> ProjectLifecycleCoordinator::exportThenEnd(QPointer<ProjectLif
                                                              QPointer<EditorViewModel> model,
                                                              ProjectLifecycleDestination destination)
 {
-    if (model->isExporting()) {
-        QCoro::Task<bool> waiting = model->awaitRunningExport();
+    if (model->exports().isExporting()) {
+        QCoro::Task<bool> waiting = model->exports().awaitRunningExport();
         const bool current = co_await std::move(waiting);
         if (!self || !model || !current)
             co_return false;
-    } else if (!(model->isLastExportCurrent() && !model->dirtyState().isDirty() && !model->hasActiveRecordingWork())) {
+    } else if (!(model->project().isLastExportCurrent() && !model->project().dirtyState().isDirty() && !model->recording().hasActiveRecordingWork())) {
         QCoro::Task<bool> preparing = model->prepareLifecycleExport();
         const bool prepared = co_await std::move(preparing);
         if (!self || !model || !prepared)
             co_return false;
         const DestinationProvider choose = self->m_destinationProvider;
-        QCoro::Task<std::optional<QUrl>> choosing = choose(ExportFileType::ringtone, model->suggestedExportName());
+        QCoro::Task<std::optional<QUrl>> choosing = choose(ExportFileType::ringtone, model->exports().suggestedExportName());
         const std::optional<QUrl> destinationUrl = co_await std::move(choosing);
         if (!self || !model || !destinationUrl)
             co_return false;
-        QCoro::Task<bool> writing = model->exportForLifecycle(*destinationUrl, ExportFileType::ringtone);
+        QCoro::Task<bool> writing = model->exports().exportForLifecycle(*destinationUrl, ExportFileType::ringtone);
         const bool written = co_await std::move(writing);
         if (!self || !model || !written)
             co_return false;

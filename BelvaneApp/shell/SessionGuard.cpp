@@ -98,7 +98,7 @@ void SessionGuard::setModel(EditorViewModel* model)
     m_model = model;
     if (!m_model)
         return;
-    m_recordingConnection = connect(m_model, &EditorViewModel::recordingStateChanged, this, [this] { followRecordingState(); });
+    m_recordingConnection = connect(&m_model->recording(), &RecordingModel::recordingStateChanged, this, [this] { followRecordingState(); });
     followRecordingState();
 }
 
@@ -211,7 +211,7 @@ void SessionGuard::releaseAfter(std::shared_ptr<SpawnedTask> stop, bool quitAfte
 
 void SessionGuard::followRecordingState()
 {
-    if (m_model && m_model->recordingState().is<RecordingState::Recording>()) {
+    if (m_model && m_model->recording().recordingState().is<RecordingState::Recording>()) {
         takeSleepDelay();
         return;
     }
@@ -236,7 +236,7 @@ void SessionGuard::takeSleepDelay()
             return;
         m_sleepDelay = reply.value();
         // The recording may have ended while logind answered.
-        if (!m_model || !m_model->recordingState().is<RecordingState::Recording>())
+        if (!m_model || !m_model->recording().recordingState().is<RecordingState::Recording>())
             releaseSleepDelay();
     });
 }

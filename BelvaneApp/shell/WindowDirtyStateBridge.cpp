@@ -17,8 +17,8 @@ WindowDirtyStateBridge::WindowDirtyStateBridge(QWidget* window, EditorViewModel*
 {
     window->installEventFilter(this);
     // The title carries "[*]"; Qt shows the mark in its place.
-    window->setWindowModified(model->dirtyState().isDirty());
-    connect(model, &EditorViewModel::dirtyStateChanged, this,
+    window->setWindowModified(model->project().dirtyState().isDirty());
+    connect(&model->project(), &ProjectModel::dirtyStateChanged, this,
             [this](const DirtyState& state) { m_window->setWindowModified(state.isDirty()); });
 }
 

@@ -71,7 +71,7 @@ belvane::ProjectLifecycleCoordinator::Providers lifecycleProviders(belvane::Edit
     belvane::ProjectLifecycleCoordinator::Providers providers;
     providers.destination = [model = QPointer<belvane::EditorViewModel>(model)](belvane::ExportFileType type,
                                                                                QString name) {
-        return model ? model->chooseExportDestination(type, std::move(name)) : noDestination();
+        return model ? model->exports().chooseExportDestination(type, std::move(name)) : noDestination();
     };
     providers.quit = [&sessionGuard] { sessionGuard.quitNow(); };
     return providers;
@@ -140,10 +140,11 @@ int main(int argc, char** argv)
     std::unique_ptr<belvane::ProjectLifecycleCoordinator> lifecycle;
     if (belvane::EditorViewModel* model = container.model()) {
         auto editor = std::make_unique<belvane::EditorWindowView>(model);
-        model->setExportDestinationChooser(std::make_shared<belvane::DialogDestinationChooser>());
+        model->exports().setExportDestinationChooser(std::make_shared<belvane::DialogDestinationChooser>());
         // System audio is recorded from the output the user picks in the window.
         container.setOutputChooser(belvane::OutputChooserDialog::chooser(editor.get()));
-        new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(), quit);
+        new belvane::BelvaneCommands(editor.get(), model, editor->undoStack(),
+                                     [window = editor.get()] { window->requestOpenFile(); }, quit);
         sessionGuard.setModel(model);
 
         lifecycle = std::make_unique<belvane::ProjectLifecycleCoordinator>(lifecycleProviders(model, sessionGuard));
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
         window = std::move(editor);
     } else {
         window = belvane::StartupFailureView::makeWindow(container.startupError().value_or(QString()));
-        new belvane::BelvaneCommands(window.get(), nullptr, nullptr, quit);
+        new belvane::BelvaneCommands(window.get(), nullptr, nullptr, {}, quit);
     }
     window->show();
     const int status = QApplication::exec();

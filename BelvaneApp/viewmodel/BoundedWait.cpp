@@ -27,4 +27,14 @@ QCoro::Task<BoundedWaitOutcome> waitWhileBusy(std::shared_ptr<Scheduler> schedul
     }
 }
 
+QCoro::Task<bool> waitUntilSettled(std::shared_ptr<Scheduler> scheduler, std::function<bool()> current,
+                                   std::function<bool()> busy, std::function<void()> timedOut)
+{
+    QCoro::Task<BoundedWaitOutcome> waiting = waitWhileBusy(std::move(scheduler), std::move(current), std::move(busy));
+    const BoundedWaitOutcome outcome = co_await std::move(waiting);
+    if (outcome == BoundedWaitOutcome::timedOut)
+        timedOut();
+    co_return outcome == BoundedWaitOutcome::settled;
+}
+
 } // namespace belvane

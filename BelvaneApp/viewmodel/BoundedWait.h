@@ -22,4 +22,9 @@ enum class BoundedWaitOutcome {
 QCoro::Task<BoundedWaitOutcome> waitWhileBusy(std::shared_ptr<Scheduler> scheduler, std::function<bool()> current,
                                               std::function<bool()> busy);
 
+// The wait of quit and close for work to settle: true once `busy` answers
+// false; `timedOut` (the caller's alert) runs when it is still busy after 30 s.
+QCoro::Task<bool> waitUntilSettled(std::shared_ptr<Scheduler> scheduler, std::function<bool()> current,
+                                   std::function<bool()> busy, std::function<void()> timedOut);
+
 } // namespace belvane

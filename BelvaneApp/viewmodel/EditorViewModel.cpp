@@ -9,6 +9,22 @@
 
 namespace belvane {
 
+namespace {
+
+// Empty members get the production defaults.
+EditorEnvironment completed(EditorEnvironment environment)
+{
+    if (!environment.scheduler)
+        environment.scheduler = makePreciseScheduler();
+    if (!environment.makeBookmark)
+        environment.makeBookmark = makeFileBookmark;
+    if (!environment.fileRevealer)
+        environment.fileRevealer = makeDesktopFileRevealer();
+    return environment;
+}
+
+} // namespace
+
 EditorViewModel::EditorViewModel(std::shared_ptr<AudioImporting> importer, std::shared_ptr<WaveformAnalyzing> waveformAnalyzer,
                                  std::shared_ptr<AudioDeviceProviding> deviceProvider,
                                  std::shared_ptr<PermissionProviding> permissions,
@@ -17,101 +33,44 @@ EditorViewModel::EditorViewModel(std::shared_ptr<AudioImporting> importer, std::
                                  std::shared_ptr<ProjectRecovering> recovery, QUrl recordingsDirectory,
                                  EditorEnvironment environment)
     : m_importer(std::move(importer))
-    , m_waveformAnalyzer(std::move(waveformAnalyzer))
-    , m_deviceProvider(std::move(deviceProvider))
-    , m_permissions(std::move(permissions))
-    , m_captureFactory(std::move(captureFactory))
-    , m_previewPlayer(std::move(previewPlayer))
-    , m_exporter(std::move(exporter))
-    , m_recovery(std::move(recovery))
-    , m_recordingsDirectory(std::move(recordingsDirectory))
-    , m_environment(std::move(environment))
+    , m_environment(completed(std::move(environment)))
+    , m_project(std::make_unique<ProjectModel>())
+    , m_analysis(std::make_unique<AnalysisModel>(*m_project, std::move(waveformAnalyzer), m_environment.scheduler))
+    , m_preview(std::make_unique<PreviewModel>(*m_project, context(), std::move(previewPlayer), m_environment.scheduler))
+    , m_devices(std::make_unique<DevicesModel>(context(), std::move(deviceProvider), permissions))
+    , m_recording(std::make_unique<RecordingModel>(*m_project, context(), *m_preview, *m_devices, permissions,
+                                                   std::move(captureFactory)))
+    , m_recovery(std::make_unique<RecoveryModel>(*m_project, context(), *m_recording, std::move(recovery),
+                                                 m_environment.scheduler, m_environment.makeBookmark,
+                                                 std::move(recordingsDirectory)))
+    , m_exports(std::make_unique<ExportModel>(*m_project, context(), *m_recovery, std::move(exporter), m_environment.scheduler,
+                                              m_environment.fileRevealer))
 {
     Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
-    if (!m_environment.scheduler)
-        m_environment.scheduler = makePreciseScheduler();
-    if (!m_environment.makeBookmark)
-        m_environment.makeBookmark = makeFileBookmark;
-    if (!m_environment.fileRevealer)
-        m_environment.fileRevealer = makeDesktopFileRevealer();
+    const auto refresh = [this] { refreshDerived(); };
+    for (ModelPart* part : std::initializer_list<ModelPart*>{this, m_project.get(), m_analysis.get(), m_preview.get(),
+                                                             m_devices.get(), m_recording.get(), m_recovery.get(),
+                                                             m_exports.get()})
+        part->setChangeObserver(refresh);
     m_announcedCanEditSelection = canEditSelection();
     m_announcedCanPreview = canPreview();
-    m_announcedRecordingInTransition = isRecordingInTransition();
+    m_announcedRecordingInTransition = m_recording->isRecordingInTransition();
     for (const ProjectOperation operation : allCases<ProjectOperation>())
         m_announcedAvailability.insert_or_assign(operation, availability(operation));
 }
 
-EditorViewModel::~EditorViewModel()
-{
-    // Suspended tasks wake later through the event loop, find the view model
-    // gone and end; nothing here waits for them.
-    for (const auto* task : {&m_analysisTask, &m_deviceTask, &m_progressTask, &m_playbackEndTask, &m_seekTask,
-                             &m_recoverySaveTask, &m_recordingTask, &m_recordingStopTask, &m_exportTask}) {
-        if (*task)
-            (*task)->cancel();
-    }
-}
+// Suspended tasks wake later through the event loop, find their part gone and
+// end; nothing here waits for them.
+EditorViewModel::~EditorViewModel() = default;
 
 void EditorViewModel::setAlert(std::optional<EditorAlert> alert)
 {
     assign(m_alert, std::move(alert), &EditorViewModel::alertChanged);
 }
 
-void EditorViewModel::setShowsImporter(bool shows)
-{
-    assign(m_showsImporter, shows, &EditorViewModel::showsImporterChanged);
-}
-
-void EditorViewModel::setShowsRecoveryPrompt(bool shows)
-{
-    assign(m_showsRecoveryPrompt, shows, &EditorViewModel::showsRecoveryPromptChanged);
-}
-
 void EditorViewModel::setShowsPendingProjectDialog(bool shows)
 {
     assign(m_showsPendingProjectDialog, shows, &EditorViewModel::showsPendingProjectDialogChanged);
-}
-
-void EditorViewModel::setShowsPendingProjectExportPanel(bool shows)
-{
-    assign(m_showsPendingProjectExportPanel, shows, &EditorViewModel::showsPendingProjectExportPanelChanged);
-}
-
-void EditorViewModel::setZoom(double zoom)
-{
-    assign(m_zoom, zoom, &EditorViewModel::zoomChanged);
-}
-
-void EditorViewModel::setActiveBoundary(SelectionBoundary boundary)
-{
-    assign(m_activeBoundary, boundary, &EditorViewModel::activeBoundaryChanged);
-}
-
-void EditorViewModel::setContentAuthorized(bool authorized)
-{
-    assign(m_isContentAuthorized, authorized, &EditorViewModel::isContentAuthorizedChanged);
-}
-
-void EditorViewModel::setUndoStack(QUndoStack* stack)
-{
-    m_undoStack = stack;
-}
-
-std::optional<ProjectRevisionToken> EditorViewModel::currentRevisionToken() const
-{
-    if (!m_document)
-        return std::nullopt;
-    return ProjectRevisionToken(m_document->id(), m_dirtyState.currentRevision);
-}
-
-bool EditorViewModel::isLastExportCurrent() const
-{
-    return m_lastExport.has_value() && m_lastExportRevision == currentRevisionToken();
-}
-
-bool EditorViewModel::hasActiveRecordingWork() const
-{
-    return isRecordingActive() || m_recordingTask || m_recordingStopTask || m_activeCapture;
 }
 
 void EditorViewModel::presentError(std::exception_ptr error, const QString& title)
@@ -126,35 +85,97 @@ QString EditorViewModel::undoActionText(const std::optional<QString>& name)
     return name.value_or(QString());
 }
 
-void EditorViewModel::setEnvelope(WaveformEnvelope envelope)
+ProjectOperationAvailability EditorViewModel::availability(ProjectOperation operation) const
 {
-    assign(m_envelope, std::move(envelope), &EditorViewModel::envelopeChanged);
-    advanceWaveformRevision();
+    using Blocker = ProjectOperationBlocker;
+    if (m_exports->isExporting())
+        return ProjectOperationAvailability::blocked(Blocker::exporting);
+    if (m_isImporting)
+        return ProjectOperationAvailability::blocked(Blocker::importing);
+    if (m_recording->isRecordingActive())
+        return ProjectOperationAvailability::blocked(Blocker::recording);
+    const bool analyzing = m_analysis->isAnalyzing();
+    switch (operation) {
+    case ProjectOperation::importFile:
+    case ProjectOperation::dropFile:
+        return ProjectOperationAvailability::available();
+    case ProjectOperation::clearProject:
+        if (!m_project->document())
+            return ProjectOperationAvailability::blocked(Blocker::noDocument);
+        return ProjectOperationAvailability::available();
+    case ProjectOperation::startRecording:
+        if (analyzing)
+            return ProjectOperationAvailability::blocked(Blocker::analyzing);
+        if (m_project->dirtyState().isDirty())
+            return ProjectOperationAvailability::blocked(Blocker::unexportedChanges);
+        return ProjectOperationAvailability::available();
+    case ProjectOperation::exportAudio:
+        if (analyzing)
+            return ProjectOperationAvailability::blocked(Blocker::analyzing);
+        if (!m_project->document())
+            return ProjectOperationAvailability::blocked(Blocker::noDocument);
+        if (!m_project->selection())
+            return ProjectOperationAvailability::blocked(Blocker::noSelection);
+        return ProjectOperationAvailability::available();
+    }
+    return ProjectOperationAvailability::available();
 }
 
-void EditorViewModel::setLiveSamples(WaveformSamples samples)
+bool EditorViewModel::admits(ProjectOperation operation)
 {
-    assign(m_liveSamples, std::move(samples), &EditorViewModel::liveSamplesChanged);
-    advanceWaveformRevision();
+    return ensureOperationAvailable(operation, false);
 }
 
-void EditorViewModel::advanceWaveformRevision()
+bool EditorViewModel::ensureOperationAvailable(ProjectOperation operation, bool allowingUnexportedChanges)
 {
-    // Unsigned arithmetic wraps from the largest value to 0 by definition.
-    ++m_waveformRevision;
-    emit waveformRevisionChanged(m_waveformRevision);
+    const std::optional<ProjectOperationBlocker> blocker = availability(operation).blocker();
+    if (!blocker)
+        return true;
+    if (*blocker == ProjectOperationBlocker::unexportedChanges && allowingUnexportedChanges)
+        return true;
+    presentRefusal(*blocker);
+    return false;
 }
 
-void EditorViewModel::applyDirtyState(DirtyState state)
+bool EditorViewModel::canEditSelection() const
 {
-    const std::int64_t revisionBefore = m_dirtyState.currentRevision;
-    assign(m_dirtyState, state, &EditorViewModel::dirtyStateChanged);
-    if (m_dirtyState.currentRevision == revisionBefore)
-        return;
-    if (m_lastExport)
-        assign(m_lastExportIsStale, true, &EditorViewModel::lastExportIsStaleChanged);
-    assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
-    m_lastExportRevision.reset();
+    return m_project->document() && !m_recording->isRecordingActive() && !m_exports->isExporting() && !m_isImporting;
+}
+
+bool EditorViewModel::canPreview() const
+{
+    return canEditSelection() && m_project->selection() && !m_analysis->isAnalyzing();
+}
+
+EditorAlert EditorViewModel::refusalAlert(ProjectOperationBlocker blocker)
+{
+    return EditorAlert::make(QStringLiteral("Aktion gerade nicht möglich"), refusalMessage(blocker));
+}
+
+QString EditorViewModel::refusalMessage(ProjectOperationBlocker blocker)
+{
+    switch (blocker) {
+    case ProjectOperationBlocker::noDocument:
+        return QStringLiteral("Öffne oder nimm zuerst eine Audiodatei auf.");
+    case ProjectOperationBlocker::noSelection:
+        return QStringLiteral("Lege zuerst einen gültigen Ausschnitt fest.");
+    case ProjectOperationBlocker::importing:
+        return QStringLiteral("Warte, bis die Audiodatei geöffnet wurde.");
+    case ProjectOperationBlocker::analyzing:
+        return QStringLiteral("Warte, bis die Audiodatei analysiert wurde.");
+    case ProjectOperationBlocker::recording:
+        return QStringLiteral("Beende zuerst die laufende Aufnahme.");
+    case ProjectOperationBlocker::exporting:
+        return QStringLiteral("Warte, bis der Export abgeschlossen ist, oder brich ihn ab.");
+    case ProjectOperationBlocker::unexportedChanges:
+        return QStringLiteral("Exportiere oder verwirf zuerst den aktuellen Ausschnitt.");
+    }
+    return {};
+}
+
+void EditorViewModel::presentRefusal(ProjectOperationBlocker blocker)
+{
+    setAlert(refusalAlert(blocker));
 }
 
 void EditorViewModel::refreshDerived()
@@ -169,7 +190,7 @@ void EditorViewModel::refreshDerived()
         m_announcedCanPreview = preview;
         emit canPreviewChanged(preview);
     }
-    const bool transition = isRecordingInTransition();
+    const bool transition = m_recording->isRecordingInTransition();
     if (transition != m_announcedRecordingInTransition) {
         m_announcedRecordingInTransition = transition;
         emit isRecordingInTransitionChanged(transition);

@@ -1,11 +1,12 @@
-// Opening and replacing files, adopting a recording and discarding the project.
+// Opening a file, adopting a recording and discarding the project.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 
 #include "BelvaneApp/viewmodel/AttemptStep.h"
-
-#include "BelvaneApp/viewmodel/ErrorText.h"
-#include "BelvaneCore/domain/AudioDocumentError.h"
+#include "BelvaneApp/viewmodel/GuardedStep.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
+#include "BelvaneCore/domain/SupportedAudioFormat.h"
+
+#include <QFileInfo>
 
 namespace belvane {
 
@@ -25,65 +26,63 @@ EditorAlert openAbortedAlert()
 
 } // namespace
 
-void EditorViewModel::requestOpenFile()
+EditorAlert EditorViewModel::unsupportedFormatAlert()
+{
+    return EditorAlert::make(QStringLiteral("Dateiformat nicht unterstützt"),
+                             QStringLiteral("Verwende eine MP3-, M4A-, WAV-, AIFF- oder CAF-Datei."));
+}
+
+void EditorViewModel::openFile(QUrl url)
+{
+    // A dropped relative path must not depend on the program's working folder.
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+        url = QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    if (!admitFile(url, false))
+        return;
+    // Not kept: nobody cancels an open the user asked for.
+    spawn([self = QPointer<EditorViewModel>(this), url, id = beginImport()](std::stop_token stop) {
+        return runStep(self, &EditorViewModel::importFile, url, id, std::move(stop));
+    });
+}
+
+bool EditorViewModel::admitFile(const QUrl& url, bool replacesChanges)
 {
     if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
         presentRefusal(*blocker);
-        return;
+        return false;
     }
-    setShowsImporter(true);
+    // A remote address would be fetched by the decoder: only files on this computer.
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty() || !supportedAudioFormat::supports(url)) {
+        setAlert(unsupportedFormatAlert());
+        return false;
+    }
+    if (!m_project->dirtyState().isDirty() || replacesChanges)
+        return true;
+    park(PendingProjectAction{PendingProjectAction::ReplaceFile{url}});
+    return false;
 }
 
-void EditorViewModel::requestReplacement(QUrl url)
+QUuid EditorViewModel::beginImport()
 {
-    if (const auto blocker = availability(ProjectOperation::dropFile).blocker()) {
-        presentRefusal(*blocker);
-        return;
-    }
-    // A drop from a browser brings a web address; nothing but a local file
-    // reaches the importer.
-    if (!url.isLocalFile()) {
-        setAlert(EditorAlert::make(openFailedTitle(), AudioDocumentError(AudioDocumentError::Kind::outsideUserSelection).description()));
-        return;
-    }
-    auto access = std::make_shared<SecurityScopedFileAccess>(url, m_environment.securityScope);
-    if (!m_dirtyState.isDirty()) {
-        // Not kept: nobody cancels an open the user asked for.
-        spawn([self = QPointer<EditorViewModel>(this), url, access](std::stop_token stop) {
-            return runStep(self, &EditorViewModel::openFile, url, access, std::move(stop));
-        });
-        return;
-    }
-    assign(m_pendingReplacementURL, url, &EditorViewModel::pendingReplacementURLChanged);
-    m_pendingSourceAccess = access;
-    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ReplaceFile{url, access}},
-                 &EditorViewModel::pendingProjectActionChanged);
-    setShowsPendingProjectDialog(true);
+    const QUuid id = QUuid::createUuid();
+    m_activeImportID = id;
+    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
+    return id;
 }
 
-QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecurityScopedFileAccess> access,
-                                            std::stop_token stop)
+QCoro::Task<bool> EditorViewModel::importFile(QUrl url, QUuid importID, std::stop_token stop)
 {
-    if (const auto blocker = availability(ProjectOperation::importFile).blocker()) {
-        presentRefusal(*blocker);
-        co_return false;
-    }
     const std::shared_ptr<AudioImporting> importer = m_importer;
-    const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
-    const QUuid importID = QUuid::createUuid();
-    const std::optional<ProjectRevisionToken> tokenBefore = currentRevisionToken();
-    m_activeImportID = importID;
+    const std::shared_ptr<ProjectRecovering> store = m_recovery->store();
+    ProjectModel& project = *m_project;
+    const std::optional<ProjectRevisionToken> tokenBefore = project.currentRevisionToken();
     // A failure still ends the import after a newer one took over; only the
     // current import writes the project.
     const Currency alive(this);
     const Currency current = Currency(this).whileStored(&EditorViewModel::m_activeImportID, importID);
-    assign(m_isImporting, true, &EditorViewModel::isImportingChanged);
 
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!current())
-        co_return false;
-    cancelAnalysis();
+    BELVANE_STEP(current, m_preview->stopPreview(), false);
+    m_analysis->cancelAnalysis();
 
     std::optional<AudioDocument> document;
     std::optional<TimeSelection> selection;
@@ -107,17 +106,15 @@ QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecuritySc
     // Abandoned (the quit review) or superseded: the result is dropped.
     if (!current())
         co_return false;
-    if (currentRevisionToken() != tokenBefore) {
+    if (project.currentRevisionToken() != tokenBefore) {
         setAlert(openAbortedAlert());
         finishImport(importID);
         co_return false;
     }
 
-    if (m_recoverySaveTask)
-        m_recoverySaveTask->cancel();
-    m_recoverySaveTask.reset();
+    m_recovery->cancelRecoverySave();
     try {
-        QCoro::Task<> clearing = recovery->clear();
+        QCoro::Task<> clearing = store->clear();
         co_await std::move(clearing);
         throwIfCancelled(stop);
     } catch (...) {
@@ -126,9 +123,9 @@ QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecuritySc
     if (!alive())
         co_return false;
     // The still-current project lost its snapshot whatever happens below.
-    const bool stays = failure || !current() || currentRevisionToken() != tokenBefore;
-    if (stays && m_dirtyState.isDirty())
-        scheduleRecoverySave();
+    const bool stays = failure || !current() || project.currentRevisionToken() != tokenBefore;
+    if (stays && project.dirtyState().isDirty())
+        m_recovery->scheduleRecoverySave();
     if (!current())
         co_return false;
     if (failure) {
@@ -136,16 +133,15 @@ QCoro::Task<bool> EditorViewModel::openFile(QUrl url, std::shared_ptr<SecuritySc
         finishImport(importID);
         co_return false;
     }
-    if (currentRevisionToken() != tokenBefore) {
+    if (project.currentRevisionToken() != tokenBefore) {
         setAlert(openAbortedAlert());
         finishImport(importID);
         co_return false;
     }
 
     resetProject(*document, *selection);
-    m_activeSourceAccess = std::move(access);
-    startAnalysis();
-    mutateDirty([](DirtyState& state) { state.reset(); });
+    m_analysis->startAnalysis();
+    project.mutateDirty([](DirtyState& state) { state.reset(); });
     finishImport(importID);
     co_return true;
 }
@@ -154,8 +150,7 @@ void EditorViewModel::finishImport(const QUuid& id)
 {
     if (m_activeImportID != id)
         return;
-    m_activeImportID.reset();
-    assign(m_isImporting, false, &EditorViewModel::isImportingChanged);
+    abandonImport();
 }
 
 void EditorViewModel::abandonImport()
@@ -167,16 +162,14 @@ void EditorViewModel::abandonImport()
 void EditorViewModel::resetProject(AudioDocument document, TimeSelection selection)
 {
     // The undo history belongs to the document it was made on.
-    if (m_undoStack)
-        m_undoStack->clear();
-    assign(m_document, std::move(document), &EditorViewModel::documentChanged);
-    assign(m_selection, std::move(selection), &EditorViewModel::selectionChanged);
-    assign(m_playhead, 0.0, &EditorViewModel::playheadChanged);
-    setEnvelope(WaveformEnvelope::empty());
-    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
-    setLiveSamples({});
-    assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
-    assign(m_lastExportIsStale, false, &EditorViewModel::lastExportIsStaleChanged);
+    m_project->clearUndo();
+    m_project->setDocument(std::move(document));
+    m_project->setSelection(std::move(selection));
+    m_preview->setPlayhead(0.0);
+    m_analysis->setEnvelope(WaveformEnvelope::empty());
+    m_analysis->clearErrorMessage();
+    m_recording->setLiveSamples({});
+    m_project->forgetLastExport();
 }
 
 void EditorViewModel::adoptRecording(AudioDocument document)
@@ -189,9 +182,9 @@ void EditorViewModel::adoptRecording(AudioDocument document)
         return;
     }
     resetProject(std::move(document), *selection);
-    mutateDirty([](DirtyState& state) { state.markChanged(); });
-    startAnalysis();
-    scheduleRecoverySave();
+    m_project->mutateDirty([](DirtyState& state) { state.markChanged(); });
+    m_analysis->startAnalysis();
+    m_recovery->scheduleRecoverySave();
 }
 
 void EditorViewModel::requestClearProject()
@@ -200,39 +193,29 @@ void EditorViewModel::requestClearProject()
         presentRefusal(*blocker);
         return;
     }
-    if (!m_dirtyState.isDirty()) {
+    if (!m_project->dirtyState().isDirty()) {
         spawn([self = QPointer<EditorViewModel>(this)](std::stop_token) {
             return runStep(self, &EditorViewModel::discardProject);
         });
         return;
     }
-    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::ClearProject{}},
-                 &EditorViewModel::pendingProjectActionChanged);
-    setShowsPendingProjectDialog(true);
+    park(PendingProjectAction{PendingProjectAction::ClearProject{}});
 }
 
 QCoro::Task<bool> EditorViewModel::discardProject()
 {
     const Currency current(this);
-    const std::shared_ptr<ProjectRecovering> recovery = m_recovery;
-    cancelAnalysis();
+    const std::shared_ptr<ProjectRecovering> store = m_recovery->store();
+    m_analysis->cancelAnalysis();
     abandonImport();
-    QCoro::Task<> stopping = stopPreview();
-    co_await std::move(stopping);
-    if (!current())
-        co_return false;
-    if (m_recoverySaveTask)
-        m_recoverySaveTask->cancel();
-    m_recoverySaveTask.reset();
+    BELVANE_STEP(current, m_preview->stopPreview(), false);
+    m_recovery->cancelRecoverySave();
 
     std::exception_ptr failure;
-    QCoro::Task<> clearing = attempt(recovery->clear(), failure);
-    co_await std::move(clearing);
-    if (!current())
-        co_return false;
+    BELVANE_STEP(current, attempt(store->clear(), failure), false);
     if (failure) {
-        if (m_dirtyState.isDirty())
-            scheduleRecoverySave();
+        if (m_project->dirtyState().isDirty())
+            m_recovery->scheduleRecoverySave();
         presentError(failure, QStringLiteral("Projekt konnte nicht verworfen werden"));
         co_return false;
     }
@@ -242,21 +225,14 @@ QCoro::Task<bool> EditorViewModel::discardProject()
 
 void EditorViewModel::emptyProject()
 {
-    assign(m_document, std::nullopt, &EditorViewModel::documentChanged);
-    assign(m_selection, std::nullopt, &EditorViewModel::selectionChanged);
-    setEnvelope(WaveformEnvelope::empty());
-    assign(m_analysisProgress, 0.0, &EditorViewModel::analysisProgressChanged);
-    assign(m_isUsingCachedWaveform, false, &EditorViewModel::isUsingCachedWaveformChanged);
-    assign(m_analysisErrorMessage, std::nullopt, &EditorViewModel::analysisErrorMessageChanged);
-    setLiveSamples({});
-    mutateDirty([](DirtyState& state) { state.reset(); });
-    assign(m_lastExport, std::nullopt, &EditorViewModel::lastExportChanged);
-    assign(m_lastExportIsStale, false, &EditorViewModel::lastExportIsStaleChanged);
-    m_lastExportRevision.reset();
-    m_activeSourceAccess.reset();
+    m_project->setDocument(std::nullopt);
+    m_project->setSelection(std::nullopt);
+    m_analysis->reset();
+    m_recording->setLiveSamples({});
+    m_project->mutateDirty([](DirtyState& state) { state.reset(); });
+    m_project->forgetLastExport();
     // An undo now would make the empty project count as unsaved.
-    if (m_undoStack)
-        m_undoStack->clear();
+    m_project->clearUndo();
 }
 
 } // namespace belvane

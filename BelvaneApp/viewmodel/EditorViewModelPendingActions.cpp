@@ -1,20 +1,56 @@
-// The unsaved-changes dialog's three choices and the action that waited behind it.
+// The action that waits behind the unsaved-changes dialog, the dialog's three
+// choices, and the requests that may have to wait there.
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+
+#include "BelvaneApp/viewmodel/GuardedStep.h"
 
 #include <type_traits>
 
 namespace belvane {
 
+void EditorViewModel::park(PendingProjectAction action)
+{
+    assignAlways(m_pendingProjectAction, std::optional<PendingProjectAction>(std::move(action)),
+                 &EditorViewModel::pendingProjectActionChanged);
+    setShowsPendingProjectDialog(true);
+}
+
+void EditorViewModel::requestRecording(AudioSource source)
+{
+    if (m_recording->hasRecordingTask())
+        return;
+    if (!ensureOperationAvailable(ProjectOperation::startRecording, true))
+        return;
+    if (!m_project->dirtyState().isDirty()) {
+        m_recording->startRecording(std::move(source));
+        return;
+    }
+    park(PendingProjectAction{PendingProjectAction::StartRecording{std::move(source)}});
+}
+
+void EditorViewModel::requestInputDeviceRecording()
+{
+    const std::optional<std::uint32_t> chosen = m_devices->selectedInputDeviceID();
+    const AudioInputDevice* device = chosen ? m_devices->device(*chosen) : nullptr;
+    if (!device) {
+        setAlert(EditorAlert::make(QStringLiteral("Kein Audioeingang"),
+                                   QStringLiteral("Schließe ein Mikrofon oder Audioeingabegerät an und wähle es aus.")));
+        return;
+    }
+    requestRecording(AudioSource::inputDevice(*device));
+}
+
 QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurrent, std::stop_token stop)
 {
     if (!m_pendingProjectAction)
         co_return;
-    // The taken action keeps its payload, a waiting file's access included.
     const PendingProjectAction taken = *m_pendingProjectAction;
     clearPendingProjectAction();
     const Currency current(this, stop);
     if (const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&taken.action)) {
-        QCoro::Task<bool> opening = openFile(replace->url, replace->access, std::move(stop));
+        if (!admitFile(replace->url, true))
+            co_return;
+        QCoro::Task<bool> opening = importFile(replace->url, beginImport(), std::move(stop));
         co_await std::move(opening);
         co_return;
     }
@@ -30,13 +66,18 @@ QCoro::Task<> EditorViewModel::performPendingProjectAction(bool discardingCurren
     }
     const AudioSource source = std::get<PendingProjectAction::StartRecording>(taken.action).source;
     if (discardingCurrent) {
-        QCoro::Task<bool> discarding = discardProject();
-        const bool discarded = co_await std::move(discarding);
-        if (!current() || !discarded)
+        bool discarded = false;
+        BELVANE_STEP(current, into(discarded, discardProject()));
+        if (!discarded)
             co_return;
     }
     // The consent was given when the recording was asked for.
-    startRecording(source);
+    m_recording->startRecording(source);
+}
+
+QCoro::Task<> EditorViewModel::continuePendingProjectAction(std::stop_token stop)
+{
+    return performPendingProjectAction(false, std::move(stop));
 }
 
 void EditorViewModel::discardChangesForPendingAction()
@@ -53,24 +94,22 @@ void EditorViewModel::exportBeforePendingAction()
     if (!m_pendingProjectAction)
         return;
     setShowsPendingProjectDialog(false);
-    if (!m_dirtyState.isDirty()) {
+    if (!m_project->dirtyState().isDirty()) {
         spawn([self = QPointer<EditorViewModel>(this)](std::stop_token stop) {
             return runStep(self, &EditorViewModel::performPendingProjectAction, false, std::move(stop));
         });
         return;
     }
-    m_continuesPendingActionAfterExport = true;
-    setShowsPendingProjectExportPanel(true);
+    m_exports->setContinuesPendingActionAfterExport(true);
+    m_exports->setShowsPendingProjectExportPanel(true);
 }
 
 void EditorViewModel::clearPendingProjectAction()
 {
     assignAlways(m_pendingProjectAction, std::nullopt, &EditorViewModel::pendingProjectActionChanged);
-    assign(m_pendingReplacementURL, std::nullopt, &EditorViewModel::pendingReplacementURLChanged);
-    m_pendingSourceAccess.reset();
     setShowsPendingProjectDialog(false);
-    setShowsPendingProjectExportPanel(false);
-    m_continuesPendingActionAfterExport = false;
+    m_exports->setShowsPendingProjectExportPanel(false);
+    m_exports->setContinuesPendingActionAfterExport(false);
 }
 
 } // namespace belvane

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "BelvaneApp/viewmodel/SecurityScopedFileAccess.h"
 #include "BelvaneCore/domain/AudioSource.h"
 #include "BelvaneCore/domain/RecoveredTake.h"
 
 #include <QUrl>
 
-#include <memory>
 #include <variant>
 
 namespace belvane {
@@ -15,10 +13,9 @@ namespace belvane {
 // exports, discards or cancels. It has no equality on purpose: every write of
 // the view model's pending action is announced.
 struct PendingProjectAction {
-    // Open another file; its access is already started and travels with it.
+    // Open another local file.
     struct ReplaceFile {
         QUrl url;
-        std::shared_ptr<SecurityScopedFileAccess> access;
     };
     struct StartRecording {
         AudioSource source;

@@ -70,22 +70,22 @@ WaveformBottomRow::WaveformBottomRow(EditorViewModel* model, WaveformEditorView*
         refreshViewState();
     });
     const auto refreshWaveformSlot = [this] { refreshWaveform(); };
-    connect(model, &EditorViewModel::waveformRevisionChanged, this, refreshWaveformSlot);
-    connect(model, &EditorViewModel::documentChanged, this, refreshWaveformSlot);
-    connect(model, &EditorViewModel::envelopeChanged, this, refreshWaveformSlot);
-    connect(model, &EditorViewModel::recordingElapsedChanged, this, refreshWaveformSlot);
-    connect(model, &EditorViewModel::selectionChanged, m_overview, &OverviewWaveformView::setSelection);
-    connect(model, &EditorViewModel::recordingStateChanged, this, [this] {
+    connect(&model->project(), &ProjectModel::waveformRevisionChanged, this, refreshWaveformSlot);
+    connect(&model->project(), &ProjectModel::documentChanged, this, refreshWaveformSlot);
+    connect(&model->analysis(), &AnalysisModel::envelopeChanged, this, refreshWaveformSlot);
+    connect(&model->recording(), &RecordingModel::recordingElapsedChanged, this, refreshWaveformSlot);
+    connect(&model->project(), &ProjectModel::selectionChanged, m_overview, &OverviewWaveformView::setSelection);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, [this] {
         refreshMode();
         refreshWaveform();
         refreshViewState();
     });
-    connect(model, &EditorViewModel::liveLevelChanged, m_levelMeter, &LevelMeter::setLevel);
+    connect(&model->recording(), &RecordingModel::liveLevelChanged, m_levelMeter, &LevelMeter::setLevel);
     // The strip reads the samples in place; they go with the view model.
     connect(model, &QObject::destroyed, m_overview, [overview = m_overview] { overview->setWaveform(nullptr, 0, 0, 0); });
 
-    m_overview->setSelection(model->selection());
-    m_levelMeter->setLevel(model->liveLevel());
+    m_overview->setSelection(model->project().selection());
+    m_levelMeter->setLevel(model->recording().liveLevel());
     refreshMode();
     refreshWaveform();
     refreshViewState();
@@ -230,7 +230,7 @@ void WaveformBottomRow::refreshWaveform()
     // The hidden strip skips the live samples; leaving the recording refreshes it.
     if (showsLiveRow())
         return;
-    m_overview->setWaveform(&m_editor->displayedSamples(), m_model->waveformRevision(), m_editor->displayedDuration(),
+    m_overview->setWaveform(&m_editor->displayedSamples(), m_model->project().waveformRevision(), m_editor->displayedDuration(),
                             m_editor->coverageDuration());
 }
 

@@ -48,7 +48,7 @@ WaveformEditorView::WaveformEditorView(EditorViewModel* model, QWidget* parent)
     m_scrollAnimation->setDuration(kScrollDurationMs);
     m_scrollAnimation->setEasingCurve(easeOut());
     m_wasRecording = isRecording();
-    m_detail->setZoom(m_model->zoom());
+    m_detail->setZoom(m_model->project().zoom());
     connectContent();
     connectModel();
     refreshContent();
@@ -66,11 +66,11 @@ void WaveformEditorView::connectContent()
     callbacks.onMoveEnd = [this](double time) { moveSelectionEnd(time); };
     callbacks.onSetSelection = [this](double start, double end) { return m_model->setSelection(start, end); };
     callbacks.onSelectBoundary = [this](SelectionBoundary boundary) { selectBoundary(boundary); };
-    callbacks.onSeek = [this](double time) { m_model->seek(time); };
+    callbacks.onSeek = [this](double time) { m_model->preview().seek(time); };
     callbacks.onDragPosition = [this](double time) { autoScroll(time); };
     callbacks.onDragEnded = [this] { endDragAutoScroll(); };
     content->setCallbacks(std::move(callbacks));
-    connect(content, &WaveformContentView::placeholderActionTriggered, m_model, &EditorViewModel::retryAnalysis);
+    connect(content, &WaveformContentView::placeholderActionTriggered, &m_model->analysis(), &AnalysisModel::retryAnalysis);
     m_detail->setKeyHandler([this](int key, Qt::KeyboardModifiers modifiers) { return handleArrowKey(key, modifiers); });
     connect(m_detail, &WaveformDetailArea::geometryChanged, this, [this] {
         scheduleDocumentRule();
@@ -82,7 +82,7 @@ void WaveformEditorView::connectModel()
 {
     EditorViewModel* model = m_model;
     const auto refresh = [this] { refreshContent(); };
-    connect(model, &EditorViewModel::documentChanged, this, [this](const std::optional<AudioDocument>& document) {
+    connect(&model->project(), &ProjectModel::documentChanged, this, [this](const std::optional<AudioDocument>& document) {
         const std::optional<QUuid> id = document ? std::optional(document->id()) : std::nullopt;
         if (id != m_shownDocumentID) {
             m_documentRulePending = true;
@@ -91,23 +91,23 @@ void WaveformEditorView::connectModel()
         refreshContent();
         scheduleDocumentRule();
     });
-    connect(model, &EditorViewModel::envelopeChanged, this, refresh);
-    connect(model, &EditorViewModel::liveSamplesChanged, this, refresh);
-    connect(model, &EditorViewModel::waveformRevisionChanged, this, refresh);
-    connect(model, &EditorViewModel::recordingElapsedChanged, this, refresh);
-    connect(model, &EditorViewModel::selectionChanged, this, [this] {
+    connect(&model->analysis(), &AnalysisModel::envelopeChanged, this, refresh);
+    connect(&model->recording(), &RecordingModel::liveSamplesChanged, this, refresh);
+    connect(&model->project(), &ProjectModel::waveformRevisionChanged, this, refresh);
+    connect(&model->recording(), &RecordingModel::recordingElapsedChanged, this, refresh);
+    connect(&model->project(), &ProjectModel::selectionChanged, this, [this] {
         refreshContent();
         keepActiveBoundaryVisible();
     });
-    connect(model, &EditorViewModel::playheadChanged, this, [this] {
+    connect(&model->preview(), &PreviewModel::playheadChanged, this, [this] {
         refreshContent();
         followPlayhead();
     });
-    connect(model, &EditorViewModel::zoomChanged, this, [this](double zoom) {
+    connect(&model->project(), &ProjectModel::zoomChanged, this, [this](double zoom) {
         m_detail->setZoom(zoom);
         emit viewStateChanged();
     });
-    connect(model, &EditorViewModel::recordingStateChanged, this, [this] {
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, [this] {
         const bool recording = isRecording();
         refreshContent();
         refreshPlaceholder();
@@ -119,43 +119,43 @@ void WaveformEditorView::connectModel()
     });
     // The content reads the samples in place; they go with the view model.
     connect(model, &QObject::destroyed, this, [this] { m_detail->content()->setWaveform(nullptr, 0, 0); });
-    connect(model, &EditorViewModel::isAnalyzingChanged, this, [this] { refreshPlaceholder(); });
-    connect(model, &EditorViewModel::analysisErrorMessageChanged, this, [this] { refreshPlaceholder(); });
+    connect(&model->analysis(), &AnalysisModel::isAnalyzingChanged, this, [this] { refreshPlaceholder(); });
+    connect(&model->analysis(), &AnalysisModel::analysisErrorMessageChanged, this, [this] { refreshPlaceholder(); });
 }
 
 bool WaveformEditorView::isRecording() const
 {
-    return std::holds_alternative<RecordingState::Recording>(m_model->recordingState().value);
+    return std::holds_alternative<RecordingState::Recording>(m_model->recording().recordingState().value);
 }
 
 const std::vector<WaveformSample>& WaveformEditorView::displayedSamples() const
 {
-    return isRecording() ? m_model->liveSamples() : m_model->envelope().samples();
+    return isRecording() ? m_model->recording().liveSamples() : m_model->analysis().envelope().samples();
 }
 
 double WaveformEditorView::displayedDuration() const
 {
     if (isRecording()) {
-        const double elapsed = m_model->recordingElapsed();
+        const double elapsed = m_model->recording().recordingElapsed();
         return std::isnan(elapsed) ? 1.0 : std::max(1.0, elapsed);
     }
-    const auto& document = m_model->document();
+    const auto& document = m_model->project().document();
     return document ? document->duration() : 1.0;
 }
 
 double WaveformEditorView::coverageDuration() const
 {
     if (isRecording()) {
-        const double elapsed = m_model->recordingElapsed();
+        const double elapsed = m_model->recording().recordingElapsed();
         return std::isnan(elapsed) ? 0.0 : std::max(0.0, elapsed);
     }
-    const double envelopeDuration = m_model->envelope().duration();
+    const double envelopeDuration = m_model->analysis().envelope().duration();
     return std::min(displayedDuration(), envelopeDuration >= 0 ? envelopeDuration : 0.0);
 }
 
 double WaveformEditorView::zoom() const
 {
-    return m_model->zoom();
+    return m_model->project().zoom();
 }
 
 double WaveformEditorView::maxZoom() const
@@ -217,8 +217,8 @@ void WaveformEditorView::refreshContent()
     WaveformContentView* content = m_detail->content();
     const bool recording = isRecording();
     const double duration = displayedDuration();
-    content->setWaveform(&displayedSamples(), m_model->waveformRevision(), coverageDuration());
-    content->setTimeline(duration, recording ? std::nullopt : m_model->selection(), m_model->playhead());
+    content->setWaveform(&displayedSamples(), m_model->project().waveformRevision(), coverageDuration());
+    content->setTimeline(duration, recording ? std::nullopt : m_model->project().selection(), m_model->preview().playhead());
     if (duration != m_lastDuration) {
         m_lastDuration = duration;
         emit viewStateChanged();
@@ -229,16 +229,16 @@ QString WaveformEditorView::placeholderText() const
 {
     if (isRecording())
         return QStringLiteral("Wellenform wird während der Aufnahme aufgebaut …");
-    if (m_model->isAnalyzing())
+    if (m_model->analysis().isAnalyzing())
         return QStringLiteral("Wellenform wird analysiert …");
-    if (const auto& message = m_model->analysisErrorMessage())
+    if (const auto& message = m_model->analysis().analysisErrorMessage())
         return QStringLiteral("Wellenform konnte nicht erstellt werden. ") + *message;
     return QStringLiteral("Für diese Datei ist noch keine Wellenform verfügbar.");
 }
 
 void WaveformEditorView::refreshPlaceholder()
 {
-    const std::optional<QString> action = m_model->analysisErrorMessage()
+    const std::optional<QString> action = m_model->analysis().analysisErrorMessage()
                                               ? std::optional(QStringLiteral("Erneut analysieren"))
                                               : std::nullopt;
     m_detail->content()->setPlaceholder(placeholderText(), action);
@@ -256,10 +256,10 @@ void WaveformEditorView::refreshFocusPolicy()
 
 double WaveformEditorView::activeBoundaryTime() const
 {
-    const auto& selection = m_model->selection();
+    const auto& selection = m_model->project().selection();
     if (!selection)
         return 0;
-    return m_model->activeBoundary() == SelectionBoundary::end ? selection->end() : selection->start();
+    return m_model->project().activeBoundary() == SelectionBoundary::end ? selection->end() : selection->start();
 }
 
 void WaveformEditorView::request(double time, WaveformScrollTarget target, Motion motion)
@@ -320,7 +320,7 @@ void WaveformEditorView::documentDidChange()
     if (!isVisible() || m_detail->viewport()->width() <= 1)
         return;
     m_documentRulePending = false;
-    const auto& document = m_model->document();
+    const auto& document = m_model->project().document();
     m_shownDocumentID = document ? std::optional(document->id()) : std::nullopt;
     if (!document)
         return;
@@ -351,16 +351,16 @@ void WaveformEditorView::recordingDidChange(bool recording)
 
 void WaveformEditorView::followPlayhead()
 {
-    if (!m_model->isPlaying() || isRecording())
+    if (!m_model->preview().isPlaying() || isRecording())
         return;
-    const double playhead = m_model->playhead();
+    const double playhead = m_model->preview().playhead();
     if (!visibleRange().contains(playhead))
         request(playhead, WaveformScrollTarget::navigation);
 }
 
 void WaveformEditorView::keepActiveBoundaryVisible()
 {
-    if (!m_model->selection() || isRecording())
+    if (!m_model->project().selection() || isRecording())
         return;
     const double time = activeBoundaryTime();
     if (!visibleRange().contains(time))
@@ -374,7 +374,7 @@ void WaveformEditorView::showEntireFile()
 
 void WaveformEditorView::showEntireFileWith(Motion motion)
 {
-    m_model->setZoom(1.0);
+    m_model->project().setZoom(1.0);
     request(0, WaveformScrollTarget::start, motion);
 }
 
@@ -385,11 +385,11 @@ void WaveformEditorView::fitSelection()
 
 void WaveformEditorView::fitSelectionWith(Motion motion)
 {
-    const auto& selection = m_model->selection();
+    const auto& selection = m_model->project().selection();
     if (!selection)
         return;
     const double length = selection->end() - selection->start();
-    m_model->setZoom(waveformNavigation::fitZoom(displayedDuration(), length));
+    m_model->project().setZoom(waveformNavigation::fitZoom(displayedDuration(), length));
     request((selection->start() + selection->end()) / 2, WaveformScrollTarget::navigation, motion);
 }
 
@@ -397,19 +397,19 @@ void WaveformEditorView::setZoom(double wanted)
 {
     const double duration = displayedDuration();
     double anchor = 0;
-    if (m_model->isPlaying() || m_model->isPlaybackPaused())
-        anchor = m_model->playhead();
-    else if (m_model->selection())
+    if (m_model->preview().isPlaying() || m_model->preview().isPlaybackPaused())
+        anchor = m_model->preview().playhead();
+    else if (m_model->project().selection())
         anchor = activeBoundaryTime();
     else
         anchor = waveformNavigation::centreTime(duration, scrollOffset(), viewportWidth(), zoom());
-    m_model->setZoom(waveformNavigation::clampZoom(wanted, duration));
+    m_model->project().setZoom(waveformNavigation::clampZoom(wanted, duration));
     request(anchor, WaveformScrollTarget::navigation);
 }
 
 void WaveformEditorView::navigateFromOverview(double time)
 {
-    m_model->seek(time);
+    m_model->preview().seek(time);
     request(time, WaveformScrollTarget::navigation);
 }
 
@@ -435,7 +435,7 @@ void WaveformEditorView::endDragAutoScroll()
 
 void WaveformEditorView::moveSelectionStart(double time)
 {
-    const auto& current = m_model->selection();
+    const auto& current = m_model->project().selection();
     if (!current)
         return;
     const double start = std::min(current->end() - kShortest, std::max(0.0, time));
@@ -445,7 +445,7 @@ void WaveformEditorView::moveSelectionStart(double time)
 
 void WaveformEditorView::moveSelectionEnd(double time)
 {
-    const auto& current = m_model->selection();
+    const auto& current = m_model->project().selection();
     if (!current)
         return;
     const double end = std::min(current->sourceDuration(), std::max(current->start() + kShortest, time));
@@ -455,8 +455,8 @@ void WaveformEditorView::moveSelectionEnd(double time)
 
 void WaveformEditorView::selectBoundary(SelectionBoundary boundary)
 {
-    if (m_model->activeBoundary() != boundary)
-        m_model->setActiveBoundary(boundary);
+    if (m_model->project().activeBoundary() != boundary)
+        m_model->project().setActiveBoundary(boundary);
 }
 
 bool WaveformEditorView::handleArrowKey(int key, Qt::KeyboardModifiers modifiers)

@@ -84,17 +84,22 @@ EditorWindowView::EditorWindowView(EditorViewModel* model, QWidget* parent)
     buildToolbar();
     buildPages();
     connectModel();
-    m_model->setUndoStack(m_undoStack);
+    m_model->project().setUndoStack(m_undoStack);
     m_presentations = new PresentationCoordinator(model, this, centralWidget());
     connect(m_presentations, &PresentationCoordinator::fileChosen, this, [this] { m_focusesWaveformAfterImport = true; });
     refreshContent();
     refreshToolbar();
 }
 
+void EditorWindowView::requestOpenFile()
+{
+    m_presentations->requestOpenFile();
+}
+
 EditorWindowView::~EditorWindowView()
 {
-    if (m_model && m_model->undoStack() == m_undoStack)
-        m_model->setUndoStack(nullptr);
+    if (m_model && m_model->project().undoStack() == m_undoStack)
+        m_model->project().setUndoStack(nullptr);
 }
 
 void EditorWindowView::buildToolbar()
@@ -110,10 +115,7 @@ void EditorWindowView::buildToolbar()
     m_openFile->setText(QStringLiteral("Datei öffnen"));
     m_openFile->setIcon(symbolIcon(QStringLiteral("document-open")));
     m_openFile->setToolTip(QStringLiteral("Lokale Audiodatei öffnen (Strg+O)"));
-    connect(m_openFile, &QToolButton::clicked, this, [this] {
-        if (m_model)
-            m_model->requestOpenFile();
-    });
+    connect(m_openFile, &QToolButton::clicked, this, &EditorWindowView::requestOpenFile);
     toolbar->addWidget(m_openFile);
 
     auto* spacer = new QWidget(toolbar);
@@ -131,7 +133,7 @@ void EditorWindowView::buildToolbar()
     m_deviceMenu = new QMenu(m_inputDevice);
     connect(m_inputDevice, &QToolButton::clicked, this, [this] {
         // Only the unlock form has a click of its own; the menu form pops up.
-        if (m_model && !m_model->isContentAuthorized() && !m_model->inputDevices().empty())
+        if (m_model && !m_model->recording().isContentAuthorized() && !m_model->devices().inputDevices().empty())
             requestRecording(PendingRecordingAuthorization::inputDevice);
     });
     m_inputDeviceItem = toolbar->addWidget(m_inputDevice);
@@ -152,9 +154,11 @@ void EditorWindowView::buildPages()
     centralLayout->addWidget(m_pages);
     setCentralWidget(central);
 
-    m_welcome = new SourceWelcomeView(
+    auto* welcome = new SourceWelcomeView(
         m_model, [this] { requestRecording(PendingRecordingAuthorization::systemAudio); },
         [this] { requestRecording(PendingRecordingAuthorization::inputDevice); }, {}, m_pages);
+    connect(welcome, &SourceWelcomeView::fileRequested, this, &EditorWindowView::requestOpenFile);
+    m_welcome = welcome;
     m_pages->addWidget(m_welcome);
 
     m_editorPage = new QWidget(m_pages);
@@ -336,13 +340,13 @@ void EditorWindowView::connectModel()
     EditorViewModel* model = m_model;
     const auto content = [this] { refreshContent(); };
     const auto toolbar = [this] { refreshToolbar(); };
-    connect(model, &EditorViewModel::documentChanged, this, content);
-    connect(model, &EditorViewModel::documentChanged, this, &EditorWindowView::scrollPanelsToTop);
-    connect(model, &EditorViewModel::recordingStateChanged, this, content);
-    connect(model, &EditorViewModel::recordingStateChanged, this, toolbar);
+    connect(&model->project(), &ProjectModel::documentChanged, this, content);
+    connect(&model->project(), &ProjectModel::documentChanged, this, &EditorWindowView::scrollPanelsToTop);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, content);
+    connect(&model->recording(), &RecordingModel::recordingStateChanged, this, toolbar);
     connect(model, &EditorViewModel::availabilityChanged, this, toolbar);
-    connect(model, &EditorViewModel::isContentAuthorizedChanged, this, toolbar);
-    connect(model, &EditorViewModel::inputDevicesChanged, this, toolbar);
+    connect(&model->recording(), &RecordingModel::isContentAuthorizedChanged, this, toolbar);
+    connect(&model->devices(), &DevicesModel::inputDevicesChanged, this, toolbar);
     connect(model, &EditorViewModel::isImportingChanged, this, [this](bool importing) {
         if (!importing)
             focusWaveformAfterImport();
@@ -351,7 +355,7 @@ void EditorWindowView::connectModel()
 
 void EditorWindowView::focusWaveformAfterImport()
 {
-    if (!std::exchange(m_focusesWaveformAfterImport, false) || !m_model->document())
+    if (!std::exchange(m_focusesWaveformAfterImport, false) || !m_model->project().document())
         return;
     // Once the editor page shows and has laid out its panels.
     QTimer::singleShot(0, this, [this] {
@@ -371,7 +375,7 @@ void EditorWindowView::scrollPanelsToTop()
 
 bool EditorWindowView::showsWelcome() const
 {
-    return !m_model->document() && !m_model->recordingState().isActive();
+    return !m_model->project().document() && !m_model->recording().recordingState().isActive();
 }
 
 void EditorWindowView::refreshContent()
@@ -386,7 +390,7 @@ void EditorWindowView::refreshToolbar()
     const EditorViewModel& model = *m_model;
     m_openFile->setEnabled(model.availability(ProjectOperation::importFile).isAvailable());
 
-    const RecordingState& state = model.recordingState();
+    const RecordingState& state = model.recording().recordingState();
     const bool active = state.isActive();
     m_systemAudioItem->setVisible(!active);
     m_inputDeviceItem->setVisible(!active);
@@ -403,12 +407,12 @@ void EditorWindowView::refreshToolbar()
     }
 
     const bool allowed = RecordingAuthorizationFlow::mayRequest(model);
-    const bool authorized = model.isContentAuthorized();
+    const bool authorized = model.recording().isContentAuthorized();
     m_systemAudio->setEnabled(allowed);
     m_systemAudio->setToolTip(authorized ? QStringLiteral("Systemaudio aufnehmen (Strg+Alt+R)")
                                          : QStringLiteral("Einmal bestätigen und anschließend Systemaudio aufnehmen"));
 
-    const bool hasDevices = !model.inputDevices().empty();
+    const bool hasDevices = !model.devices().inputDevices().empty();
     if (!hasDevices) {
         m_inputDevice->setMenu(nullptr);
         m_inputDevice->setText(QStringLiteral("Audioeingang"));
@@ -437,14 +441,14 @@ void EditorWindowView::refreshToolbar()
 void EditorWindowView::rebuildInputDeviceMenu()
 {
     m_deviceMenu->clear();
-    for (const AudioInputDevice& device : m_model->inputDevices()) {
+    for (const AudioInputDevice& device : m_model->devices().inputDevices()) {
         const QString symbol = device.isDefault ? QStringLiteral("checkmark.circle") : QStringLiteral("audio-input-microphone");
         QAction* item = m_deviceMenu->addAction(symbolIcon(symbol), escapedMnemonic(device.name));
         const std::uint32_t id = device.id;
         connect(item, &QAction::triggered, this, [this, id] {
             if (!m_model)
                 return;
-            m_model->selectInputDevice(id);
+            m_model->devices().selectInputDevice(id);
             m_model->requestInputDeviceRecording();
         });
     }
@@ -454,11 +458,11 @@ void EditorWindowView::stopOrCancelRecording()
 {
     if (!m_model)
         return;
-    if (m_model->recordingState().is<RecordingState::Recording>()) {
-        runDetached(m_model, [](EditorViewModel& model) { return model.stopRecording(); });
+    if (m_model->recording().recordingState().is<RecordingState::Recording>()) {
+        runDetached(m_model, [](EditorViewModel& model) { return model.recording().stopRecording(); });
         return;
     }
-    runDetached(m_model, [](EditorViewModel& model) { return model.cancelRecording(); });
+    runDetached(m_model, [](EditorViewModel& model) { return model.recording().cancelRecording(); });
 }
 
 void EditorWindowView::requestRecording(PendingRecordingAuthorization kind)

@@ -44,6 +44,9 @@ public:
     // The open dialog, drops, alerts, the unsaved-changes question and the recovery prompt.
     PresentationCoordinator* presentations() const { return m_presentations; }
 
+    // The open dialog, for the toolbar, the welcome card and the menu.
+    void requestOpenFile();
+
     bool showsWelcome() const;
     bool usesRegularLayout() const { return m_regular; }
     bool usesCompactHeight() const { return m_compactHeight; }

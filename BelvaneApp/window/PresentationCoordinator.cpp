@@ -4,13 +4,11 @@
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
 #include "BelvaneApp/dialogs/EditorQuestions.h"
 #include "BelvaneApp/dialogs/QuestionDialog.h"
-#include "BelvaneCore/domain/SupportedAudioFormat.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 
@@ -57,24 +55,23 @@ PresentationCoordinator::PresentationCoordinator(EditorViewModel* model, QWidget
     }
 
     connect(model, &EditorViewModel::alertChanged, this, &PresentationCoordinator::followAlert);
-    connect(model, &EditorViewModel::showsRecoveryPromptChanged, this, [this](bool shows) {
+    connect(&model->recovery(), &RecoveryModel::showsRecoveryPromptChanged, this, [this](bool shows) {
         if (!shows)
             closeQuestion(Kind::recovery);
         schedule();
     });
-    connect(model, &EditorViewModel::pendingRecoveryChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
+    connect(&model->recovery(), &RecoveryModel::pendingRecoveryChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
     // After the snapshot the prompt may offer a recording a crash cut short.
-    connect(model, &EditorViewModel::pendingRecoveredTakeChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
+    connect(&model->recovery(), &RecoveryModel::pendingRecoveredTakeChanged, this, &PresentationCoordinator::refreshRecoveryPrompt);
     connect(model, &EditorViewModel::showsPendingProjectDialogChanged, this, [this](bool shows) {
         if (!shows)
             closeQuestion(Kind::pendingQuestion);
         schedule();
     });
-    connect(model, &EditorViewModel::showsPendingProjectExportPanelChanged, this, [this](bool shows) {
+    connect(&model->exports(), &ExportModel::showsPendingProjectExportPanelChanged, this, [this](bool shows) {
         m_exportPanelWanted = shows;
         schedule();
     });
-    connect(model, &EditorViewModel::showsImporterChanged, this, [this] { schedule(); });
     schedule();
 }
 
@@ -108,10 +105,10 @@ QCoro::Task<PresentationCoordinator::OpenPanelResult> PresentationCoordinator::c
     co_return result;
 }
 
-EditorAlert PresentationCoordinator::unsupportedFormatAlert()
+void PresentationCoordinator::requestOpenFile()
 {
-    return EditorAlert::make(QStringLiteral("Dateiformat nicht unterstützt"),
-                             QStringLiteral("Verwende eine MP3-, M4A-, WAV-, AIFF- oder CAF-Datei."));
+    m_openDialogWanted = true;
+    schedule();
 }
 
 void PresentationCoordinator::handleImportResult(const OpenPanelResult& result)
@@ -124,27 +121,15 @@ void PresentationCoordinator::handleImportResult(const OpenPanelResult& result)
         return;
     }
     if (!result.urls.isEmpty())
-        m_model->requestReplacement(result.urls.front());
+        m_model->openFile(result.urls.front());
 }
 
 bool PresentationCoordinator::handleDrop(const QList<QUrl>& urls)
 {
     if (urls.isEmpty())
         return false;
-    if (!m_model)
-        return true;
-    const QUrl& first = urls.front();
-    const ProjectOperationAvailability availability = m_model->availability(ProjectOperation::dropFile);
-    if (const std::optional<ProjectOperationBlocker> blocker = availability.blocker()) {
-        m_model->setAlert(EditorViewModel::refusalAlert(*blocker));
-        return true;
-    }
-    // A remote address would be fetched by the decoder: only files on this computer.
-    if (!first.isLocalFile() || first.toLocalFile().isEmpty() || !supportedAudioFormat::supports(first)) {
-        m_model->setAlert(unsupportedFormatAlert());
-        return true;
-    }
-    m_model->requestReplacement(QUrl::fromLocalFile(QFileInfo(first.toLocalFile()).absoluteFilePath()));
+    if (m_model)
+        m_model->openFile(urls.front());
     return true;
 }
 
@@ -195,7 +180,7 @@ void PresentationCoordinator::presentNext()
         presentAlert(*model.alert());
         return;
     }
-    if (model.showsRecoveryPrompt()) {
+    if (model.recovery().showsRecoveryPrompt()) {
         presentRecoveryPrompt();
         return;
     }
@@ -203,13 +188,14 @@ void PresentationCoordinator::presentNext()
         presentPendingQuestion();
         return;
     }
-    if (m_exportPanelWanted && model.showsPendingProjectExportPanel()) {
+    if (m_exportPanelWanted && model.exports().showsPendingProjectExportPanel()) {
         m_exportPanelWanted = false;
         m_taskRunning = true;
         QCoro::Task<> exporting = runExportPanel(this, m_model);
         return;
     }
-    if (model.showsImporter()) {
+    if (m_openDialogWanted) {
+        m_openDialogWanted = false;
         m_taskRunning = true;
         QCoro::Task<> opening = runOpenPanel(this, m_openFileChooser, m_window);
     }
@@ -225,21 +211,21 @@ namespace {
 
 QString promptMessage(const EditorViewModel& model)
 {
-    return model.recoveryPromptMessage().value_or(recoveryMessage(model.pendingRecovery()));
+    return model.recovery().recoveryPromptMessage().value_or(recoveryMessage(model.recovery().pendingRecovery()));
 }
 
 } // namespace
 
 void PresentationCoordinator::presentRecoveryPrompt()
 {
-    await(makeRecoveryPrompt(m_window, m_model->recoveryPromptTitle(), promptMessage(*m_model)), Kind::recovery);
+    await(makeRecoveryPrompt(m_window, m_model->recovery().recoveryPromptTitle(), promptMessage(*m_model)), Kind::recovery);
 }
 
 void PresentationCoordinator::refreshRecoveryPrompt()
 {
     if (!m_model || !m_question || m_questionKind != Kind::recovery)
         return;
-    m_question->setHeadline(m_model->recoveryPromptTitle());
+    m_question->setHeadline(m_model->recovery().recoveryPromptTitle());
     m_question->setMessage(promptMessage(*m_model));
 }
 
@@ -287,7 +273,7 @@ void PresentationCoordinator::answer(Kind kind, std::optional<int> choice, bool 
         if (choice == static_cast<int>(RecoveryChoice::restore))
             model.restorePendingRecovery();
         else if (choice == static_cast<int>(RecoveryChoice::discard))
-            model.discardPendingRecovery();
+            model.recovery().discardPendingRecovery();
         break;
     case Kind::pendingQuestion:
         answerPendingQuestion(choice);
@@ -315,7 +301,7 @@ void PresentationCoordinator::answerPendingQuestion(std::optional<int> choice)
     // Dismissed without a button. When the view model hid the question itself there is nothing to answer.
     if (!model.showsPendingProjectDialog())
         return;
-    if (model.showsPendingProjectExportPanel() || model.continuesPendingActionAfterExport()) {
+    if (model.exports().showsPendingProjectExportPanel() || model.exports().continuesPendingActionAfterExport()) {
         model.setShowsPendingProjectDialog(false);
         return;
     }
@@ -357,8 +343,6 @@ QCoro::Task<> PresentationCoordinator::runOpenPanel(QPointer<PresentationCoordin
     const OpenPanelResult result = co_await std::move(choosing);
     if (!self)
         co_return;
-    if (self->m_model)
-        self->m_model->setShowsImporter(false);
     self->handleImportResult(result);
     if (!result.error && !result.urls.isEmpty())
         emit self->fileChosen();
@@ -368,7 +352,7 @@ QCoro::Task<> PresentationCoordinator::runOpenPanel(QPointer<PresentationCoordin
 QCoro::Task<> PresentationCoordinator::runExportPanel(QPointer<PresentationCoordinator> self, QPointer<EditorViewModel> model)
 {
     if (model) {
-        QCoro::Task<bool> exporting = model->chooseDestinationForPendingAction(ExportFileType::ringtone);
+        QCoro::Task<bool> exporting = model->exports().chooseDestinationForPendingAction(ExportFileType::ringtone);
         co_await std::move(exporting);
     }
     if (self)

@@ -20,12 +20,12 @@ namespace belvane {
 
 class EditorViewModel;
 
-// The window's modal presentations, one at a time and window-modal, in the
-// order the view model asks for them: its alert, the recovery prompt, the
-// unsaved-changes question with the save dialog that may follow it, and the
-// open dialog. Each answers through a view-model operation; when one closes,
-// the flags are read again for the next. Also takes files dropped on the
-// window. Every text from outside is shown verbatim.
+// The window's modal presentations, one at a time and window-modal, in this
+// order: the view model's alert, the recovery prompt, the unsaved-changes
+// question with the save dialog that may follow it, and the open dialog the
+// window asked for. Each answers through a view-model operation; when one
+// closes, the flags are read again for the next. Also takes files dropped on
+// the window. Every text from outside is shown verbatim.
 class PresentationCoordinator final : public QObject {
     Q_OBJECT
 public:
@@ -46,17 +46,18 @@ public:
     static QStringList importNameFilters();
     static QCoro::Task<OpenPanelResult> chooseFileToOpen(QWidget* window);
 
+    // The toolbar's, the welcome card's and the menu's "open": the open dialog
+    // once nothing else is presented; its file goes to the view model's openFile.
+    void requestOpenFile();
     void handleImportResult(const OpenPanelResult& result);
-    // Only the first URL counts; false when there is none. Files that are not
-    // local or not audio are refused with an alert and never opened.
+    // Only the first URL counts, handed to the view model's openFile; false
+    // when there is none.
     bool handleDrop(const QList<QUrl>& urls);
 
     // The presentation on screen, if it is a dialog of this window.
     QuestionDialog* currentQuestion() const { return m_question; }
     // True while a dialog of this coordinator is open or its task runs.
     bool isPresenting() const { return m_question || m_taskRunning; }
-
-    static EditorAlert unsupportedFormatAlert();
 
 signals:
     // The open dialog gave a file, which the view model was asked to open.
@@ -95,6 +96,7 @@ private:
     bool m_scheduled = false;
     // A change of the export-panel flag to true asks for the save dialog.
     bool m_exportPanelWanted = false;
+    bool m_openDialogWanted = false;
 };
 
 } // namespace belvane

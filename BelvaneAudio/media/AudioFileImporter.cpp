@@ -82,7 +82,6 @@ QCoro::Task<AudioDocument> AudioFileImporter::inspect(QUrl url, std::stop_token 
 
 AudioDocument AudioFileImporter::inspectFile(const QUrl& url, std::stop_token stop)
 {
-    // A plain local path: the view model holds the file's access, nothing to start here.
     if (!supportedAudioFormat::supports(url))
         throw AudioDocumentError::unsupportedFormat(pathExtension(url).toLower());
     if (!url.isLocalFile())

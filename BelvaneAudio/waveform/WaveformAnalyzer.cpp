@@ -160,7 +160,6 @@ WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t max
     check();
     if (maximumSampleCount < 1)
         return WaveformEnvelope::empty();
-    // A plain local path: the caller already holds whatever access the file needs.
     const QString path = url.toLocalFile();
     const WaveformCacheKey key {WaveformCache::contentFingerprint(path, check), maximumSampleCount};
     if (std::optional<WaveformEnvelope> hit = m_cache.memoryLookup(key)) {

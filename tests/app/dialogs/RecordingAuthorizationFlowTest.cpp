@@ -35,7 +35,7 @@ protected:
             texts.append(label->text());
         return texts;
     }
-    bool recordingRequested() { return !captureFactory->makeCalls().empty() || !vm().recordingState().is<RecordingState::Idle>(); }
+    bool recordingRequested() { return !captureFactory->makeCalls().empty() || !vm().recording().recordingState().is<RecordingState::Idle>(); }
 
     QWidget window;
     // Owned by the window, as in the program.
@@ -113,7 +113,7 @@ TEST_F(RecordingAuthorizationFlowTest, OnlyTheConfirmButtonGivesTheConsent)
         settle();
         EXPECT_EQ(flow->dialog() == nullptr, dismissal.closes) << dismissal.name;
         EXPECT_EQ(flow->pending().has_value(), !dismissal.closes) << dismissal.name;
-        EXPECT_FALSE(vm().isContentAuthorized()) << dismissal.name;
+        EXPECT_FALSE(vm().recording().isContentAuthorized()) << dismissal.name;
         EXPECT_FALSE(recordingRequested()) << dismissal.name;
         if (flow->dialog())
             flow->dialog()->reject();
@@ -127,10 +127,10 @@ TEST_F(RecordingAuthorizationFlowTest, ConfirmingClosesFirstThenConsentsAndReque
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     EXPECT_FALSE(flow->pending()) << "closed at once";
-    EXPECT_FALSE(vm().isContentAuthorized()) << "the consent follows on a later turn";
+    EXPECT_FALSE(vm().recording().isContentAuthorized()) << "the consent follows on a later turn";
     EXPECT_FALSE(vm().alert());
     settle();
-    EXPECT_TRUE(vm().isContentAuthorized());
+    EXPECT_TRUE(vm().recording().isContentAuthorized());
     ASSERT_TRUE(vm().alert()) << "no input device is selected";
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Kein Audioeingang"));
 
@@ -150,7 +150,7 @@ TEST_F(RecordingAuthorizationFlowTest, ASystemAudioConsentWithUnexportedChangesE
     ASSERT_NE(dialog, nullptr) << "unexported changes do not hold the request back";
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     settle();
-    EXPECT_TRUE(vm().isContentAuthorized());
+    EXPECT_TRUE(vm().recording().isContentAuthorized());
     EXPECT_TRUE(vm().showsPendingProjectDialog());
     EXPECT_FALSE(recordingRequested());
 }
@@ -171,7 +171,7 @@ TEST_F(RecordingAuthorizationFlowTest, NoSheetWhileARecordingMayNotStart)
         EXPECT_FALSE(flow->pending()) << name;
         set(false);
     }
-    vm().setContentAuthorized(true);
+    vm().recording().setContentAuthorized(true);
     Access::setExporting(vm(), true);
     flow->request(PendingRecordingAuthorization::systemAudio);
     settle();
@@ -191,7 +191,7 @@ TEST_F(RecordingAuthorizationFlowTest, ASheetThatGoesWithItsWindowLeavesNothingP
     settle();
     EXPECT_FALSE(local.pending());
     EXPECT_EQ(local.dialog(), nullptr);
-    EXPECT_FALSE(vm().isContentAuthorized());
+    EXPECT_FALSE(vm().recording().isContentAuthorized());
 }
 
 } // namespace

@@ -123,13 +123,13 @@ TEST_F(DocumentHeaderViewTest, TheAnalysisShowsProgressThenRetryAfterAFailure)
     EXPECT_EQ(accessibleText(retry(), QAccessible::Name), QStringLiteral("Wellenform erneut analysieren"));
 
     QTest::mouseClick(retry(), Qt::LeftButton);
-    EXPECT_TRUE(vm().isAnalyzing());
+    EXPECT_TRUE(vm().analysis().isAnalyzing());
     settle();
     EXPECT_EQ(analyzer->progressiveCalls().size(), 2U);
     EXPECT_TRUE(cancel()->isVisible());
 
     QTest::mouseClick(cancel(), Qt::LeftButton);
-    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
     EXPECT_FALSE(progress()->isVisible());
     EXPECT_FALSE(cancel()->isVisible());
     EXPECT_FALSE(retry()->isVisible()) << "a cancel is no failure";
@@ -144,7 +144,7 @@ TEST_F(DocumentHeaderViewTest, TheTitleAndTheRetryAreDescribedInPlainText)
     seedProject(AudioDocument(QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/music/x.mp3")), name, 60.0, 44100.0, 2,
                               false, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)),
                 30.0);
-    Access::startAnalysis(vm());
+    vm().analysis().startAnalysis();
     settle();
     header();
     failAnalysis(QStringLiteral("Die Datei <b>x</b> & mehr ist beschädigt"));
@@ -169,7 +169,7 @@ TEST_F(DocumentHeaderViewTest, ASystemAudioRecordingShowsItsElapsedTimeInRed)
 {
     header();
     const std::shared_ptr<FakeAudioCaptureSession> session = startRecording(AudioSource::systemAudio());
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     ASSERT_TRUE(session->sendProgress(CaptureProgress(65.4, 0.2F, {})));
     settle();
     EXPECT_EQ(title(), QStringLiteral("Systemaudioaufnahme"));
@@ -180,15 +180,15 @@ TEST_F(DocumentHeaderViewTest, ASystemAudioRecordingShowsItsElapsedTimeInRed)
     saveScreenshot(&header(), QStringLiteral("document-header-recording"));
 
     session->stopGate().hold();
-    run(vm().stopRecording());
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
+    run(vm().recording().stopRecording());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Stopping>());
     EXPECT_EQ(shownSubtitle(), QStringLiteral("Quelle wird über das System vorbereitet …"));
     EXPECT_EQ(stateIcon()->symbol(), QStringLiteral("waveform"));
     EXPECT_FALSE(back()->isEnabled());
     session->stopGate().release();
     settle();
-    ASSERT_TRUE(vm().document());
-    EXPECT_EQ(title(), vm().document()->displayName());
+    ASSERT_TRUE(vm().project().document());
+    EXPECT_EQ(title(), vm().project().document()->displayName());
     EXPECT_TRUE(back()->isEnabled());
 }
 
@@ -197,7 +197,7 @@ TEST_F(DocumentHeaderViewTest, ASystemAudioRecordingShowsItsElapsedTimeInRed)
 TEST_F(DocumentHeaderViewTest, AnInputRecordingIsNamedAfterItsDeviceUntilTheDeviceIsLost)
 {
     useDevices({microphoneDevice(), FakeAudioDeviceProvider::device(9, QStringLiteral("USB & <i>Line</i>"))});
-    vm().selectInputDevice(9);
+    vm().devices().selectInputDevice(9);
     header();
     captureFactory->makeGate().hold();
     vm().requestInputDeviceRecording();
@@ -226,7 +226,7 @@ TEST_F(DocumentHeaderViewTest, TheWayBackIsClosedWhileAnExportOrAnImportRuns)
     EXPECT_TRUE(back()->isEnabled());
     QTest::mouseClick(back(), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(vm().document()) << "a clean project closes at once";
+    EXPECT_FALSE(vm().project().document()) << "a clean project closes at once";
     EXPECT_EQ(title(), QStringLiteral("Belvane"));
 }
 

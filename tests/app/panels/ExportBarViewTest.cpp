@@ -75,7 +75,7 @@ TEST_F(ExportBarViewTest, AnM4aInAnyCaseShowsTheCardAndOpensTheSheet)
         ASSERT_FALSE(destinationChooser->requests.empty());
         EXPECT_EQ(destinationChooser->requests.back().fileType, ExportFileType::garageBand);
         EXPECT_EQ(destinationChooser->requests.back().suggestedName, QStringLiteral("song.mp3"));
-        ASSERT_TRUE(vm().lastExport());
+        ASSERT_TRUE(vm().project().lastExport());
         EXPECT_TRUE(control("export.result")->isVisible());
         EXPECT_EQ(cardTitle(), QStringLiteral("Für dein iPhone vorbereitet"));
         EXPECT_TRUE(control("export.iphone.show-guide")->isVisible());
@@ -99,7 +99,7 @@ TEST_F(ExportBarViewTest, AnM4rAfterwardsClosesTheSheetAndNamesTheRingtone)
     control<QPushButton>("export.save")->menu()->findChild<QAction*>(QStringLiteral("export.save.ringtone"))->trigger();
     settle();
     EXPECT_EQ(destinationChooser->requests.back().fileType, ExportFileType::ringtone);
-    EXPECT_EQ(vm().lastExport()->url, QUrl::fromLocalFile(QStringLiteral("/tmp/t/Song.m4r")));
+    EXPECT_EQ(vm().project().lastExport()->url, QUrl::fromLocalFile(QStringLiteral("/tmp/t/Song.m4r")));
     EXPECT_FALSE(sheetShown());
     EXPECT_FALSE(bar().showsIPhoneHandoff());
     EXPECT_EQ(cardTitle(), QStringLiteral("Klingeltondatei gespeichert"));
@@ -139,7 +139,7 @@ TEST_F(ExportBarViewTest, ACancelledSaveDialogStartsNothing)
     QTest::mouseClick(control<QPushButton>("export.iphone"), Qt::LeftButton);
     settle();
     EXPECT_EQ(destinationChooser->requests.size(), 1U);
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_FALSE(vm().exports().isExporting());
     EXPECT_TRUE(exporter->exportCalls().empty());
 }
 
@@ -150,7 +150,7 @@ TEST_F(ExportBarViewTest, ARunningExportShowsItsProgressAndCancelsWithoutAnAlert
     bar();
     EXPECT_FALSE(control("export.progress")->isVisible());
     clickIPhone(QStringLiteral("/tmp/t/Song.m4a"));
-    ASSERT_TRUE(vm().isExporting());
+    ASSERT_TRUE(vm().exports().isExporting());
     EXPECT_TRUE(control("export.progress")->isVisible());
     EXPECT_EQ(control("export.progress")->accessibleName(), QStringLiteral("AAC wird erstellt und vollständig geprüft"));
     EXPECT_TRUE(control("export.cancel")->isVisible());
@@ -160,7 +160,7 @@ TEST_F(ExportBarViewTest, ARunningExportShowsItsProgressAndCancelsWithoutAnAlert
 
     QTest::mouseClick(control<QPushButton>("export.cancel"), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_FALSE(vm().exports().isExporting());
     EXPECT_FALSE(vm().alert());
     EXPECT_FALSE(control("export.progress")->isVisible());
     EXPECT_TRUE(control("export.iphone")->isEnabled());
@@ -175,17 +175,17 @@ TEST_F(ExportBarViewTest, TheFadesSetTheStandardLengthAndUndoKeepsTheStaleNote)
     QCheckBox* fadeIn = fades()->fadeIn();
     EXPECT_TRUE(fadeIn->isChecked());
     QTest::mouseClick(fadeIn, Qt::LeftButton);
-    EXPECT_EQ(vm().exportConfiguration().fadeInDuration, 0.0);
+    EXPECT_EQ(vm().project().exportConfiguration().fadeInDuration, 0.0);
     EXPECT_FALSE(fadeIn->isChecked());
     QTest::mouseClick(fadeIn, Qt::LeftButton);
-    EXPECT_EQ(vm().exportConfiguration().fadeInDuration, FadeControls::standardFade);
+    EXPECT_EQ(vm().project().exportConfiguration().fadeInDuration, FadeControls::standardFade);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Fade-in ändern"));
 
     clickIPhone(QStringLiteral("/tmp/t/Song.m4a"));
     closeSheet();
     QCheckBox* fadeOut = fades()->fadeOut();
     QTest::mouseClick(fadeOut, Qt::LeftButton);
-    EXPECT_EQ(vm().exportConfiguration().fadeOutDuration, 0.0);
+    EXPECT_EQ(vm().project().exportConfiguration().fadeOutDuration, 0.0);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Fade-out ändern"));
     EXPECT_FALSE(control("export.result")->isVisible());
     EXPECT_TRUE(control("export.stale")->isVisible());
@@ -202,7 +202,7 @@ TEST_F(ExportBarViewTest, AFadeClickWhileTheProjectIsBusyShowsTheModelAgain)
     QCheckBox* fadeIn = fades()->fadeIn();
     ASSERT_TRUE(fadeIn->isChecked());
     QTest::mouseClick(fadeIn, Qt::LeftButton);
-    EXPECT_EQ(vm().exportConfiguration().fadeInDuration, ExportConfiguration::standard().fadeInDuration);
+    EXPECT_EQ(vm().project().exportConfiguration().fadeInDuration, ExportConfiguration::standard().fadeInDuration);
     EXPECT_TRUE(fadeIn->isChecked());
     EXPECT_EQ(undoStack.count(), 0);
 }

@@ -67,9 +67,9 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
     environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
     auto player = std::make_shared<SelectionPreviewPlayer>();
     auto vm = test::makeRealServicesViewModel(base, directories, player, std::move(environment));
-    vm->setExportDestinationChooser(bridge);
+    vm->exports().setExportDestinationChooser(bridge);
     QUndoStack undoStack;
-    vm->setUndoStack(&undoStack);
+    vm->project().setUndoStack(&undoStack);
 
     auto* row = new QHBoxLayout(&window);
     auto* timeline = new TimelineControlsView(vm.get(), TimelineControlsLayout::inspector, {}, &window);
@@ -81,25 +81,25 @@ TEST(ExportPanelsSoundTest, ASelectionMadeWithAPresetIsExportedThroughTheBarAndD
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
+    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened);
-    ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !vm->analysis().isAnalyzing(); }, 10s));
     ASSERT_TRUE(timeline->isVisible());
 
     auto* twenty = timeline->findChild<QPushButton*>(QStringLiteral("selection.duration.20"));
     ASSERT_TRUE(twenty->isEnabled());
     QTest::mouseClick(twenty, Qt::LeftButton);
-    ASSERT_EQ(vm->selection(), TimeSelection(0.0, 20.0, vm->document()->duration()));
+    ASSERT_EQ(vm->project().selection(), TimeSelection(0.0, 20.0, vm->project().document()->duration()));
     EXPECT_TRUE(twenty->isChecked());
 
     auto* iPhone = bar->findChild<QPushButton*>(QStringLiteral("export.iphone"));
     ASSERT_TRUE(iPhone->isEnabled());
     QTest::mouseClick(iPhone, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return vm->isExporting(); }, 5s));
-    ASSERT_TRUE(waitUntil([&] { return !vm->isExporting(); }, 30s));
-    ASSERT_TRUE(vm->lastExport()) << (vm->alert() ? vm->alert()->message.toStdString() : std::string());
-    const ExportVerification verified = *vm->lastExport();
+    ASSERT_TRUE(waitUntil([&] { return vm->exports().isExporting(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !vm->exports().isExporting(); }, 30s));
+    ASSERT_TRUE(vm->project().lastExport()) << (vm->alert() ? vm->alert()->message.toStdString() : std::string());
+    const ExportVerification verified = *vm->project().lastExport();
     EXPECT_EQ(verified.url, QUrl::fromLocalFile(destination)) << "the extension was added to the typed name";
 
     auto* card = bar->findChild<ExportResultView*>(QStringLiteral("export.result"));

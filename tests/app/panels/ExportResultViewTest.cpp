@@ -64,7 +64,7 @@ TEST_F(ExportResultViewTest, TheCardOffersTheGuideForAnM4aAndTheFileOtherwise)
         for (const auto& row : rows) {
             SCOPED_TRACE(row.path);
             Access::setLastExport(vm(), exported(QString::fromUtf8(row.path)));
-            ExportResultView card(&vm(), *vm().lastExport(), compact, [this] { ++handoffs; });
+            ExportResultView card(&vm(), *vm().project().lastExport(), compact, [this] { ++handoffs; });
             card.resize(compact ? 260 : 700, card.sizeHint().height());
             card.show();
             EXPECT_EQ(card.objectName(), QStringLiteral("export.result"));
@@ -94,7 +94,7 @@ TEST_F(ExportResultViewTest, RevealAndShareSayWhereTheFileIsWhenNothingCanShowIt
 {
     fileRevealer->unavailable = true;
     Access::setLastExport(vm(), exported(QStringLiteral("/home/nutzer/Musik/Ton <1>.m4r")));
-    ExportResultView card(&vm(), *vm().lastExport(), false, {});
+    ExportResultView card(&vm(), *vm().project().lastExport(), false, {});
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("export.result.detail"))->toolTip(),
@@ -114,7 +114,7 @@ TEST_F(ExportResultViewTest, RevealAndShareSayWhereTheFileIsWhenNothingCanShowIt
 TEST_F(ExportResultViewTest, AWideCardKeepsTheDetailOnOneElidedLine)
 {
     Access::setLastExport(vm(), exported(QStringLiteral("/t/Ein sehr langer Name für einen Klingelton aus dem Urlaub.m4r")));
-    ExportResultView card(&vm(), *vm().lastExport(), false, {});
+    ExportResultView card(&vm(), *vm().project().lastExport(), false, {});
     card.resize(560, card.sizeHint().height());
     card.show();
     QCoreApplication::processEvents();
@@ -122,7 +122,7 @@ TEST_F(ExportResultViewTest, AWideCardKeepsTheDetailOnOneElidedLine)
     const QStringList lines = detail->visibleLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(detail->accessibleName(), ExportResultView::detailLine(*vm().lastExport()));
+    EXPECT_EQ(detail->accessibleName(), ExportResultView::detailLine(*vm().project().lastExport()));
     saveScreenshot(&card, QStringLiteral("export-result-wide"));
 }
 

@@ -22,8 +22,8 @@ protected:
     {
         useFixedViewLook();
         seedProject(document(95.0), 30.0);
-        Access::setSelection(vm(), selection(12.5, 32.5, 95.0));
-        Access::setPlayhead(vm(), 20.25);
+        vm().project().setSelection(selection(12.5, 32.5, 95.0));
+        vm().preview().setPlayhead(20.25);
         markChanged();
         Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(QStringLiteral("/home/nutzer/Musik/Sommerlied.m4r")),
                                                        20.0, QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 640000, true));

@@ -30,9 +30,9 @@ TEST_P(PermissionSummaryViewTest, WarnsOnlyWhileTheMicrophoneIsDenied)
 {
     const MicrophoneCase& row = GetParam();
     if (row.microphone)
-        Access::setPermissionState(vm(), PermissionKind::microphone, *row.microphone);
+        vm().devices().setPermissionState(PermissionKind::microphone, *row.microphone);
     if (row.systemAudio)
-        Access::setPermissionState(vm(), PermissionKind::systemAudio, *row.systemAudio);
+        vm().devices().setPermissionState(PermissionKind::systemAudio, *row.systemAudio);
     PermissionSummaryView summary(&vm());
     summary.show();
     QWidget* warning = summary.findChild<QWidget*>(QStringLiteral("permission.microphone-row"));
@@ -60,7 +60,7 @@ using PermissionSummaryActionTest = WindowViewFixture;
 
 TEST_F(PermissionSummaryActionTest, TheButtonAsksForTheMicrophoneSettingsOnceAndTheRowFollowsTheState)
 {
-    Access::setPermissionState(vm(), PermissionKind::microphone, PermissionState::denied);
+    vm().devices().setPermissionState(PermissionKind::microphone, PermissionState::denied);
     PermissionSummaryView summary(&vm());
     summary.show();
     QPushButton* open = summary.findChild<QPushButton*>();
@@ -84,7 +84,7 @@ TEST_F(PermissionSummaryActionTest, TheButtonAsksForTheMicrophoneSettingsOnceAnd
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Toneinstellungen nicht verfügbar"));
 
-    Access::setPermissionState(vm(), PermissionKind::microphone, PermissionState::granted);
+    vm().devices().setPermissionState(PermissionKind::microphone, PermissionState::granted);
     EXPECT_FALSE(summary.findChild<QWidget*>(QStringLiteral("permission.microphone-row"))->isVisible());
 }
 

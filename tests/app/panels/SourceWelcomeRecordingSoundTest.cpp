@@ -86,7 +86,7 @@ TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsent
     container.setOutputChooser(OutputChooserDialog::chooser(&window));
     window.resize(1080, 720);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return !vm.isLoadingInputDevices() && vm.permissionStates().size() == 2; }, 10s)) << alertText(vm);
+    ASSERT_TRUE(waitUntil([&] { return !vm.devices().isLoadingInputDevices() && vm.devices().permissionStates().size() == 2; }, 10s)) << alertText(vm);
 
     SelectionPreviewPlayer speaker;
     test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
@@ -94,13 +94,13 @@ TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsent
     QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("source.system-audio")), Qt::LeftButton);
     RecordingConsentDialog* dialog = flow->dialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(vm.recordingState().is<RecordingState::Idle>()) << "nothing records before the consent";
+    EXPECT_TRUE(vm.recording().recordingState().is<RecordingState::Idle>()) << "nothing records before the consent";
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
 
     OutputChooserDialog* chooser = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (chooser = window.findChild<OutputChooserDialog*>()) != nullptr; }, 10s)) << alertText(vm);
     EXPECT_TRUE(chooser->isVisible());
-    EXPECT_TRUE(vm.isContentAuthorized());
+    EXPECT_TRUE(vm.recording().isContentAuthorized());
     EXPECT_FALSE(flow->dialog()) << "the dialog closed before the chooser opened";
     ASSERT_EQ(chooser->list()->count(), 2);
     EXPECT_EQ(chooser->list()->item(1)->text(), QStringLiteral("Zweitausgang"));
@@ -108,20 +108,20 @@ TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsent
     EXPECT_EQ(chooser->selectedOutput()->sinkName, QStringLiteral("belvane_test_sink"));
     QTest::mouseClick(chooser->confirmButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(waitUntil([&] { return vm.recordingState().is<RecordingState::Recording>(); }, 10s)) << alertText(vm);
-    ASSERT_TRUE(waitUntil([&] { return vm.recordingElapsed() >= 2.0; }, 10s)) << alertText(vm);
-    EXPECT_GT(loudestPeak(vm.liveSamples()), 0.3F) << "the live waveform follows the tone";
+    ASSERT_TRUE(waitUntil([&] { return vm.recording().recordingState().is<RecordingState::Recording>(); }, 10s)) << alertText(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm.recording().recordingElapsed() >= 2.0; }, 10s)) << alertText(vm);
+    EXPECT_GT(loudestPeak(vm.recording().liveSamples()), 0.3F) << "the live waveform follows the tone";
 
     bool stopped = false;
-    QCoro::Task<> stopping = runOperation(vm.stopRecording(), &stopped);
+    QCoro::Task<> stopping = runOperation(vm.recording().stopRecording(), &stopped);
     ASSERT_TRUE(waitUntil([&] { return stopped; }, 10s));
     test::runTask(speaker.stop());
-    ASSERT_TRUE(vm.document()) << alertText(vm);
-    EXPECT_TRUE(vm.document()->isTemporaryRecording());
-    EXPECT_GE(vm.document()->duration(), 2.0);
-    ASSERT_TRUE(waitUntil([&] { return !vm.isAnalyzing(); }, 10s));
-    EXPECT_FALSE(vm.analysisErrorMessage());
-    EXPECT_GT(loudestPeak(vm.envelope().samples()), 0.3F) << "the recording holds the tone";
+    ASSERT_TRUE(vm.project().document()) << alertText(vm);
+    EXPECT_TRUE(vm.project().document()->isTemporaryRecording());
+    EXPECT_GE(vm.project().document()->duration(), 2.0);
+    ASSERT_TRUE(waitUntil([&] { return !vm.analysis().isAnalyzing(); }, 10s));
+    EXPECT_FALSE(vm.analysis().analysisErrorMessage());
+    EXPECT_GT(loudestPeak(vm.analysis().envelope().samples()), 0.3F) << "the recording holds the tone";
     EXPECT_FALSE(vm.alert()) << alertText(vm);
 }
 

@@ -105,9 +105,9 @@ TEST_F(SourceWelcomeViewTest, TheCardsNameTheirSourcesForScreenReaders)
 
 TEST_F(SourceWelcomeViewTest, TheCardsActThroughTheViewModelAndTheWindowsRequests)
 {
-    welcome();
+    SignalCount fileRequests(&welcome(), &SourceWelcomeView::fileRequested);
     QTest::mouseClick(card("source.file"), Qt::LeftButton);
-    EXPECT_TRUE(vm().showsImporter());
+    EXPECT_EQ(fileRequests.value(), 1);
     QTest::mouseClick(card("source.system-audio"), Qt::LeftButton);
     QTest::mouseClick(card("source.input-device"), Qt::LeftButton);
     EXPECT_EQ(systemAudioRequests, 1);
@@ -123,7 +123,7 @@ TEST_F(SourceWelcomeViewTest, TheCardsActThroughTheViewModelAndTheWindowsRequest
 TEST_F(SourceWelcomeViewTest, TheMicrophoneCardAndTheStatusRowsFollowTheDeviceList)
 {
     deviceProvider->currentGate().hold();
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     settle();
     welcome();
     EXPECT_EQ(card("source.input-device")->detail(), QStringLiteral("Audioeingänge werden geladen …"));
@@ -162,7 +162,7 @@ TEST_F(SourceWelcomeViewTest, TheMicrophoneCardAndTheStatusRowsFollowTheDeviceLi
     EXPECT_EQ(accessibleText(menuButton(), QAccessible::Name), QStringLiteral("Audioeingang auswählen"));
 
     menuButton()->menu()->actions().at(1)->trigger();
-    EXPECT_EQ(vm().selectedInputDeviceID(), 9U);
+    EXPECT_EQ(vm().devices().selectedInputDeviceID(), 9U);
     EXPECT_EQ(card("source.input-device")->detail(), QStringLiteral("USB & <b>Line</b>"));
     EXPECT_EQ(accessibleText(card("source.input-device"), QAccessible::Name), QStringLiteral("Mikrofon, USB & <b>Line</b>"));
     EXPECT_TRUE(captureFactory->makeCalls().empty()) << "choosing a device records nothing";
@@ -189,7 +189,7 @@ TEST_F(SourceWelcomeViewTest, DevicesWithoutASelectionStillOfferTheMenu)
     AudioInputDevice asleep = FakeAudioDeviceProvider::device(3, QStringLiteral("Headset"));
     asleep.isAlive = false;
     useDevices({asleep});
-    ASSERT_FALSE(vm().selectedInputDeviceID());
+    ASSERT_FALSE(vm().devices().selectedInputDeviceID());
     welcome();
     EXPECT_EQ(card("source.input-device")->detail(), QStringLiteral("Kein Audioeingang gefunden"));
     EXPECT_TRUE(menuButton()->isVisible());
@@ -217,7 +217,7 @@ TEST_F(SourceWelcomeViewTest, WhileBusyTheCardsAreDisabledButTheMenuWorks)
              if (on)
                  markChanged();
              else
-                 Access::mutateDirty(vm(), [](DirtyState& state) { state.markPersisted(); });
+                 vm().project().mutateDirty([](DirtyState& state) { state.markPersisted(); });
          },
          true, true},
     };
@@ -229,7 +229,7 @@ TEST_F(SourceWelcomeViewTest, WhileBusyTheCardsAreDisabledButTheMenuWorks)
         EXPECT_TRUE(menuButton()->isEnabled()) << busy.name;
         if (QString::fromLatin1(busy.name) == QStringLiteral("import")) {
             menuButton()->menu()->actions().at(1)->trigger();
-            EXPECT_EQ(vm().selectedInputDeviceID(), 9U);
+            EXPECT_EQ(vm().devices().selectedInputDeviceID(), 9U);
             QTest::mouseClick(card("source.system-audio"), Qt::LeftButton);
             EXPECT_EQ(systemAudioRequests, 0) << "a disabled card does nothing";
             saveScreenshot(&welcome(), QStringLiteral("welcome-importing"));
@@ -251,7 +251,7 @@ TEST_F(SourceWelcomeViewTest, TheConsentLineTellsWhetherThisRunHasTheConsent)
     EXPECT_EQ(symbol->symbol(), QStringLiteral("checkmark.shield"));
     const QColor before = symbol->currentColour();
 
-    vm().setContentAuthorized(true);
+    vm().recording().setContentAuthorized(true);
     EXPECT_EQ(accessibleText(line, QAccessible::Name), QStringLiteral("Aufnahmehinweis für diese App-Sitzung bestätigt"));
     EXPECT_EQ(line->findChild<QLabel*>()->text(), QStringLiteral("Aufnahmehinweis für diese App-Sitzung bestätigt"));
     EXPECT_EQ(symbol->symbol(), QStringLiteral("checkmark.shield.fill"));

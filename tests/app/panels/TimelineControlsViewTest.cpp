@@ -158,7 +158,7 @@ protected:
     void seed(double start, double end, double source)
     {
         seedProject(document(source), std::min(source, 30.0));
-        Access::setSelection(vm(), selection(start, end, source));
+        vm().project().setSelection(selection(start, end, source));
     }
 
     std::unique_ptr<QWidget> m_window;
@@ -170,21 +170,21 @@ TEST_F(TimelineControlsViewTest, TypedBoundsMoveTheSelectionWithTheirUndoNames)
 {
     seed(40, 60, 120);
     type("selection.start", QStringLiteral("0:20"));
-    EXPECT_EQ(vm().selection(), selection(20, 50, 120)) << "the end follows to 30 s after the start";
+    EXPECT_EQ(vm().project().selection(), selection(20, 50, 120)) << "the end follows to 30 s after the start";
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahlbeginn ändern"));
     EXPECT_EQ(field("selection.end")->draft(), QStringLiteral("00:50.00"));
 
     leave();
-    Access::setSelection(vm(), selection(10, 20, 120));
+    vm().project().setSelection(selection(10, 20, 120));
     type("selection.end", QStringLiteral("50"));
-    EXPECT_EQ(vm().selection(), selection(20, 50, 120));
+    EXPECT_EQ(vm().project().selection(), selection(20, 50, 120));
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahlende ändern"));
 
     leave();
-    Access::setDocument(vm(), document(60));
-    Access::setSelection(vm(), selection(0, 10, 60));
+    vm().project().setDocument(document(60));
+    vm().project().setSelection(selection(0, 10, 60));
     type("selection.duration", QStringLiteral("30"));
-    EXPECT_EQ(vm().selection(), selection(0, 30, 60));
+    EXPECT_EQ(vm().project().selection(), selection(0, 30, 60));
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahldauer ändern"));
 }
 
@@ -199,11 +199,11 @@ TEST_F(TimelineControlsViewTest, ARefusedValueShowsItsMessageAndChangesNothing)
     EXPECT_EQ(field("selection.duration")->validationMessage(), QStringLiteral("Die Dauer muss mindestens 1 Sekunde betragen."));
     type("selection.duration", QStringLiteral("abc"));
     EXPECT_EQ(field("selection.duration")->validationMessage(), QStringLiteral("Bitte mm:ss.SS eingeben."));
-    EXPECT_EQ(vm().selection(), selection(10, 20, 25));
+    EXPECT_EQ(vm().project().selection(), selection(10, 20, 25));
     EXPECT_EQ(undoStack.count(), 0);
 
     type("selection.end", QStringLiteral("25"));
-    EXPECT_EQ(vm().selection(), selection(10, 25, 25));
+    EXPECT_EQ(vm().project().selection(), selection(10, 25, 25));
 }
 
 // A preset, a boundary moved by a drag and a key each change the selection
@@ -221,7 +221,7 @@ TEST_F(TimelineControlsViewTest, ARefusedTextGivesWayToAChangeFromElsewhereAndTo
         {"a preset keeps the start", "selection.start", "0:55", [this] { QTest::mouseClick(preset(20), Qt::LeftButton); },
          "00:10.00"},
         {"a drag moves the start", "selection.end", "99",
-         [this] { Access::setSelection(vm(), selection(12, 25, 60)); }, "00:25.00"},
+         [this] { vm().project().setSelection(selection(12, 25, 60)); }, "00:25.00"},
         {"a key nudges the start", "selection.duration", "abc", [this] { vm().nudgeSelection(10, KeyboardStep::normal); },
          nullptr},
         {"Escape in the field", "selection.start", "abc",
@@ -237,7 +237,7 @@ TEST_F(TimelineControlsViewTest, ARefusedTextGivesWayToAChangeFromElsewhereAndTo
         ASSERT_TRUE(refused->validationMessage()) << "refused first";
         row.change();
         settle();
-        const QString shown = row.shown ? QString::fromLatin1(row.shown) : formatTime(vm().selection()->duration(), true);
+        const QString shown = row.shown ? QString::fromLatin1(row.shown) : formatTime(vm().project().selection()->duration(), true);
         EXPECT_EQ(refused->draft(), shown);
         EXPECT_FALSE(refused->validationMessage());
         EXPECT_FALSE(static_cast<TimeLineEdit*>(refused->lineEdit())->showsError()) << "the red symbol goes";
@@ -251,14 +251,14 @@ TEST_F(TimelineControlsViewTest, PassingThroughAFieldEditsNothing)
 {
     seed(12.347, 30, 60);
     controls();
-    const DirtyState before = vm().dirtyState();
+    const DirtyState before = vm().project().dirtyState();
     for (const char* identifier : {"selection.start", "selection.end", "selection.duration"}) {
         QTest::mouseClick(field(identifier)->lineEdit(), Qt::LeftButton);
         leave();
     }
-    EXPECT_EQ(vm().selection(), selection(12.347, 30, 60)) << "not rounded to hundredths";
+    EXPECT_EQ(vm().project().selection(), selection(12.347, 30, 60)) << "not rounded to hundredths";
     EXPECT_EQ(undoStack.count(), 0);
-    EXPECT_EQ(vm().dirtyState(), before);
+    EXPECT_EQ(vm().project().dirtyState(), before);
 }
 
 TEST_F(TimelineControlsViewTest, AnIgnoredEditShowsTheModelsValueOnceTheFieldIsLeft)
@@ -267,10 +267,10 @@ TEST_F(TimelineControlsViewTest, AnIgnoredEditShowsTheModelsValueOnceTheFieldIsL
     markChanged();
     controls();
     exporter->exportGate().hold();
-    ASSERT_TRUE(vm().startExport(QUrl::fromLocalFile(QStringLiteral("/t/a.m4r")), ExportFileType::ringtone));
+    ASSERT_TRUE(vm().exports().startExport(QUrl::fromLocalFile(QStringLiteral("/t/a.m4r")), ExportFileType::ringtone));
     settle();
     type("selection.start", QStringLiteral("5"));
-    EXPECT_EQ(vm().selection(), selection(10, 20, 60));
+    EXPECT_EQ(vm().project().selection(), selection(10, 20, 60));
     leave();
     EXPECT_EQ(field("selection.start")->draft(), QStringLiteral("00:10.00"));
     for (const int seconds : {10, 20, 30})
@@ -284,18 +284,18 @@ TEST_F(TimelineControlsViewTest, QuickLengthsKeepTheStartAndMarkTheCurrentOne)
 {
     seed(0, 19.995, 60);
     EXPECT_TRUE(preset(20)->isChecked());
-    Access::setSelection(vm(), selection(0, 19.98, 60));
+    vm().project().setSelection(selection(0, 19.98, 60));
     EXPECT_FALSE(preset(20)->isChecked());
     EXPECT_EQ(preset(20)->text(), QStringLiteral("20 Sek."));
     EXPECT_EQ(preset(20)->accessibleName(), QStringLiteral("Auswahl auf 20 Sekunden setzen"));
 
-    Access::setDocument(vm(), document(25));
-    Access::setSelection(vm(), selection(10, 12, 25));
+    vm().project().setDocument(document(25));
+    vm().project().setSelection(selection(10, 12, 25));
     EXPECT_TRUE(preset(10)->isEnabled());
     EXPECT_FALSE(preset(20)->isEnabled());
     EXPECT_FALSE(preset(30)->isEnabled());
     QTest::mouseClick(preset(10), Qt::LeftButton);
-    EXPECT_EQ(vm().selection(), selection(10, 20, 25));
+    EXPECT_EQ(vm().project().selection(), selection(10, 20, 25));
     EXPECT_TRUE(preset(10)->isChecked());
     QTest::mouseClick(preset(10), Qt::LeftButton);
     EXPECT_TRUE(preset(10)->isChecked()) << "a click on the current length leaves it current";
@@ -305,11 +305,11 @@ TEST_F(TimelineControlsViewTest, ThirtySecondsFromTwelveSevenIsWithinTheLimit)
 {
     seed(12.7, 20, 120);
     QTest::mouseClick(preset(30), Qt::LeftButton);
-    ASSERT_GT(vm().selection()->duration(), 30.0) << "binary fractions put it a hair above";
+    ASSERT_GT(vm().project().selection()->duration(), 30.0) << "binary fractions put it a hair above";
     auto* badge = controls().findChild<SelectionLimitBadge*>();
     EXPECT_EQ(badge->text(), QStringLiteral("1–30 Sekunden"));
     EXPECT_EQ(badge->accessibleName(), QStringLiteral("Gültige Dauer zwischen 1 und 30 Sekunden"));
-    Access::setSelection(vm(), TimeSelection::unchecked(10, 40.5, 120));
+    vm().project().setSelection(TimeSelection::unchecked(10, 40.5, 120));
     EXPECT_EQ(badge->text(), QStringLiteral("Auswahl zu lang"));
     EXPECT_EQ(badge->accessibleName(), QStringLiteral("Ungültig: Auswahl ist länger als 30 Sekunden"));
 }
@@ -321,12 +321,12 @@ TEST_F(TimelineControlsViewTest, ThePickerChoosesTheBoundaryWithoutAnUndoStep)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->accessibleName(), QStringLiteral("Aktiver Schnittpunkt"));
     EXPECT_EQ(picker->width(), 150);
-    const DirtyState before = vm().dirtyState();
+    const DirtyState before = vm().project().dirtyState();
     QTest::mouseClick(picker->findChild<QToolButton*>(QStringLiteral("selection.boundary.end")), Qt::LeftButton);
-    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::end);
+    EXPECT_EQ(vm().project().activeBoundary(), SelectionBoundary::end);
     EXPECT_EQ(undoStack.count(), 0);
-    EXPECT_EQ(vm().dirtyState(), before);
-    vm().setActiveBoundary(SelectionBoundary::start);
+    EXPECT_EQ(vm().project().dirtyState(), before);
+    vm().project().setActiveBoundary(SelectionBoundary::start);
     EXPECT_TRUE(picker->findChild<QToolButton*>(QStringLiteral("selection.boundary.start"))->isChecked());
 }
 

@@ -52,11 +52,11 @@ TEST(TransportPlaybackSoundTest, AfterPauseJumpAndPlayTheReadOutFollowsTheSound)
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
     QCoro::Task<> opening =
-        keepAnswer(EditorViewModelTestAccess::openFile(*vm, url, std::make_shared<SecurityScopedFileAccess>(url)), &opened);
+        keepAnswer(EditorViewModelTestAccess::openFile(*vm, url), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened);
-    ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));
-    const TimeSelection selection(55.0, 75.0, vm->document()->duration());
+    ASSERT_TRUE(waitUntil([&] { return !vm->analysis().isAnalyzing(); }, 10s));
+    const TimeSelection selection(55.0, 75.0, vm->project().document()->duration());
     vm->applySelection(selection, QStringLiteral("Auswahl ändern"), false);
 
     TransportView transport(vm.get());
@@ -69,27 +69,27 @@ TEST(TransportPlaybackSoundTest, AfterPauseJumpAndPlayTheReadOutFollowsTheSound)
     ASSERT_TRUE(play && jump && readout);
 
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return vm->playhead() > 57.0; }, 10s)) << "the first play";
+    ASSERT_TRUE(waitUntil([&] { return vm->preview().playhead() > 57.0; }, 10s)) << "the first play";
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         QTest::mouseClick(play, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return vm->isPlaybackPaused(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return vm->preview().isPlaybackPaused(); }, 5s));
         QTest::mouseClick(jump, Qt::LeftButton);
         test::waitUntil([] { return false; }, 200ms);
-        EXPECT_EQ(vm->playhead(), 55.0);
+        EXPECT_EQ(vm->preview().playhead(), 55.0);
         EXPECT_EQ(readout->text(), QStringLiteral("00:55.00"));
         QTest::mouseClick(play, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return vm->isPlaying(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return vm->preview().isPlaying(); }, 5s));
         const test::PlayheadReadings readings = test::readPlayhead(
             [&] {
-                EXPECT_EQ(readout->text(), formatTime(vm->playhead(), true));
-                return vm->playhead();
+                EXPECT_EQ(readout->text(), formatTime(vm->preview().playhead(), true));
+                return vm->preview().playhead();
             },
             4500ms);
         test::expectKeepsPace(readings, 55.0);
-        ASSERT_TRUE(vm->isPlaying());
+        ASSERT_TRUE(vm->preview().isPlaying());
     }
-    test::runTask(vm->stopPreview());
+    test::runTask(vm->preview().stopPreview());
     vm.reset();
     test::runTask(player->stop());
 }

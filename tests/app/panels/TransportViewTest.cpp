@@ -78,7 +78,7 @@ TEST_F(TransportViewTest, ARunningRecordingShowsItsTimeAndStopsThroughTheBar)
     startRecording(microphone);
     const auto session = captureFactory->lastSession();
     ASSERT_TRUE(session);
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     ASSERT_TRUE(session->sendProgress(CaptureProgress(5.5, 0.5F, {})));
     settle();
     EXPECT_EQ(view().face(), TransportView::Face::recording);
@@ -90,26 +90,26 @@ TEST_F(TransportViewTest, ARunningRecordingShowsItsTimeAndStopsThroughTheBar)
     session->stopGate().hold();
     QTest::mouseClick(control<QPushButton>("transport.stop-recording"), Qt::LeftButton);
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Stopping>());
     EXPECT_EQ(view().face(), TransportView::Face::preparing);
     EXPECT_TRUE(control<QWidget>("transport.cancel-preparation")->isVisible());
     session->stopGate().release();
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
     EXPECT_EQ(view().face(), TransportView::Face::playback);
 }
 
 TEST_F(TransportViewTest, CancelDuringPreparationCancelsTheRecording)
 {
     captureFactory->makeGate().hold();
-    vm().startRecording(microphone);
+    vm().recording().startRecording(microphone);
     settle();
     ASSERT_TRUE(vm().isRecordingInTransition());
     EXPECT_EQ(view().face(), TransportView::Face::preparing);
     QTest::mouseClick(control<QPushButton>("transport.cancel-preparation"), Qt::LeftButton);
     captureFactory->makeGate().release();
     settle();
-    EXPECT_FALSE(vm().recordingState().isActive());
+    EXPECT_FALSE(vm().recording().recordingState().isActive());
     EXPECT_EQ(view().face(), TransportView::Face::playback);
 }
 
@@ -141,12 +141,12 @@ TEST_F(TransportViewTest, PlayAndJumpFollowTheSelectionAndTheAnalysis)
     EXPECT_TRUE(control<QWidget>("transport.loop")->isEnabled());
 
     seedProject(document(60.0), 20.0);
-    Access::setSelection(vm(), selection(5.0, 20.0, 60.0));
+    vm().project().setSelection(selection(5.0, 20.0, 60.0));
     EXPECT_TRUE(control<QWidget>("transport.selection-start")->isEnabled());
     EXPECT_TRUE(control<QWidget>("transport.play")->isEnabled());
-    Access::setPlayhead(vm(), 12.0);
+    vm().preview().setPlayhead(12.0);
     QTest::mouseClick(control<QToolButton>("transport.selection-start"), Qt::LeftButton);
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
 
     Access::setAnalyzing(vm(), true);
     EXPECT_FALSE(control<QWidget>("transport.selection-start")->isEnabled());
@@ -156,7 +156,7 @@ TEST_F(TransportViewTest, PlayAndJumpFollowTheSelectionAndTheAnalysis)
     QTest::mouseClick(control<QPushButton>("transport.play"), Qt::LeftButton);
     settle();
     EXPECT_EQ(previewer->playCalls().size(), 1U);
-    EXPECT_TRUE(vm().isPlaying());
+    EXPECT_TRUE(vm().preview().isPlaying());
     EXPECT_EQ(control<QPushButton>("transport.play")->text(), QStringLiteral("Pause"));
 }
 
@@ -165,16 +165,16 @@ TEST_F(TransportViewTest, EveryLoopClickIsOneUndoStepAndTheSwitchShowsTheModel)
     seedProject(document(60.0), 20.0);
     auto* loop = control<QToolButton>("transport.loop");
     QTest::mouseClick(loop, Qt::LeftButton);
-    EXPECT_TRUE(vm().loopEnabled());
+    EXPECT_TRUE(vm().project().loopEnabled());
     EXPECT_TRUE(loop->isChecked());
     QTest::mouseClick(loop, Qt::LeftButton);
-    EXPECT_FALSE(vm().loopEnabled());
+    EXPECT_FALSE(vm().project().loopEnabled());
     EXPECT_FALSE(loop->isChecked());
     EXPECT_EQ(undoStack.count(), 2);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Wiederholung ändern"));
 
     undoStack.undo();
-    EXPECT_TRUE(vm().loopEnabled());
+    EXPECT_TRUE(vm().project().loopEnabled());
     EXPECT_TRUE(loop->isChecked()) << "re-synced from the model";
 }
 
@@ -193,7 +193,7 @@ TEST_F(TransportViewTest, ThePlayheadReadsAsTimeAndAsWords)
     const int width = readout->width();
     EXPECT_GE(readout->minimumWidth(), 76);
     for (const auto& row : rows) {
-        Access::setPlayhead(vm(), row.playhead);
+        vm().preview().setPlayhead(row.playhead);
         EXPECT_EQ(readout->text(), QString::fromUtf8(row.text));
         EXPECT_EQ(readout->accessibleName(), QString::fromUtf8(row.spoken));
         QCoreApplication::processEvents();
@@ -231,7 +231,7 @@ TEST(TransportSurfaceTest, TheCapsuleFollowsTheAccessibilitySettings)
 TEST_F(TransportViewTest, ScreenshotsOfTheFacesAndSurfaces)
 {
     seedProject(document(120.0), 20.0);
-    Access::setPlayhead(vm(), 75.456);
+    vm().preview().setPlayhead(75.456);
     view().resize(760, 56);
     saveScreenshot(&view(), QStringLiteral("transport-playback"));
     Access::setRecordingState(vm(), RecordingState::Preparing{microphone});

@@ -56,14 +56,14 @@ TEST_P(AppContainerReadinessTest, BuildsAnEmptySessionAndAnnouncesItOnlyForTheSm
     EXPECT_TRUE(QFileInfo(temporary + QLatin1Char('/') + row.folder + QStringLiteral("/Recordings")).isDir());
 
     const EditorViewModel& model = *container.model();
-    EXPECT_FALSE(model.document());
-    EXPECT_FALSE(model.selection());
+    EXPECT_FALSE(model.project().document());
+    EXPECT_FALSE(model.project().selection());
     EXPECT_FALSE(model.alert());
     EXPECT_FALSE(model.pendingProjectAction());
-    EXPECT_TRUE(model.recordingState().is<RecordingState::Idle>());
-    EXPECT_EQ(model.dirtyState(), (DirtyState{0, 0, 0}));
-    EXPECT_EQ(model.exportConfiguration(), ExportConfiguration::standard());
-    EXPECT_FALSE(model.isExporting() || model.isImporting() || model.isAnalyzing() || model.isPlaying());
+    EXPECT_TRUE(model.recording().recordingState().is<RecordingState::Idle>());
+    EXPECT_EQ(model.project().dirtyState(), (DirtyState{0, 0, 0}));
+    EXPECT_EQ(model.project().exportConfiguration(), ExportConfiguration::standard());
+    EXPECT_FALSE(model.exports().isExporting() || model.isImporting() || model.analysis().isAnalyzing() || model.preview().isPlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,13 +86,13 @@ TEST(AppContainerBackgroundTest, TheBackgroundWorkStartsAfterTheContainerIsBuilt
     ASSERT_NE(container.model(), nullptr);
     EditorViewModel& model = *container.model();
     EXPECT_EQ(readiness.read(), "BELVANE_READY\n");
-    EXPECT_TRUE(model.permissionStates().empty()) << "nothing has run before the container returned";
-    EXPECT_TRUE(model.isLoadingInputDevices());
+    EXPECT_TRUE(model.devices().permissionStates().empty()) << "nothing has run before the container returned";
+    EXPECT_TRUE(model.devices().isLoadingInputDevices());
 
     test::runTask(model.joinBackgroundTasks());
-    EXPECT_FALSE(model.isLoadingInputDevices());
-    EXPECT_FALSE(model.permissionStates().empty());
-    EXPECT_FALSE(model.showsRecoveryPrompt()) << "a fresh folder holds no snapshot";
+    EXPECT_FALSE(model.devices().isLoadingInputDevices());
+    EXPECT_FALSE(model.devices().permissionStates().empty());
+    EXPECT_FALSE(model.recovery().showsRecoveryPrompt()) << "a fresh folder holds no snapshot";
     EXPECT_FALSE(model.alert());
 }
 

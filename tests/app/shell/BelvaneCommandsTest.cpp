@@ -20,7 +20,7 @@ protected:
     {
         useFixedViewLook();
         window.setCentralWidget(new QWidget);
-        commands = new BelvaneCommands(&window, &vm(), &undoStack, [this] { ++quits; });
+        commands = new BelvaneCommands(&window, &vm(), &undoStack, [this] { ++openDialogs; }, [this] { ++quits; });
     }
     QAction* item(const char* text) { return commands->action(QString::fromUtf8(text)); }
     QStringList menuTitles() const
@@ -33,6 +33,7 @@ protected:
 
     QMainWindow window;
     BelvaneCommands* commands = nullptr;
+    int openDialogs = 0;
     int quits = 0;
 };
 
@@ -63,6 +64,8 @@ TEST_F(BelvaneCommandsTest, MenusStandInOrderWithTheirShortcuts)
 TEST_F(BelvaneCommandsTest, AnEmptyProjectOffersOnlyOpeningAndRecordingAfterConsent)
 {
     EXPECT_TRUE(item("Audiodatei öffnen …")->isEnabled());
+    item("Audiodatei öffnen …")->trigger();
+    EXPECT_EQ(openDialogs, 1) << "the window shows its open dialog";
     EXPECT_FALSE(item("Systemaudio aufnehmen …")->isEnabled()) << "no consent yet";
     EXPECT_FALSE(item("Wiedergabe")->isEnabled());
     EXPECT_FALSE(item("Auswahl wiederholen")->isEnabled());
@@ -71,9 +74,9 @@ TEST_F(BelvaneCommandsTest, AnEmptyProjectOffersOnlyOpeningAndRecordingAfterCons
     EXPECT_FALSE(item("Aufnahme stoppen")->isVisible());
     EXPECT_FALSE(item("Export abbrechen")->isVisible());
 
-    vm().setContentAuthorized(true);
+    vm().recording().setContentAuthorized(true);
     EXPECT_TRUE(item("Systemaudio aufnehmen …")->isEnabled());
-    EXPECT_EQ(item("Audioeingang aufnehmen")->isEnabled(), vm().selectedInputDeviceID().has_value());
+    EXPECT_EQ(item("Audioeingang aufnehmen")->isEnabled(), vm().devices().selectedInputDeviceID().has_value());
 }
 
 TEST_F(BelvaneCommandsTest, ItemsFollowTheProjectsState)
@@ -107,24 +110,24 @@ TEST_F(BelvaneCommandsTest, ItemsFollowTheProjectsState)
 TEST_F(BelvaneCommandsTest, TheLoopItemFlipsTheModelOnceAndShowsItsValue)
 {
     seedProject(document(60.0), 30.0);
-    ASSERT_FALSE(vm().loopEnabled());
+    ASSERT_FALSE(vm().project().loopEnabled());
     item("Auswahl wiederholen")->trigger();
-    EXPECT_TRUE(vm().loopEnabled());
+    EXPECT_TRUE(vm().project().loopEnabled());
     EXPECT_TRUE(item("Auswahl wiederholen")->isChecked());
     EXPECT_EQ(undoStack.count(), 1);
     item("Auswahl wiederholen")->trigger();
-    EXPECT_FALSE(vm().loopEnabled());
+    EXPECT_FALSE(vm().project().loopEnabled());
     EXPECT_FALSE(item("Auswahl wiederholen")->isChecked());
 }
 
 TEST_F(BelvaneCommandsTest, JumpsSeekToTheSelectionsBounds)
 {
     seedProject(document(60.0), 30.0);
-    Access::setSelection(vm(), selection(5.0, 20.0, 60.0));
+    vm().project().setSelection(selection(5.0, 20.0, 60.0));
     item("Zum Auswahlende")->trigger();
-    EXPECT_DOUBLE_EQ(vm().playhead(), 20.0);
+    EXPECT_DOUBLE_EQ(vm().preview().playhead(), 20.0);
     item("Zum Auswahlstart")->trigger();
-    EXPECT_DOUBLE_EQ(vm().playhead(), 5.0);
+    EXPECT_DOUBLE_EQ(vm().preview().playhead(), 5.0);
 }
 
 TEST_F(BelvaneCommandsTest, QuitGoesThroughTheOneRoute)
@@ -138,7 +141,7 @@ TEST(BelvaneCommandsWithoutModel, OnlyTheFileMenuWithQuitRemains)
     useFixedViewLook();
     QMainWindow window;
     int quits = 0;
-    auto* commands = new BelvaneCommands(&window, nullptr, nullptr, [&quits] { ++quits; });
+    auto* commands = new BelvaneCommands(&window, nullptr, nullptr, {}, [&quits] { ++quits; });
     ASSERT_EQ(window.menuBar()->actions().size(), 1);
     EXPECT_EQ(window.menuBar()->actions().front()->text(), QStringLiteral("Datei"));
     EXPECT_EQ(commands->action(QStringLiteral("Audiodatei öffnen …")), nullptr);

@@ -69,7 +69,7 @@ protected:
     }
     void openThroughTheDialog(const QString& path)
     {
-        vm().requestOpenFile();
+        window->requestOpenFile();
         auto* dialog = shownDialog<QFileDialog>();
         ASSERT_NE(dialog, nullptr);
         // Typed with its full path and Return, as in the session the fault was seen in.
@@ -96,8 +96,8 @@ TEST_F(EditorWindowFocusTest, AfterAnOpenTheWaveformEditorHasTheKeyboardAlsoForA
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
         openThroughTheDialog(path);
-        ASSERT_TRUE(vm().document()) << alertText(vm());
-        EXPECT_EQ(vm().document()->url(), QUrl::fromLocalFile(path));
+        ASSERT_TRUE(vm().project().document()) << alertText(vm());
+        EXPECT_EQ(vm().project().document()->url(), QUrl::fromLocalFile(path));
         expectKeyboardBack(waveform());
     }
 }

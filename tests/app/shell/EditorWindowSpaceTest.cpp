@@ -22,7 +22,7 @@ protected:
     EditorWindowSpaceTest()
     {
         useFixedViewLook();
-        new BelvaneCommands(window.get(), &vm(), window->undoStack(), [] {});
+        new BelvaneCommands(window.get(), &vm(), window->undoStack(), [] {}, [] {});
         seedProject(document(60.0), 30.0);
         showActive(window.get(), EditorWindowView::defaultSize);
     }
@@ -42,7 +42,7 @@ protected:
     }
     void expectPreview(bool playing, std::size_t starts)
     {
-        EXPECT_EQ(vm().isPlaying(), playing);
+        EXPECT_EQ(vm().preview().isPlaying(), playing);
         EXPECT_EQ(previewer->playCalls().size(), starts);
     }
 
@@ -74,7 +74,7 @@ TEST_F(EditorWindowSpaceTest, AFocusedControlKeepsSpaceAndTheWaveformPlaysAndPau
     pressSpaceOn(waveform());
     expectPreview(true, 1);
     pressSpaceOn(waveform());
-    EXPECT_TRUE(vm().isPlaybackPaused());
+    EXPECT_TRUE(vm().preview().isPlaybackPaused());
     expectPreview(false, 1);
 
     // Paused, a focused box is ticked and the preview stays paused.
@@ -82,11 +82,11 @@ TEST_F(EditorWindowSpaceTest, AFocusedControlKeepsSpaceAndTheWaveformPlaysAndPau
     const bool ticked = fadeIn->isChecked();
     pressSpaceOn(fadeIn);
     EXPECT_NE(fadeIn->isChecked(), ticked);
-    EXPECT_TRUE(vm().isPlaybackPaused());
+    EXPECT_TRUE(vm().preview().isPlaybackPaused());
     expectPreview(false, 1);
 
     pressSpaceOn(waveform());
-    EXPECT_TRUE(vm().isPlaying()) << "Space resumes";
+    EXPECT_TRUE(vm().preview().isPlaying()) << "Space resumes";
 }
 
 } // namespace

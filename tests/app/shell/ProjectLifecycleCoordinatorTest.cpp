@@ -102,7 +102,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, ClosingACleanProjectClosesItWithoutAskin
     EXPECT_TRUE(window->isVisible());
     settle();
     EXPECT_EQ(script->asked, 0);
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
     EXPECT_FALSE(window->isVisible()) << "closed again through the bypass";
     EXPECT_EQ(script->quits, 1);
     EXPECT_TRUE(coordinator.quitBypass()) << "the quit that follows asks nothing";
@@ -117,8 +117,8 @@ TEST_F(ProjectLifecycleCoordinatorTest, QuittingACleanProjectQuitsAtOnceAndAnAna
     EXPECT_FALSE(coordinator.quitReply());
     settle();
     EXPECT_EQ(script->asked, 0);
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_TRUE(vm().document()) << "the project stays for the recovery snapshot";
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_TRUE(vm().project().document()) << "the project stays for the recovery snapshot";
     EXPECT_EQ(script->quits, 1);
     EXPECT_TRUE(coordinator.quitReply()) << "answered at once after a review that allowed quitting";
     EXPECT_TRUE(window->close()) << "and the window closes without a review";
@@ -135,9 +135,9 @@ TEST_F(ProjectLifecycleCoordinatorTest, QuittingWithChangesExportsTheRingtoneThe
     EXPECT_EQ(script->asked, 1);
     ASSERT_EQ(script->destinationRequests.size(), 1U);
     EXPECT_EQ(script->destinationRequests.front().first, ExportFileType::ringtone);
-    EXPECT_EQ(script->destinationRequests.front().second, vm().suggestedExportName());
+    EXPECT_EQ(script->destinationRequests.front().second, vm().exports().suggestedExportName());
     ASSERT_EQ(exporter->exportCalls().size(), 1U);
-    EXPECT_FALSE(vm().dirtyState().isDirty());
+    EXPECT_FALSE(vm().project().dirtyState().isDirty());
     EXPECT_EQ(script->quits, 1);
 }
 
@@ -150,8 +150,8 @@ TEST_F(ProjectLifecycleCoordinatorTest, ACancelledSaveDialogKeepsTheProgramAndTh
     EXPECT_EQ(script->destinationRequests.size(), 1U);
     EXPECT_TRUE(exporter->exportCalls().empty());
     EXPECT_EQ(script->quits, 0);
-    EXPECT_TRUE(vm().document());
-    EXPECT_TRUE(vm().dirtyState().isDirty());
+    EXPECT_TRUE(vm().project().document());
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
     EXPECT_FALSE(coordinator.quitBypass());
     EXPECT_FALSE(coordinator.quitReply()) << "the next quit asks again";
     settle();
@@ -165,14 +165,14 @@ TEST_F(ProjectLifecycleCoordinatorTest, EachAnswerAtCloseDoesItsOwnThing)
     EXPECT_FALSE(window->close());
     settle();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(vm().dirtyState().isDirty());
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
     EXPECT_EQ(script->quits, 0);
 
     script->decision = Decision::discard;
     EXPECT_FALSE(window->close());
     settle();
     EXPECT_EQ(script->asked, 2);
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(script->quits, 1);
 }
@@ -192,7 +192,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, RequestsDuringAReviewAreAnsweredByIt)
     script->decision = Decision::discard;
     script->question.release();
     settle();
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
     EXPECT_EQ(script->quits, 1) << "the waiting quit gets the outcome";
     EXPECT_TRUE(coordinator.quitBypass());
     EXPECT_TRUE(coordinator.quitReply());
@@ -217,7 +217,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, AnExportThatIsRunningIsWaitedForInsteadO
 {
     seedChanged();
     exporter->exportGate().hold();
-    ASSERT_TRUE(vm().startExport(QUrl::fromLocalFile(QStringLiteral("/export/Song.m4r")), ExportFileType::ringtone));
+    ASSERT_TRUE(vm().exports().startExport(QUrl::fromLocalFile(QStringLiteral("/export/Song.m4r")), ExportFileType::ringtone));
     settle();
     script->decision = Decision::exportProject;
     EXPECT_FALSE(coordinator.quitReply());
@@ -246,7 +246,7 @@ TEST_F(ProjectLifecycleCoordinatorTest, WaitsEndAfterThirtySecondsAndKeepEveryth
     expectAlert("Export wird noch beendet");
     EXPECT_FALSE(coordinator.isReviewRunning());
     EXPECT_EQ(script->quits, 0);
-    EXPECT_TRUE(vm().document());
+    EXPECT_TRUE(vm().project().document());
 }
 
 TEST_F(ProjectLifecycleCoordinatorTest, ARecordingThatDoesNotEndKeepsTheWindowOpen)
@@ -337,7 +337,7 @@ TEST_F(LifecycleQuestionTest, EscapeCancelsAndAGoneWindowEndsTheReview)
     settle();
     EXPECT_FALSE(asking.isReviewRunning()) << "the review never hangs";
     EXPECT_EQ(script->quits, 0);
-    EXPECT_TRUE(vm().document());
+    EXPECT_TRUE(vm().project().document());
 }
 
 TEST_F(LifecycleQuestionTest, WithAnotherDialogShowingTheQuestionBlocksTheWholeProgram)
@@ -370,7 +370,7 @@ TEST_F(EditedMarkTest, TheTitleMarkFollowsTheUnexportedChanges)
     seedProject(document(60.0), 20.0);
     vm().setSelection(2.0, 12.0);
     EXPECT_TRUE(window.isWindowModified());
-    ASSERT_TRUE(vm().startExport(QUrl::fromLocalFile(QStringLiteral("/export/Song.m4r")), ExportFileType::ringtone));
+    ASSERT_TRUE(vm().exports().startExport(QUrl::fromLocalFile(QStringLiteral("/export/Song.m4r")), ExportFileType::ringtone));
     settle();
     EXPECT_FALSE(window.isWindowModified()) << "the export catches the project up";
     EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName()

@@ -22,13 +22,13 @@ TEST_F(SessionGuardTest, SleepDuringARecordingStopsItKeepsTheTakeAndSaysWhy)
 {
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
     startRecording(AudioSource::inputDevice(microphoneDevice()));
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     sessionGuard.setModel(&vm());
 
     sessionGuard.handlePrepareForSleep(true);
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Completed>());
-    EXPECT_TRUE(vm().document().has_value()) << "the take became the document";
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
+    EXPECT_TRUE(vm().project().document().has_value()) << "the take became the document";
     ASSERT_TRUE(vm().alert().has_value());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aufnahme beendet"));
     EXPECT_EQ(vm().alert()->message, SessionGuard::sleepMessage());
@@ -42,7 +42,7 @@ TEST_F(SessionGuardTest, SleepWithoutARecordingOrWithoutAModelDoesNothing)
     sessionGuard.handlePrepareForSleep(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(vm().alert().has_value());
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Idle>());
 }
 
 TEST_F(SessionGuardTest, QuitAsksTheReviewFirst)
@@ -80,7 +80,7 @@ TEST_F(SessionGuardTest, ASessionEndRightAfterAnEditWritesTheWaitingSnapshotBefo
         quit = true;
     });
     vm().nudgeSelection(1, KeyboardStep::normal);
-    const TimeSelection nudged = *vm().selection();
+    const TimeSelection nudged = *vm().project().selection();
     ASSERT_NE(nudged, selection(0.0, 30.0, 60.0));
     scheduler->advance(300ms);
     ASSERT_TRUE(recovery->saveCalls().empty());
@@ -105,8 +105,8 @@ TEST_F(SessionGuardTest, ASessionEndDuringAStopWaitsForItAndItsSnapshot)
     bool quit = false;
     sessionGuard.setBeforeQuit([&] { quit = true; });
     session->stopGate().hold();
-    const auto stopped = runTracked(vm().stopRecording());
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
+    const auto stopped = runTracked(vm().recording().stopRecording());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Stopping>());
 
     sessionGuard.handleSessionEnd();
     settle();
@@ -116,9 +116,9 @@ TEST_F(SessionGuardTest, ASessionEndDuringAStopWaitsForItAndItsSnapshot)
     settle();
     EXPECT_TRUE(*stopped);
     EXPECT_TRUE(quit);
-    EXPECT_TRUE(vm().document().has_value()) << "the take became the document";
+    EXPECT_TRUE(vm().project().document().has_value()) << "the take became the document";
     ASSERT_FALSE(recovery->saveCalls().empty()) << "without waiting for the delay";
-    EXPECT_EQ(recovery->saveCalls().back().displayName, vm().document()->displayName());
+    EXPECT_EQ(recovery->saveCalls().back().displayName, vm().project().document()->displayName());
 }
 
 TEST_F(SessionGuardTest, ASessionEndWithNothingWaitingQuitsAtOnce)

@@ -20,7 +20,6 @@ void EditorViewModelFixture::makeViewModel()
 {
     EditorEnvironment environment;
     environment.scheduler = scheduler;
-    environment.securityScope = securityScope;
     environment.fileRevealer = fileRevealer;
     environment.makeBookmark = [bookmarks = bookmarks](const QUrl& url) {
         bookmarks->calls.push_back(url);
@@ -31,8 +30,8 @@ void EditorViewModelFixture::makeViewModel()
     m_vm = std::make_unique<EditorViewModel>(importer, analyzer, deviceProvider, permissions, captureFactory, previewer,
                                              exporter, recovery, QUrl::fromLocalFile(QStringLiteral("/data/Recordings/")),
                                              std::move(environment));
-    m_vm->setUndoStack(&undoStack);
-    m_vm->setExportDestinationChooser(destinationChooser);
+    m_vm->project().setUndoStack(&undoStack);
+    m_vm->exports().setExportDestinationChooser(destinationChooser);
 }
 
 void EditorViewModelFixture::destroyViewModel()
@@ -69,15 +68,15 @@ AudioInputDevice EditorViewModelFixture::microphoneDevice()
 
 std::shared_ptr<FakeAudioCaptureSession> EditorViewModelFixture::startRecording(const AudioSource& source)
 {
-    vm().startRecording(source);
+    vm().recording().startRecording(source);
     settle();
     return captureFactory->lastSession();
 }
 
 void EditorViewModelFixture::seedProject(const AudioDocument& document, double selectionEnd)
 {
-    Access::setDocument(vm(), document);
-    Access::setSelection(vm(), selection(0.0, selectionEnd, document.duration()));
+    vm().project().setDocument(document);
+    vm().project().setSelection(selection(0.0, selectionEnd, document.duration()));
 }
 
 void EditorViewModelFixture::offerRecoveredSong()
@@ -86,12 +85,12 @@ void EditorViewModelFixture::offerRecoveredSong()
                                         QStringLiteral("Song"), 60.0, TimeSelection::unchecked(12.5, 42.5, 60.0),
                                         ExportConfiguration::standard(), false, std::nullopt,
                                         QDateTime(QDate(2027, 1, 2), QTime(3, 5, 22), Qt::LocalTime)));
-    run(Access::loadPendingRecovery(vm()));
+    run(vm().recovery().loadPendingRecovery());
 }
 
 void EditorViewModelFixture::markChanged()
 {
-    Access::mutateDirty(vm(), [](DirtyState& state) { state.markChanged(); });
+    vm().project().mutateDirty([](DirtyState& state) { state.markChanged(); });
 }
 
 void EditorViewModelFixture::run(QCoro::Task<> task)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/SignalSender.h"
 #include "tests/app/support/EditorViewModelTestAccess.h"
-#include "tests/app/support/FakeSecurityScope.h"
 #include "tests/app/support/FakeShellServices.h"
 #include "tests/app/support/VirtualScheduler.h"
 #include "tests/app/support/Wakeup.h"
@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace belvane::test {
@@ -40,10 +41,15 @@ using Access = EditorViewModelTestAccess;
 // Counts the emissions of one signal.
 class SignalCount {
 public:
+    // A signal of a part may be named with the view model as its sender.
     template <typename Object, typename Signal>
     SignalCount(Object* sender, Signal signal)
     {
-        QObject::connect(sender, signal, &m_context, [this] { ++m_count; });
+        using Sender = typename QtPrivate::FunctionPointer<Signal>::Object;
+        if constexpr (std::is_same_v<Object, EditorViewModel>)
+            QObject::connect(senderIn<Sender>(sender), signal, &m_context, [this] { ++m_count; });
+        else
+            QObject::connect(sender, signal, &m_context, [this] { ++m_count; });
     }
     int value() const { return m_count; }
 
@@ -58,9 +64,9 @@ struct FakeBookmarks {
     bool fails = false;
 };
 
-// A view model on the fakes, virtual time, a counting file-access scope and an
-// undo stack. The view model is destroyed first; then every gate is released
-// and the event loop settled, so no fake is resumed after it is gone.
+// A view model on the fakes, virtual time and an undo stack. The view model is
+// destroyed first; then every gate is released and the event loop settled, so
+// no fake is resumed after it is gone.
 class EditorViewModelFixture : public testing::Test {
 protected:
     EditorViewModelFixture();
@@ -103,7 +109,6 @@ protected:
     std::shared_ptr<FakeAudioExporter> exporter = std::make_shared<FakeAudioExporter>();
     std::shared_ptr<FakeProjectRecovery> recovery = std::make_shared<FakeProjectRecovery>();
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
-    std::shared_ptr<FakeSecurityScope> securityScope = std::make_shared<FakeSecurityScope>();
     std::shared_ptr<FakeBookmarks> bookmarks = std::make_shared<FakeBookmarks>();
     std::shared_ptr<FakeDestinationChooser> destinationChooser = std::make_shared<FakeDestinationChooser>();
     std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();

@@ -29,7 +29,7 @@ inline void requestParked(EditorViewModel& vm, Parked action, const QUrl& other)
 {
     switch (action) {
     case Parked::replaceFile:
-        vm.requestReplacement(other);
+        vm.openFile(other);
         break;
     case Parked::startRecording:
         vm.requestRecording(AudioSource::systemAudio());

@@ -20,7 +20,7 @@ protected:
     {
         const AudioDocument song = document(duration);
         seedProject(song, std::min(duration, 30.0));
-        Access::startAnalysis(vm());
+        vm().analysis().startAnalysis();
         settle();
         return song;
     }
@@ -41,7 +41,7 @@ protected:
     void useDevices(std::vector<AudioInputDevice> devices)
     {
         deviceProvider->setDevices(std::move(devices));
-        vm().refreshInputDevices();
+        vm().devices().refreshInputDevices();
         settle();
     }
 

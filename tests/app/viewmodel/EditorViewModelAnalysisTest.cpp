@@ -26,7 +26,7 @@ protected:
     {
         const AudioDocument song = document(60.0);
         seedProject(song, 30.0);
-        Access::startAnalysis(vm());
+        vm().analysis().startAnalysis();
         settle();
         return song;
     }
@@ -42,8 +42,8 @@ TEST_F(EditorViewModelAnalysisTest, StartsOnTheNextTurnWithBothSampleCounts)
 {
     const AudioDocument song = document(60.0);
     seedProject(song, 30.0);
-    Access::startAnalysis(vm());
-    EXPECT_TRUE(vm().isAnalyzing());
+    vm().analysis().startAnalysis();
+    EXPECT_TRUE(vm().analysis().isAnalyzing());
     EXPECT_TRUE(Access::task(vm(), Access::Task::analysis));
     EXPECT_TRUE(analyzer->progressiveCalls().empty()) << "the task body runs on the next turn";
 
@@ -58,28 +58,28 @@ TEST_F(EditorViewModelAnalysisTest, CoarseThenFinalUpdateMeasuresTheDurationOnTh
 {
     startOnDocument();
     push(0, update(0.5, false, Source::analysis, 4));
-    EXPECT_EQ(vm().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 4));
-    EXPECT_EQ(vm().analysisProgress(), 0.5);
-    EXPECT_TRUE(vm().isAnalyzing());
-    EXPECT_FALSE(vm().analysisDuration());
+    EXPECT_EQ(vm().analysis().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 4));
+    EXPECT_EQ(vm().analysis().analysisProgress(), 0.5);
+    EXPECT_TRUE(vm().analysis().isAnalyzing());
+    EXPECT_FALSE(vm().analysis().analysisDuration());
 
     scheduler->advance(1500ms);
-    const std::uint64_t revisionBefore = vm().waveformRevision();
+    const std::uint64_t revisionBefore = vm().project().waveformRevision();
     push(0, update(1.0, true));
-    EXPECT_EQ(vm().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 8));
-    EXPECT_EQ(vm().waveformRevision(), revisionBefore + 1);
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_FALSE(vm().isUsingCachedWaveform());
-    EXPECT_EQ(vm().analysisDuration(), 1.5);
+    EXPECT_EQ(vm().analysis().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 8));
+    EXPECT_EQ(vm().project().waveformRevision(), revisionBefore + 1);
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_FALSE(vm().analysis().isUsingCachedWaveform());
+    EXPECT_EQ(vm().analysis().analysisDuration(), 1.5);
 }
 
 TEST_F(EditorViewModelAnalysisTest, CachedEnvelopeArrivesAtOnce)
 {
     analyzer->setProgressiveUpdates({update(1.0, true, Source::cache)});
     startOnDocument();
-    EXPECT_TRUE(vm().isUsingCachedWaveform());
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_EQ(vm().analysisDuration(), 0.0);
+    EXPECT_TRUE(vm().analysis().isUsingCachedWaveform());
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_EQ(vm().analysis().analysisDuration(), 0.0);
 }
 
 TEST_F(EditorViewModelAnalysisTest, UpdatesOfASupersededAnalysisAreDropped)
@@ -87,24 +87,24 @@ TEST_F(EditorViewModelAnalysisTest, UpdatesOfASupersededAnalysisAreDropped)
     startOnDocument();
     const AudioDocument other = document(90.0);
     seedProject(other, 30.0);
-    Access::startAnalysis(vm());
+    vm().analysis().startAnalysis();
     settle();
     EXPECT_EQ(analyzer->terminatedStreams(), 1) << "the old consumer leaves its stream";
 
-    const WaveformEnvelope before = vm().envelope();
+    const WaveformEnvelope before = vm().analysis().envelope();
     EXPECT_NE(analyzer->progressiveStream(0).yield(update(1.0, true)), YieldResult::enqueued);
     settle();
-    EXPECT_EQ(vm().envelope(), before);
-    EXPECT_TRUE(vm().isAnalyzing()) << "the new analysis still runs";
+    EXPECT_EQ(vm().analysis().envelope(), before);
+    EXPECT_TRUE(vm().analysis().isAnalyzing()) << "the new analysis still runs";
 }
 
 TEST_F(EditorViewModelAnalysisTest, UpdateForAReplacedDocumentEndsTheAnalysisTask)
 {
     startOnDocument();
-    Access::setDocument(vm(), document(90.0));
-    const WaveformEnvelope before = vm().envelope();
+    vm().project().setDocument(document(90.0));
+    const WaveformEnvelope before = vm().analysis().envelope();
     push(0, update(0.3, false));
-    EXPECT_EQ(vm().envelope(), before);
+    EXPECT_EQ(vm().analysis().envelope(), before);
     EXPECT_EQ(analyzer->terminatedStreams(), 1);
 }
 
@@ -112,15 +112,15 @@ TEST_F(EditorViewModelAnalysisTest, CancelKeepsThePartialEnvelopeAndLeavesTheStr
 {
     startOnDocument();
     push(0, update(0.4, false, Source::analysis, 4));
-    vm().cancelAnalysis();
-    EXPECT_FALSE(vm().isAnalyzing());
+    vm().analysis().cancelAnalysis();
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
     EXPECT_FALSE(Access::task(vm(), Access::Task::analysis));
     EXPECT_FALSE(Access::activeAnalysisID(vm()));
 
     settle();
     EXPECT_EQ(analyzer->terminatedStreams(), 1) << "stopping wakes the consumer without another update";
-    EXPECT_EQ(vm().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 4));
-    EXPECT_EQ(vm().analysisProgress(), 0.4);
+    EXPECT_EQ(vm().analysis().envelope(), FakeWaveformAnalyzer::envelopeFor(60.0, 4));
+    EXPECT_EQ(vm().analysis().analysisProgress(), 0.4);
 }
 
 TEST_F(EditorViewModelAnalysisTest, FailureIsAMessageOfTheWaveformAreaAndRetryClearsIt)
@@ -128,13 +128,13 @@ TEST_F(EditorViewModelAnalysisTest, FailureIsAMessageOfTheWaveformAreaAndRetryCl
     startOnDocument();
     analyzer->progressiveStream(0).finish(std::make_exception_ptr(std::runtime_error("Die Datei ist beschädigt.")));
     settle();
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_EQ(vm().analysisErrorMessage(), QStringLiteral("Die Datei ist beschädigt."));
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_EQ(vm().analysis().analysisErrorMessage(), QStringLiteral("Die Datei ist beschädigt."));
     EXPECT_FALSE(vm().alert());
 
-    vm().retryAnalysis();
-    EXPECT_FALSE(vm().analysisErrorMessage());
-    EXPECT_TRUE(vm().isAnalyzing());
+    vm().analysis().retryAnalysis();
+    EXPECT_FALSE(vm().analysis().analysisErrorMessage());
+    EXPECT_TRUE(vm().analysis().isAnalyzing());
     settle();
     EXPECT_EQ(analyzer->progressiveCalls().size(), 2U);
 }
@@ -144,18 +144,18 @@ TEST_F(EditorViewModelAnalysisTest, CancellationFromTheStreamEndsWithoutAMessage
     startOnDocument();
     analyzer->progressiveStream(0).finish(std::make_exception_ptr(Cancelled()));
     settle();
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_FALSE(vm().analysisErrorMessage());
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_FALSE(vm().analysis().analysisErrorMessage());
 }
 
 TEST_F(EditorViewModelAnalysisTest, RetryNeedsADocumentAndNoRunningAnalysis)
 {
-    vm().retryAnalysis();
+    vm().analysis().retryAnalysis();
     settle();
     EXPECT_TRUE(analyzer->progressiveCalls().empty());
 
     startOnDocument();
-    vm().retryAnalysis();
+    vm().analysis().retryAnalysis();
     settle();
     EXPECT_EQ(analyzer->progressiveCalls().size(), 1U);
 }
@@ -165,15 +165,15 @@ TEST_F(EditorViewModelAnalysisTest, RestoreStyleStartKeepsTheMeasuredDuration)
     startOnDocument();
     scheduler->advance(2000ms);
     push(0, update(1.0, true));
-    ASSERT_EQ(vm().analysisDuration(), 2.0);
+    ASSERT_EQ(vm().analysis().analysisDuration(), 2.0);
 
-    Access::startAnalysisOfCurrentDocument(vm());
-    EXPECT_EQ(vm().analysisDuration(), 2.0);
+    vm().analysis().startAnalysisOfCurrentDocument();
+    EXPECT_EQ(vm().analysis().analysisDuration(), 2.0);
     settle();
     scheduler->advance(500ms);
     push(1, update(1.0, true));
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_EQ(vm().analysisDuration(), 2.0);
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_EQ(vm().analysis().analysisDuration(), 2.0);
 }
 
 TEST_F(EditorViewModelAnalysisTest, StreamEndingWithoutFinalUpdateEndsTheAnalysis)
@@ -182,15 +182,15 @@ TEST_F(EditorViewModelAnalysisTest, StreamEndingWithoutFinalUpdateEndsTheAnalysi
     push(0, update(0.5, false));
     analyzer->progressiveStream(0).finish();
     settle();
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_FALSE(vm().analysisErrorMessage());
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_FALSE(vm().analysis().analysisErrorMessage());
     EXPECT_TRUE(vm().availability(ProjectOperation::exportAudio).isAvailable());
 }
 
 TEST_F(EditorViewModelAnalysisTest, WithoutDocumentNothingStarts)
 {
-    Access::startAnalysis(vm());
-    EXPECT_FALSE(vm().isAnalyzing());
+    vm().analysis().startAnalysis();
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
     EXPECT_FALSE(Access::task(vm(), Access::Task::analysis));
 }
 

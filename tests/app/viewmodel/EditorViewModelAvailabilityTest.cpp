@@ -106,9 +106,9 @@ TEST_F(EditorViewModelAvailabilityTest, BlockersAreTestedInTheirFixedOrder)
         makeViewModel();
         const AudioDocument song = document(60.0);
         if (row.state.hasDocument)
-            Access::setDocument(vm(), song);
+            vm().project().setDocument(song);
         if (row.state.hasSelection)
-            Access::setSelection(vm(), selection(0.0, 30.0, 60.0));
+            vm().project().setSelection(selection(0.0, 30.0, 60.0));
         if (row.state.isDirty)
             markChanged();
         if (row.state.recordingState)
@@ -160,12 +160,12 @@ TEST_F(EditorViewModelAvailabilityTest, EveryBlockerHasItsFixedMessage)
 TEST_F(EditorViewModelAvailabilityTest, EditingIgnoresSelectionAndAnalysisButPreviewNeedsBoth)
 {
     EXPECT_FALSE(vm().canEditSelection());
-    Access::setDocument(vm(), document(60.0));
+    vm().project().setDocument(document(60.0));
     Access::setAnalyzing(vm(), true);
     EXPECT_TRUE(vm().canEditSelection());
     EXPECT_FALSE(vm().canPreview());
 
-    Access::setSelection(vm(), selection(0.0, 30.0, 60.0));
+    vm().project().setSelection(selection(0.0, 30.0, 60.0));
     EXPECT_FALSE(vm().canPreview());
     SignalCount previewFlips(&vm(), &EditorViewModel::canPreviewChanged);
     Access::setAnalyzing(vm(), false);
@@ -200,11 +200,11 @@ TEST_F(EditorViewModelAvailabilityTest, AvailabilityIsAnnouncedWhenItFlips)
     std::vector<ProjectOperation> flipped;
     QObject::connect(&vm(), &EditorViewModel::availabilityChanged, &vm(),
                      [&flipped](ProjectOperation operation, const ProjectOperationAvailability&) { flipped.push_back(operation); });
-    Access::setDocument(vm(), document(60.0));
+    vm().project().setDocument(document(60.0));
     // Export moves from noDocument to noSelection: a different answer, announced.
     EXPECT_EQ(flipped, (std::vector<ProjectOperation>{Op::clearProject, Op::exportAudio}));
     flipped.clear();
-    Access::setSelection(vm(), selection(0.0, 30.0, 60.0));
+    vm().project().setSelection(selection(0.0, 30.0, 60.0));
     EXPECT_EQ(flipped, (std::vector<ProjectOperation>{Op::exportAudio}));
 }
 

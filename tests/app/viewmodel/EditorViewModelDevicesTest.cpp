@@ -44,12 +44,12 @@ TEST_P(DeviceSelectionTest, KeepsAListedChoiceOrTakesThePreferredDevice)
 {
     const SelectionCase& row = GetParam();
     if (row.previous) {
-        Access::applyInputDevices(vm(), {device(*row.previous)});
-        ASSERT_EQ(vm().selectedInputDeviceID(), row.previous);
+        vm().devices().applyInputDevices({device(*row.previous)});
+        ASSERT_EQ(vm().devices().selectedInputDeviceID(), row.previous);
     }
-    Access::applyInputDevices(vm(), row.list);
-    EXPECT_EQ(vm().inputDevices(), row.list);
-    EXPECT_EQ(vm().selectedInputDeviceID(), row.expected);
+    vm().devices().applyInputDevices(row.list);
+    EXPECT_EQ(vm().devices().inputDevices(), row.list);
+    EXPECT_EQ(vm().devices().selectedInputDeviceID(), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,50 +63,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorViewModelDevicesTest, ChoosingAnUnlistedDeviceChangesNothing)
 {
-    Access::applyInputDevices(vm(), {device(2), device(5)});
-    vm().selectInputDevice(5);
-    EXPECT_EQ(vm().selectedInputDeviceID(), 5U);
-    vm().selectInputDevice(8);
-    EXPECT_EQ(vm().selectedInputDeviceID(), 5U);
+    vm().devices().applyInputDevices({device(2), device(5)});
+    vm().devices().selectInputDevice(5);
+    EXPECT_EQ(vm().devices().selectedInputDeviceID(), 5U);
+    vm().devices().selectInputDevice(8);
+    EXPECT_EQ(vm().devices().selectedInputDeviceID(), 5U);
 }
 
 TEST_F(EditorViewModelDevicesTest, ObservationLoadsTheListAndFollowsChanges)
 {
     deviceProvider->setDevices({device(2), device(5, true)});
     deviceProvider->currentGate().hold();
-    vm().refreshInputDevices();
-    EXPECT_TRUE(vm().isLoadingInputDevices());
+    vm().devices().refreshInputDevices();
+    EXPECT_TRUE(vm().devices().isLoadingInputDevices());
     settle();
-    EXPECT_TRUE(vm().isLoadingInputDevices()) << "until the first list arrives";
+    EXPECT_TRUE(vm().devices().isLoadingInputDevices()) << "until the first list arrives";
 
     deviceProvider->currentGate().release();
     settle();
-    EXPECT_FALSE(vm().isLoadingInputDevices());
-    EXPECT_EQ(vm().inputDevices().size(), 2U);
-    EXPECT_EQ(vm().selectedInputDeviceID(), 5U);
+    EXPECT_FALSE(vm().devices().isLoadingInputDevices());
+    EXPECT_EQ(vm().devices().inputDevices().size(), 2U);
+    EXPECT_EQ(vm().devices().selectedInputDeviceID(), 5U);
     EXPECT_EQ(deviceProvider->liveSubscribers(), 1);
 
     deviceProvider->publish({device(2), device(7, true)});
     settle();
-    EXPECT_EQ(vm().inputDevices(), (InputDeviceList{device(2), device(7, true)}));
-    EXPECT_EQ(vm().selectedInputDeviceID(), 7U);
+    EXPECT_EQ(vm().devices().inputDevices(), (InputDeviceList{device(2), device(7, true)}));
+    EXPECT_EQ(vm().devices().selectedInputDeviceID(), 7U);
 }
 
 TEST_F(EditorViewModelDevicesTest, FailedReadIsShownAndTheNextListClearsIt)
 {
     deviceProvider->currentResults().pushError(ServerGone());
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     settle();
-    EXPECT_FALSE(vm().isLoadingInputDevices());
-    EXPECT_EQ(vm().inputDeviceErrorMessage(), QStringLiteral("Der Tonserver ist nicht erreichbar."));
+    EXPECT_FALSE(vm().devices().isLoadingInputDevices());
+    EXPECT_EQ(vm().devices().inputDeviceErrorMessage(), QStringLiteral("Der Tonserver ist nicht erreichbar."));
     EXPECT_FALSE(vm().alert()) << "the welcome screen's row says it, once";
-    EXPECT_TRUE(vm().inputDevices().empty());
+    EXPECT_TRUE(vm().devices().inputDevices().empty());
     EXPECT_EQ(deviceProvider->liveSubscribers(), 1) << "changes are observed all the same";
 
     deviceProvider->publish({device(3)});
     settle();
-    EXPECT_FALSE(vm().inputDeviceErrorMessage());
-    EXPECT_EQ(vm().inputDevices(), (InputDeviceList{device(3)}));
+    EXPECT_FALSE(vm().devices().inputDeviceErrorMessage());
+    EXPECT_EQ(vm().devices().inputDevices(), (InputDeviceList{device(3)}));
 }
 
 // A server that refuses the connection, as libpulse reports it: said once in
@@ -118,9 +118,9 @@ TEST_F(EditorViewModelDevicesTest, ARefusedConnectionIsSaidOncePlainly)
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         deviceProvider->currentResults().pushError(SoundServerDeviceError(PA_ERR_ACCESS));
-        vm().refreshInputDevices();
+        vm().devices().refreshInputDevices();
         settle();
-        EXPECT_EQ(vm().inputDeviceErrorMessage(), plain);
+        EXPECT_EQ(vm().devices().inputDeviceErrorMessage(), plain);
         EXPECT_FALSE(vm().alert());
     }
 }
@@ -137,18 +137,18 @@ TEST_P(DeviceRefreshTest, TheSupersededReadChangesNothing)
         deviceProvider->currentResults().push({device(1)});
     deviceProvider->currentResults().push({device(2)});
     deviceProvider->currentGate().hold();
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     settle();
-    SignalCount lists(&vm(), &EditorViewModel::inputDevicesChanged);
-    vm().refreshInputDevices();
+    SignalCount lists(&vm().devices(), &DevicesModel::inputDevicesChanged);
+    vm().devices().refreshInputDevices();
     settle();
     deviceProvider->currentGate().release();
     settle();
 
-    EXPECT_EQ(vm().inputDevices(), (InputDeviceList{device(2)}));
+    EXPECT_EQ(vm().devices().inputDevices(), (InputDeviceList{device(2)}));
     EXPECT_EQ(lists.value(), 1);
     EXPECT_FALSE(vm().alert());
-    EXPECT_FALSE(vm().inputDeviceErrorMessage());
+    EXPECT_FALSE(vm().devices().inputDeviceErrorMessage());
     EXPECT_EQ(deviceProvider->liveSubscribers(), 1) << "only the current observation subscribes";
 }
 
@@ -157,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(FirstAnswers, DeviceRefreshTest, testing::Bool(),
 
 TEST_F(EditorViewModelDevicesTest, RefreshingEndsTheOldSubscription)
 {
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     settle();
     ASSERT_EQ(deviceProvider->liveSubscribers(), 1);
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     settle();
     EXPECT_EQ(deviceProvider->subscriptions(), 2);
     EXPECT_EQ(deviceProvider->liveSubscribers(), 1);
@@ -170,13 +170,13 @@ TEST_F(EditorViewModelDevicesTest, PermissionStatesAreReadInOrderAndEveryStoreIs
 {
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
     permissions->setState(PermissionKind::systemAudio, PermissionState::pickerMediated);
-    SignalCount stores(&vm(), &EditorViewModel::permissionStatesChanged);
-    run(Access::refreshPermissionStates(vm()));
+    SignalCount stores(&vm().devices(), &DevicesModel::permissionStatesChanged);
+    run(vm().devices().refreshPermissionStates());
     EXPECT_EQ(permissions->statusCalls(), (std::vector<PermissionKind>{PermissionKind::microphone, PermissionKind::systemAudio}));
-    EXPECT_EQ(vm().permissionStates(), (PermissionStates{{PermissionKind::microphone, PermissionState::granted},
+    EXPECT_EQ(vm().devices().permissionStates(), (PermissionStates{{PermissionKind::microphone, PermissionState::granted},
                                                          {PermissionKind::systemAudio, PermissionState::pickerMediated}}));
     EXPECT_EQ(stores.value(), 2);
-    run(Access::refreshPermissionStates(vm()));
+    run(vm().devices().refreshPermissionStates());
     EXPECT_EQ(stores.value(), 4) << "announced even when unchanged";
 }
 
@@ -184,24 +184,24 @@ TEST_F(EditorViewModelDevicesTest, StartUpObservesDevicesReadsPermissionsAndLoad
 {
     deviceProvider->setDevices({device(4, true)});
     vm().startBackgroundTasks();
-    EXPECT_TRUE(vm().isLoadingInputDevices()) << "marked at once";
+    EXPECT_TRUE(vm().devices().isLoadingInputDevices()) << "marked at once";
     EXPECT_EQ(recovery->loadCalls(), 0) << "the tasks start on the next turn";
     settle();
-    EXPECT_EQ(vm().selectedInputDeviceID(), 4U);
-    EXPECT_EQ(vm().permissionStates().size(), 2U);
+    EXPECT_EQ(vm().devices().selectedInputDeviceID(), 4U);
+    EXPECT_EQ(vm().devices().permissionStates().size(), 2U);
     EXPECT_EQ(recovery->loadCalls(), 1);
     EXPECT_EQ(deviceProvider->liveSubscribers(), 1);
 }
 
 TEST_F(EditorViewModelDevicesTest, OpeningTheSettingsAsksTheServiceAndSaysWhyWhenNothingStarts)
 {
-    vm().openPermissionSettings(PermissionKind::microphone);
+    vm().devices().openPermissionSettings(PermissionKind::microphone);
     settle();
     EXPECT_EQ(permissions->settingsCalls(), (std::vector<PermissionKind>{PermissionKind::microphone}));
     EXPECT_FALSE(vm().alert());
 
     permissions->setSettingsFailure(QStringLiteral("Kein Programm für die Toneinstellungen."));
-    vm().openPermissionSettings(PermissionKind::systemAudio);
+    vm().devices().openPermissionSettings(PermissionKind::systemAudio);
     settle();
     EXPECT_EQ(permissions->settingsCalls().size(), 2U);
     ASSERT_TRUE(vm().alert());

@@ -51,36 +51,35 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
     environment.fileRevealer = std::make_shared<test::FakeFileRevealer>();
     auto player = std::make_shared<SelectionPreviewPlayer>();
     auto vm = test::makeRealServicesViewModel(base, directories, player, std::move(environment));
-    vm->setExportDestinationChooser(destinationChooser);
+    vm->exports().setExportDestinationChooser(destinationChooser);
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    auto access = std::make_shared<SecurityScopedFileAccess>(url);
-    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url, access), &opened);
+    QCoro::Task<> opening = keepAnswer(EditorViewModelTestAccess::openFile(*vm, url), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened) << alertText(*vm);
-    ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));
-    EXPECT_FALSE(vm->analysisErrorMessage());
-    EXPECT_FALSE(vm->envelope().samples().empty());
+    ASSERT_TRUE(waitUntil([&] { return !vm->analysis().isAnalyzing(); }, 10s));
+    EXPECT_FALSE(vm->analysis().analysisErrorMessage());
+    EXPECT_FALSE(vm->analysis().envelope().samples().empty());
 
     ASSERT_TRUE(vm->setSelection(2.0, 12.0));
-    ASSERT_TRUE(vm->dirtyState().isDirty());
+    ASSERT_TRUE(vm->project().dirtyState().isDirty());
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(snapshotFile); }, 3s)) << "the edit's snapshot";
 
     std::optional<bool> started;
-    QCoro::Task<> exporting = keepAnswer(vm->chooseDestinationAndExport(ExportFileType::ringtone), &started);
+    QCoro::Task<> exporting = keepAnswer(vm->exports().chooseDestinationAndExport(ExportFileType::ringtone), &started);
     ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
     ASSERT_TRUE(*started) << alertText(*vm);
     ASSERT_EQ(destinationChooser->requests.size(), 1U);
-    EXPECT_EQ(destinationChooser->requests.front().suggestedName, vm->document()->displayName());
-    ASSERT_TRUE(waitUntil([&] { return !vm->isExporting(); }, 30s));
-    ASSERT_TRUE(vm->lastExport()) << alertText(*vm);
+    EXPECT_EQ(destinationChooser->requests.front().suggestedName, vm->project().document()->displayName());
+    ASSERT_TRUE(waitUntil([&] { return !vm->exports().isExporting(); }, 30s));
+    ASSERT_TRUE(vm->project().lastExport()) << alertText(*vm);
     EXPECT_FALSE(vm->alert()) << alertText(*vm);
-    EXPECT_TRUE(vm->isLastExportCurrent());
-    EXPECT_FALSE(vm->dirtyState().isDirty());
+    EXPECT_TRUE(vm->project().isLastExportCurrent());
+    EXPECT_FALSE(vm->project().dirtyState().isDirty());
     EXPECT_FALSE(vm->hasUnsavedWork());
     EXPECT_FALSE(QFile::exists(snapshotFile)) << "an exported project leaves no snapshot";
-    EXPECT_EQ(vm->lastExport()->url, QUrl::fromLocalFile(destination));
+    EXPECT_EQ(vm->project().lastExport()->url, QUrl::fromLocalFile(destination));
 
     const QJsonObject probed = test::probe(destination);
     const QJsonObject stream = probed.value(QStringLiteral("stream")).toObject();
@@ -88,7 +87,7 @@ TEST(EditorViewModelExportSoundTest, ExportsTheChosenStretchOfAnMp3ToTheAnswered
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
     EXPECT_EQ(stream.value(QStringLiteral("profile")).toString(), QStringLiteral("LC"));
     EXPECT_NEAR(stream.value(QStringLiteral("duration")).toString().toDouble(), 10.0, 0.12);
-    EXPECT_NEAR(format.value(QStringLiteral("duration")).toString().toDouble(), vm->lastExport()->duration, 0.05);
+    EXPECT_NEAR(format.value(QStringLiteral("duration")).toString().toDouble(), vm->project().lastExport()->duration, 0.05);
     EXPECT_EQ(format.value(QStringLiteral("tags")).toObject().value(QStringLiteral("major_brand")).toString(),
               QStringLiteral("M4A "));
 

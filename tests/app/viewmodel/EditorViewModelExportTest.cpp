@@ -27,7 +27,7 @@ protected:
     }
     bool exportTo(ExportFileType fileType = ExportFileType::ringtone)
     {
-        const bool started = vm().startExport(destination, fileType);
+        const bool started = vm().exports().startExport(destination, fileType);
         settle();
         return started;
     }
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(EditorViewModelExportTest, SuggestedNameReplacesFolderCharacters)
 {
-    EXPECT_EQ(vm().suggestedExportName(), QStringLiteral("Klingelton"));
+    EXPECT_EQ(vm().exports().suggestedExportName(), QStringLiteral("Klingelton"));
     const struct {
         const char* name;
         QString displayName;
@@ -58,19 +58,19 @@ TEST_F(EditorViewModelExportTest, SuggestedNameReplacesFolderCharacters)
     };
     for (const auto& row : rows) {
         AudioDocument named(QUuid::createUuid(), song.url(), row.displayName, 60.0, 44100.0, 2, false, song.createdAt());
-        Access::setDocument(vm(), named);
-        EXPECT_EQ(vm().suggestedExportName(), row.expected) << row.name;
+        vm().project().setDocument(named);
+        EXPECT_EQ(vm().exports().suggestedExportName(), row.expected) << row.name;
     }
 }
 
 TEST_F(EditorViewModelExportTest, SuccessRecordsTheExportClearsTheSnapshotAndAdoptsTheFileType)
 {
     seedChangedSong();
-    const DirtyState before = vm().dirtyState();
-    SignalCount exporting(&vm(), &EditorViewModel::isExportingChanged);
+    const DirtyState before = vm().project().dirtyState();
+    SignalCount exporting(&vm().exports(), &ExportModel::isExportingChanged);
 
-    ASSERT_TRUE(vm().startExport(destination, ExportFileType::garageBand));
-    EXPECT_TRUE(vm().isExporting());
+    ASSERT_TRUE(vm().exports().startExport(destination, ExportFileType::garageBand));
+    EXPECT_TRUE(vm().exports().isExporting());
     settle();
 
     ASSERT_EQ(exporter->exportCalls().size(), 1U);
@@ -79,17 +79,17 @@ TEST_F(EditorViewModelExportTest, SuccessRecordsTheExportClearsTheSnapshotAndAdo
     EXPECT_EQ(call.destinationURL, destination);
     EXPECT_EQ(call.selection, selection(0.0, 20.0, 60.0));
     EXPECT_EQ(call.configuration.fileType, ExportFileType::garageBand);
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_FALSE(vm().exports().isExporting());
     EXPECT_EQ(exporting.value(), 2);
     EXPECT_FALSE(Access::task(vm(), Access::Task::exportAudio));
     EXPECT_FALSE(Access::activeExportID(vm()));
-    EXPECT_EQ(vm().lastExport(), FakeAudioExporter::verificationFor(call));
-    EXPECT_FALSE(vm().lastExportIsStale());
-    EXPECT_TRUE(vm().isLastExportCurrent());
-    EXPECT_EQ(vm().exportConfiguration().fileType, ExportFileType::garageBand);
+    EXPECT_EQ(vm().project().lastExport(), FakeAudioExporter::verificationFor(call));
+    EXPECT_FALSE(vm().project().lastExportIsStale());
+    EXPECT_TRUE(vm().project().isLastExportCurrent());
+    EXPECT_EQ(vm().project().exportConfiguration().fileType, ExportFileType::garageBand);
     EXPECT_EQ(undoStack.count(), 0);
-    EXPECT_EQ(vm().dirtyState().currentRevision, before.currentRevision);
-    EXPECT_FALSE(vm().dirtyState().isDirty());
+    EXPECT_EQ(vm().project().dirtyState().currentRevision, before.currentRevision);
+    EXPECT_FALSE(vm().project().dirtyState().isDirty());
     EXPECT_EQ(recovery->clearCalls(), 1);
     EXPECT_FALSE(vm().alert());
 }
@@ -99,7 +99,7 @@ TEST_F(EditorViewModelExportTest, ASecondExportIsRefusedWhileOneRuns)
     seedChangedSong();
     exporter->exportGate().hold();
     ASSERT_TRUE(exportTo());
-    EXPECT_FALSE(vm().startExport(destination, ExportFileType::ringtone));
+    EXPECT_FALSE(vm().exports().startExport(destination, ExportFileType::ringtone));
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis der Export abgeschlossen ist, oder brich ihn ab."));
@@ -108,10 +108,10 @@ TEST_F(EditorViewModelExportTest, ASecondExportIsRefusedWhileOneRuns)
 
 TEST_F(EditorViewModelExportTest, NothingToExportIsRefused)
 {
-    EXPECT_FALSE(vm().startExport(destination, ExportFileType::ringtone));
+    EXPECT_FALSE(vm().exports().startExport(destination, ExportFileType::ringtone));
     settle();
     EXPECT_TRUE(exporter->exportCalls().empty());
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_FALSE(vm().exports().isExporting());
 }
 
 TEST_F(EditorViewModelExportTest, FailuresRecordNothingAndSaySo)
@@ -140,10 +140,10 @@ TEST_F(EditorViewModelExportTest, FailuresRecordNothingAndSaySo)
         ASSERT_TRUE(vm().alert());
         EXPECT_EQ(vm().alert()->title, QStringLiteral("Export fehlgeschlagen"));
         EXPECT_EQ(vm().alert()->message, row.message);
-        EXPECT_FALSE(vm().isExporting());
-        EXPECT_FALSE(vm().lastExport());
-        EXPECT_TRUE(vm().dirtyState().isDirty());
-        EXPECT_EQ(vm().exportConfiguration().fileType, ExportFileType::ringtone);
+        EXPECT_FALSE(vm().exports().isExporting());
+        EXPECT_FALSE(vm().project().lastExport());
+        EXPECT_TRUE(vm().project().dirtyState().isDirty());
+        EXPECT_EQ(vm().project().exportConfiguration().fileType, ExportFileType::ringtone);
         EXPECT_EQ(recovery->clearCalls(), 0);
     }
 }
@@ -153,13 +153,13 @@ TEST_F(EditorViewModelExportTest, EscapeCancelsWithoutAnAlert)
     seedChangedSong();
     exporter->exportGate().hold();
     ASSERT_TRUE(exportTo());
-    vm().cancelExport();
+    vm().exports().cancelExport();
     settle();
     EXPECT_EQ(exporter->cancelledExports(), 1);
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_FALSE(vm().exports().isExporting());
     EXPECT_FALSE(vm().alert());
-    EXPECT_FALSE(vm().lastExport());
-    EXPECT_TRUE(vm().dirtyState().isDirty());
+    EXPECT_FALSE(vm().project().lastExport());
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
     EXPECT_TRUE(exportTo()) << "the next export may start";
 }
 
@@ -176,10 +176,10 @@ TEST_F(EditorViewModelExportTest, AProjectThatChangedMeanwhileKeepsItsChanges)
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Die Datei wurde erstellt, aber das Projekt hat sich währenddessen "
                                                     "geändert. Der aktuelle Ausschnitt bleibt deshalb als nicht exportiert "
                                                     "markiert."));
-    EXPECT_FALSE(vm().lastExport());
-    EXPECT_FALSE(Access::lastExportRevision(vm()));
-    EXPECT_TRUE(vm().dirtyState().isDirty());
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_FALSE(vm().project().lastExport());
+    EXPECT_FALSE(vm().project().lastExportRevision());
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
+    EXPECT_FALSE(vm().exports().isExporting());
     EXPECT_EQ(recovery->clearCalls(), 0);
 }
 
@@ -192,9 +192,9 @@ TEST_F(EditorViewModelExportTest, AChangeDuringTheClearIsNotMarkedExported)
     markChanged();
     recovery->clearGate().release();
     settle();
-    EXPECT_TRUE(vm().dirtyState().isDirty());
-    EXPECT_FALSE(vm().lastExport());
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
+    EXPECT_FALSE(vm().project().lastExport());
+    EXPECT_FALSE(vm().exports().isExporting());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Export nicht mehr aktuell"));
     scheduler->advance(450ms);
@@ -206,9 +206,9 @@ TEST_F(EditorViewModelExportTest, AFailedClearKeepsTheExportAndTheChanges)
     seedChangedSong();
     recovery->clearResults().pushError(StoreBroken());
     ASSERT_TRUE(exportTo());
-    EXPECT_TRUE(vm().lastExport());
-    EXPECT_TRUE(vm().dirtyState().isDirty());
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_TRUE(vm().project().lastExport());
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
+    EXPECT_FALSE(vm().exports().isExporting());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Export gespeichert, Projektstatus nicht bereinigt"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Die Audiodatei wurde erstellt, aber die automatische "
@@ -225,27 +225,27 @@ TEST_F(EditorViewModelExportTest, ACancelledClearShowsNothing)
     recovery->clearResults().pushError(Cancelled());
     ASSERT_TRUE(exportTo());
     EXPECT_FALSE(vm().alert());
-    EXPECT_FALSE(vm().isExporting());
-    EXPECT_TRUE(vm().dirtyState().isDirty());
+    EXPECT_FALSE(vm().exports().isExporting());
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
 }
 
 TEST_F(EditorViewModelExportTest, TheWaitingActionRunsAfterASuccessfulExport)
 {
     parkClearBehindTheDialog();
     EXPECT_FALSE(vm().showsPendingProjectDialog());
-    EXPECT_TRUE(vm().showsPendingProjectExportPanel());
-    EXPECT_TRUE(vm().continuesPendingActionAfterExport());
+    EXPECT_TRUE(vm().exports().showsPendingProjectExportPanel());
+    EXPECT_TRUE(vm().exports().continuesPendingActionAfterExport());
     destinationChooser->answer = destination;
 
-    const auto started = run(vm().chooseDestinationForPendingAction(ExportFileType::ringtone));
+    const auto started = run(vm().exports().chooseDestinationForPendingAction(ExportFileType::ringtone));
     ASSERT_EQ(*started, std::optional<bool>(true));
     ASSERT_EQ(destinationChooser->requests.size(), 1U);
     EXPECT_EQ(destinationChooser->requests.front().suggestedName, song.displayName());
     EXPECT_EQ(exporter->exportCalls().size(), 1U);
-    EXPECT_FALSE(vm().document()) << "the waiting clear ran";
+    EXPECT_FALSE(vm().project().document()) << "the waiting clear ran";
     EXPECT_FALSE(vm().pendingProjectAction());
-    EXPECT_FALSE(vm().continuesPendingActionAfterExport());
-    EXPECT_FALSE(vm().showsPendingProjectExportPanel());
+    EXPECT_FALSE(vm().exports().continuesPendingActionAfterExport());
+    EXPECT_FALSE(vm().exports().showsPendingProjectExportPanel());
     EXPECT_EQ(recovery->clearCalls(), 2);
 }
 
@@ -259,7 +259,7 @@ TEST_F(EditorViewModelExportTest, TheWaitingActionIsDroppedWhenTheExportDoesNotS
              exporter->exportResults().pushError(ExportError(ExportError::Kind::encodingFailed));
              exporter->exportGate().release();
          }},
-        {"cancel", [this] { vm().cancelExport(); }},
+        {"cancel", [this] { vm().exports().cancelExport(); }},
         {"changed meanwhile", [this] {
              markChanged();
              exporter->exportGate().release();
@@ -269,49 +269,49 @@ TEST_F(EditorViewModelExportTest, TheWaitingActionIsDroppedWhenTheExportDoesNotS
         SCOPED_TRACE(row.name);
         parkClearBehindTheDialog();
         exporter->exportGate().hold();
-        ASSERT_TRUE(vm().exportPendingProjectThenContinue(destination, ExportFileType::ringtone));
+        ASSERT_TRUE(vm().exports().exportPendingProjectThenContinue(destination, ExportFileType::ringtone));
         settle();
         row.during();
         settle();
-        EXPECT_TRUE(vm().document()) << "the project stays";
+        EXPECT_TRUE(vm().project().document()) << "the project stays";
         EXPECT_FALSE(vm().pendingProjectAction());
         EXPECT_FALSE(vm().showsPendingProjectDialog());
-        EXPECT_FALSE(vm().showsPendingProjectExportPanel());
-        EXPECT_FALSE(vm().continuesPendingActionAfterExport());
-        EXPECT_FALSE(vm().isExporting());
+        EXPECT_FALSE(vm().exports().showsPendingProjectExportPanel());
+        EXPECT_FALSE(vm().exports().continuesPendingActionAfterExport());
+        EXPECT_FALSE(vm().exports().isExporting());
     }
 }
 
 TEST_F(EditorViewModelExportTest, ACancelledSaveDialogDropsTheWaitingAction)
 {
     parkClearBehindTheDialog();
-    const auto started = run(vm().chooseDestinationForPendingAction(ExportFileType::ringtone));
+    const auto started = run(vm().exports().chooseDestinationForPendingAction(ExportFileType::ringtone));
     EXPECT_EQ(*started, std::optional<bool>(false));
     EXPECT_FALSE(vm().pendingProjectAction());
-    EXPECT_FALSE(vm().showsPendingProjectExportPanel());
+    EXPECT_FALSE(vm().exports().showsPendingProjectExportPanel());
     EXPECT_TRUE(exporter->exportCalls().empty());
-    EXPECT_TRUE(vm().document());
+    EXPECT_TRUE(vm().project().document());
 }
 
 TEST_F(EditorViewModelExportTest, ThePanelsAnswerStartsAnExportAndItsCancelStartsNone)
 {
     seedChangedSong();
-    EXPECT_EQ(*run(vm().chooseDestinationAndExport(ExportFileType::ringtone)), std::optional<bool>(false));
+    EXPECT_EQ(*run(vm().exports().chooseDestinationAndExport(ExportFileType::ringtone)), std::optional<bool>(false));
     EXPECT_TRUE(exporter->exportCalls().empty());
     destinationChooser->answer = destination;
-    EXPECT_EQ(*run(vm().chooseDestinationAndExport(ExportFileType::garageBand)), std::optional<bool>(true));
+    EXPECT_EQ(*run(vm().exports().chooseDestinationAndExport(ExportFileType::garageBand)), std::optional<bool>(true));
     ASSERT_EQ(destinationChooser->requests.size(), 2U);
     EXPECT_EQ(destinationChooser->requests[1].fileType, ExportFileType::garageBand);
-    EXPECT_TRUE(vm().isLastExportCurrent());
+    EXPECT_TRUE(vm().project().isLastExportCurrent());
 }
 
 TEST_F(EditorViewModelExportTest, ContinuingWithoutAWaitingActionStartsNoExport)
 {
     seedChangedSong();
-    EXPECT_FALSE(vm().exportPendingProjectThenContinue(destination, ExportFileType::ringtone));
+    EXPECT_FALSE(vm().exports().exportPendingProjectThenContinue(destination, ExportFileType::ringtone));
     settle();
     EXPECT_TRUE(exporter->exportCalls().empty());
-    EXPECT_FALSE(vm().continuesPendingActionAfterExport());
+    EXPECT_FALSE(vm().exports().continuesPendingActionAfterExport());
 }
 
 TEST_F(EditorViewModelExportTest, TheWaitGivesUpAfterThirtySecondsAndLetsTheExportGoOn)
@@ -331,7 +331,7 @@ TEST_F(EditorViewModelExportTest, TheWaitGivesUpAfterThirtySecondsAndLetsTheExpo
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Export wird noch beendet"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Der Export hat das Beenden nicht rechtzeitig bestätigt. Das Fenster "
                                                     "bleibt geöffnet, damit kein Projektzustand verloren geht."));
-    EXPECT_TRUE(vm().isExporting());
+    EXPECT_TRUE(vm().exports().isExporting());
     EXPECT_EQ(exporter->cancelledExports(), 0);
     for (const auto pause : scheduler->requestedSleeps())
         EXPECT_EQ(pause, 20ms);
@@ -358,30 +358,30 @@ TEST_F(EditorViewModelExportTest, ACancelledWaiterStillPausesAndWatches)
 TEST_F(EditorViewModelExportTest, LifecycleExportAnswersWhetherTheProjectIsNowExported)
 {
     seedChangedSong();
-    const auto done = run(vm().exportForLifecycle(destination, ExportFileType::ringtone));
+    const auto done = run(vm().exports().exportForLifecycle(destination, ExportFileType::ringtone));
     scheduler->advance(20ms);
     EXPECT_EQ(*done, std::optional<bool>(true));
-    EXPECT_FALSE(vm().dirtyState().isDirty());
-    EXPECT_EQ(*run(vm().awaitRunningExport()), std::optional<bool>(true));
+    EXPECT_FALSE(vm().project().dirtyState().isDirty());
+    EXPECT_EQ(*run(vm().exports().awaitRunningExport()), std::optional<bool>(true));
 
     markChanged();
     exporter->exportGate().hold();
-    const auto timedOut = run(vm().exportForLifecycle(destination, ExportFileType::ringtone));
+    const auto timedOut = run(vm().exports().exportForLifecycle(destination, ExportFileType::ringtone));
     scheduler->advance(30s);
     EXPECT_EQ(*timedOut, std::optional<bool>(false));
     settle();
     EXPECT_EQ(exporter->cancelledExports(), 1) << "the export is cancelled after the wait gave up";
-    EXPECT_FALSE(vm().isExporting());
-    EXPECT_EQ(*run(vm().awaitRunningExport()), std::optional<bool>(false));
+    EXPECT_FALSE(vm().exports().isExporting());
+    EXPECT_EQ(*run(vm().exports().awaitRunningExport()), std::optional<bool>(false));
 }
 
 TEST_F(EditorViewModelExportTest, CancelAndWaitEndsARunningExportOnly)
 {
-    EXPECT_EQ(*run(Access::cancelExportAndWait(vm())), std::optional<bool>(true));
+    EXPECT_EQ(*run(vm().exports().cancelExportAndWait()), std::optional<bool>(true));
     seedChangedSong();
     exporter->exportGate().hold();
     ASSERT_TRUE(exportTo());
-    const auto ended = run(Access::cancelExportAndWait(vm()));
+    const auto ended = run(vm().exports().cancelExportAndWait());
     scheduler->advance(20ms);
     EXPECT_EQ(*ended, std::optional<bool>(true));
     EXPECT_EQ(exporter->cancelledExports(), 1);
@@ -390,20 +390,20 @@ TEST_F(EditorViewModelExportTest, CancelAndWaitEndsARunningExportOnly)
 
 TEST_F(EditorViewModelExportTest, RevealShowsOnlyTheLastExport)
 {
-    vm().revealLastExportInFileManager();
+    vm().exports().revealLastExportInFileManager();
     EXPECT_TRUE(fileRevealer->revealed.empty());
     seedChangedSong();
     ASSERT_TRUE(exportTo());
-    vm().revealLastExportInFileManager();
+    vm().exports().revealLastExportInFileManager();
     ASSERT_EQ(fileRevealer->revealed.size(), 1U);
     EXPECT_EQ(fileRevealer->revealed.front(), destination);
     EXPECT_FALSE(vm().alert());
 
     fileRevealer->unavailable = true;
-    vm().revealLastExportInFileManager();
+    vm().exports().revealLastExportInFileManager();
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Ordner konnte nicht geöffnet werden"));
-    EXPECT_EQ(vm().alert()->message, EditorViewModel::unrevealedAlert(destination).message);
+    EXPECT_EQ(vm().alert()->message, ExportModel::unrevealedAlert(destination).message);
 }
 
 } // namespace

@@ -14,12 +14,12 @@ protected:
     // Opens a file on a clean project as a drop does, and lets it finish.
     void drop(const QUrl& url)
     {
-        vm().requestReplacement(url);
+        vm().openFile(url);
         settle();
     }
     std::shared_ptr<std::optional<bool>> open(const QUrl& url)
     {
-        return run(Access::openFile(vm(), url, std::make_shared<SecurityScopedFileAccess>(url, securityScope)));
+        return run(Access::openFile(vm(), url));
     }
     // A dirty project on the song, with an edit on the undo stack.
     void seedEditedSong()
@@ -36,24 +36,19 @@ protected:
 TEST_F(EditorViewModelFilesTest, OpenOnACleanProjectMakesTheFileACleanProject)
 {
     drop(first);
-    ASSERT_TRUE(Access::activeSourceAccess(vm()));
-    EXPECT_EQ(securityScope->open(first), 1);
     vm().setSelectionDuration(12.0);
-    Access::mutateDirty(vm(), [](DirtyState& state) { state.markPersisted(); });
+    vm().project().mutateDirty([](DirtyState& state) { state.markPersisted(); });
     ASSERT_EQ(undoStack.count(), 1);
 
     drop(second);
-    ASSERT_TRUE(vm().document());
-    EXPECT_EQ(vm().document()->url(), second);
-    EXPECT_EQ(vm().selection(), selection(0.0, 30.0, 60.0));
-    EXPECT_EQ(vm().dirtyState(), DirtyState(0, 0, 0));
+    ASSERT_TRUE(vm().project().document());
+    EXPECT_EQ(vm().project().document()->url(), second);
+    EXPECT_EQ(vm().project().selection(), selection(0.0, 30.0, 60.0));
+    EXPECT_EQ(vm().project().dirtyState(), DirtyState(0, 0, 0));
     EXPECT_EQ(undoStack.count(), 0);
-    EXPECT_FALSE(vm().lastExport());
+    EXPECT_FALSE(vm().project().lastExport());
     EXPECT_FALSE(vm().isImporting());
-    EXPECT_EQ(vm().playhead(), 0.0);
-    EXPECT_EQ(securityScope->stops(first), 1);
-    EXPECT_EQ(securityScope->open(second), 1);
-    EXPECT_EQ(Access::activeSourceAccess(vm())->url(), second);
+    EXPECT_EQ(vm().preview().playhead(), 0.0);
     ASSERT_EQ(analyzer->progressiveCalls().size(), 2U);
     EXPECT_EQ(analyzer->progressiveCalls()[1].url, second);
     EXPECT_EQ(analyzer->progressiveCalls()[1].maximumSampleCount, 24000);
@@ -82,19 +77,19 @@ TEST_F(EditorViewModelFilesTest, FirstSelectionFollowsTheFilesDuration)
         destroyViewModel();
         makeViewModel();
         seedProject(song, 30.0);
-        run(vm().startPreview());
-        Access::startAnalysis(vm());
+        run(vm().preview().startPreview());
+        vm().analysis().startAnalysis();
         settle();
         importer->inspectResults().push(FakeAudioImporter::documentFor(first, row.duration));
         EXPECT_EQ(*open(first), row.expectedEnd.has_value());
-        EXPECT_FALSE(vm().isPlaying());
+        EXPECT_FALSE(vm().preview().isPlaying());
         if (row.expectedEnd) {
-            EXPECT_EQ(vm().selection(), selection(0.0, *row.expectedEnd, row.duration));
+            EXPECT_EQ(vm().project().selection(), selection(0.0, *row.expectedEnd, row.duration));
             EXPECT_FALSE(vm().alert());
             continue;
         }
-        EXPECT_EQ(vm().document(), song);
-        EXPECT_FALSE(vm().isAnalyzing());
+        EXPECT_EQ(vm().project().document(), song);
+        EXPECT_FALSE(vm().analysis().isAnalyzing());
         EXPECT_FALSE(vm().isImporting());
         ASSERT_TRUE(vm().alert());
         EXPECT_EQ(vm().alert()->title, QStringLiteral("Datei kann nicht geöffnet werden"));
@@ -112,7 +107,7 @@ TEST_F(EditorViewModelFilesTest, AbandonedImportDropsItsResultSilently)
     importer->inspectGate().release();
     settle();
     EXPECT_EQ(*answer, false);
-    EXPECT_EQ(vm().document(), song);
+    EXPECT_EQ(vm().project().document(), song);
     EXPECT_FALSE(vm().alert());
     EXPECT_FALSE(vm().isImporting());
     EXPECT_EQ(recovery->clearCalls(), 0);
@@ -127,7 +122,7 @@ TEST_F(EditorViewModelFilesTest, ProjectChangedDuringTheInspectionAbortsTheOpen)
     importer->inspectGate().release();
     settle();
     EXPECT_EQ(*answer, false);
-    EXPECT_EQ(vm().document(), recording);
+    EXPECT_EQ(vm().project().document(), recording);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Öffnen abgebrochen"));
     EXPECT_EQ(vm().alert()->message,
@@ -147,11 +142,10 @@ TEST_F(EditorViewModelFilesTest, FailedClearKeepsTheProjectAndSavesItAgainOnlyWh
             markChanged();
         recovery->clearResults().pushError(StoreBroken());
         EXPECT_EQ(*open(first), false);
-        EXPECT_EQ(vm().document(), song);
+        EXPECT_EQ(vm().project().document(), song);
         ASSERT_TRUE(vm().alert());
         EXPECT_EQ(vm().alert()->title, QStringLiteral("Projektwechsel konnte nicht vorbereitet werden"));
         EXPECT_EQ(vm().alert()->message, QStringLiteral("Der Speicher ist nicht erreichbar."));
-        EXPECT_EQ(securityScope->open(first), 0) << "the new file's access ends with the open";
         scheduler->advance(450ms);
         EXPECT_EQ(recovery->saveCalls().size(), savesBefore + (dirty ? 1 : 0));
     }
@@ -168,80 +162,70 @@ TEST_F(EditorViewModelFilesTest, ImportAbandonedDuringTheClearIsNotAdopted)
     recovery->clearGate().release();
     settle();
     EXPECT_EQ(*answer, false);
-    EXPECT_EQ(vm().document(), song);
+    EXPECT_EQ(vm().project().document(), song);
     EXPECT_EQ(analyzer->progressiveCalls().size(), 0U);
     EXPECT_FALSE(vm().alert());
     scheduler->advance(450ms);
     EXPECT_EQ(recovery->saveCalls().size(), 1U) << "the cleared snapshot of the kept project is written again";
 }
 
-TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialogWithItsAccess)
+TEST_F(EditorViewModelFilesTest, DropOnADirtyProjectWaitsBehindTheDialog)
 {
     seedEditedSong();
-    vm().requestReplacement(first);
+    vm().openFile(first);
     settle();
     EXPECT_TRUE(importer->inspectCalls().empty());
-    EXPECT_EQ(vm().pendingReplacementURL(), first);
     EXPECT_TRUE(vm().showsPendingProjectDialog());
     ASSERT_TRUE(vm().pendingProjectAction());
     const auto* replace = std::get_if<PendingProjectAction::ReplaceFile>(&vm().pendingProjectAction()->action);
     ASSERT_TRUE(replace);
     EXPECT_EQ(replace->url, first);
-    EXPECT_EQ(securityScope->open(first), 1);
-    replace = nullptr;
-
-    Access::dropPendingReplacement(vm());
-    EXPECT_EQ(securityScope->stops(first), 1);
 }
 
 TEST_F(EditorViewModelFilesTest, DropIsRefusedWhileBusyOrWhenNotALocalFile)
 {
     Access::setImporting(vm(), true);
-    vm().requestReplacement(first);
+    vm().openFile(first);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis die Audiodatei geöffnet wurde."));
-    EXPECT_EQ(securityScope->starts(first), 0);
 
     Access::setImporting(vm(), false);
     const QUrl web(QStringLiteral("https://example.com/song.mp3"));
-    vm().requestReplacement(web);
+    vm().openFile(web);
     settle();
     EXPECT_TRUE(importer->inspectCalls().empty());
-    EXPECT_EQ(securityScope->starts(web), 0);
     ASSERT_TRUE(vm().alert());
-    EXPECT_EQ(vm().alert()->title, QStringLiteral("Datei kann nicht geöffnet werden"));
+    EXPECT_EQ(vm().alert()->title, QStringLiteral("Dateiformat nicht unterstützt"));
 }
 
-TEST_F(EditorViewModelFilesTest, OpenRequestShowsTheImporterUnlessBlocked)
+TEST_F(EditorViewModelFilesTest, OpenIsRefusedDuringAnExport)
 {
-    vm().requestOpenFile();
-    EXPECT_TRUE(vm().showsImporter());
-    vm().setShowsImporter(false);
+    seedProject(song, 30.0);
     Access::setExporting(vm(), true);
-    vm().requestOpenFile();
-    EXPECT_FALSE(vm().showsImporter());
+    vm().openFile(first);
+    settle();
+    EXPECT_TRUE(importer->inspectCalls().empty());
+    EXPECT_FALSE(vm().showsPendingProjectDialog());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Warte, bis der Export abgeschlossen ist, oder brich ihn ab."));
 }
 
-TEST_F(EditorViewModelFilesTest, AdoptedRecordingIsOneUnsavedChangeAndKeepsTheFileAccess)
+TEST_F(EditorViewModelFilesTest, AdoptedRecordingIsOneUnsavedChange)
 {
     drop(first);
-    const auto access = Access::activeSourceAccess(vm());
     const AudioDocument recording = document(40.0, true);
     Access::adoptRecording(vm(), recording);
-    EXPECT_EQ(vm().document(), recording);
-    EXPECT_EQ(vm().selection(), selection(0.0, 30.0, 40.0));
-    EXPECT_EQ(vm().dirtyState().currentRevision, vm().dirtyState().lastPersistedRevision + 1);
-    EXPECT_EQ(Access::activeSourceAccess(vm()), access);
-    EXPECT_TRUE(vm().isAnalyzing());
+    EXPECT_EQ(vm().project().document(), recording);
+    EXPECT_EQ(vm().project().selection(), selection(0.0, 30.0, 40.0));
+    EXPECT_EQ(vm().project().dirtyState().currentRevision, vm().project().dirtyState().lastPersistedRevision + 1);
+    EXPECT_TRUE(vm().analysis().isAnalyzing());
     scheduler->advance(450ms);
     ASSERT_EQ(recovery->saveCalls().size(), 1U);
     EXPECT_EQ(recovery->saveCalls()[0].temporaryRecordingRelativePath, recording.url().fileName());
 
     Access::adoptRecording(vm(), document(0.5, true));
-    EXPECT_EQ(vm().document(), recording);
+    EXPECT_EQ(vm().project().document(), recording);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aufnahme ist zu kurz"));
 }
@@ -255,15 +239,14 @@ TEST_F(EditorViewModelFilesTest, ClearRequestDiscardsACleanProjectAndParksADirty
     drop(first);
     vm().requestClearProject();
     settle();
-    EXPECT_FALSE(vm().document());
-    EXPECT_FALSE(vm().selection());
-    EXPECT_EQ(securityScope->open(first), 0);
+    EXPECT_FALSE(vm().project().document());
+    EXPECT_FALSE(vm().project().selection());
 
     drop(second);
     vm().setSelectionDuration(10.0);
     vm().requestClearProject();
     settle();
-    EXPECT_TRUE(vm().document());
+    EXPECT_TRUE(vm().project().document());
     EXPECT_TRUE(vm().showsPendingProjectDialog());
     ASSERT_TRUE(vm().pendingProjectAction());
     EXPECT_TRUE(std::holds_alternative<PendingProjectAction::ClearProject>(vm().pendingProjectAction()->action));
@@ -272,24 +255,23 @@ TEST_F(EditorViewModelFilesTest, ClearRequestDiscardsACleanProjectAndParksADirty
 TEST_F(EditorViewModelFilesTest, DiscardEmptiesTheProjectAndItsUndoHistory)
 {
     drop(first);
-    run(vm().startPreview());
+    run(vm().preview().startPreview());
     ExportConfiguration noFade = ExportConfiguration::standard();
     noFade.fadeInDuration = 0.0;
     vm().setExportConfiguration(noFade, QStringLiteral("Fade-in ändern"), true);
-    vm().setZoom(3.0);
+    vm().project().setZoom(3.0);
     const int clearsBefore = recovery->clearCalls();
 
     EXPECT_EQ(*run(Access::discardProject(vm())), true);
-    EXPECT_FALSE(vm().document());
-    EXPECT_FALSE(vm().selection());
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_EQ(vm().envelope(), WaveformEnvelope::empty());
-    EXPECT_EQ(vm().dirtyState(), DirtyState(0, 0, 0));
-    EXPECT_FALSE(vm().isAnalyzing());
+    EXPECT_FALSE(vm().project().document());
+    EXPECT_FALSE(vm().project().selection());
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_EQ(vm().analysis().envelope(), WaveformEnvelope::empty());
+    EXPECT_EQ(vm().project().dirtyState(), DirtyState(0, 0, 0));
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
     EXPECT_EQ(recovery->clearCalls(), clearsBefore + 1);
-    EXPECT_EQ(securityScope->open(first), 0);
-    EXPECT_EQ(vm().zoom(), 3.0);
-    EXPECT_EQ(vm().exportConfiguration(), noFade);
+    EXPECT_EQ(vm().project().zoom(), 3.0);
+    EXPECT_EQ(vm().project().exportConfiguration(), noFade);
     EXPECT_EQ(undoStack.count(), 0) << "an undo would make the empty project unsaved";
     scheduler->advance(1s);
     EXPECT_TRUE(recovery->saveCalls().empty());
@@ -300,7 +282,7 @@ TEST_F(EditorViewModelFilesTest, FailedDiscardKeepsTheProjectAndWritesItsSnapsho
     seedEditedSong();
     recovery->clearResults().pushError(StoreBroken());
     EXPECT_EQ(*run(Access::discardProject(vm())), false);
-    EXPECT_EQ(vm().document(), song);
+    EXPECT_EQ(vm().project().document(), song);
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Projekt konnte nicht verworfen werden"));
     scheduler->advance(450ms);

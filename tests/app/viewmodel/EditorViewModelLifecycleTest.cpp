@@ -87,8 +87,8 @@ TEST_F(EditorViewModelLifecycleTest, ClosingDuringARecordingGivesItUpAndEmptiesT
     EXPECT_EQ(*closed, std::optional<bool>(true));
     EXPECT_EQ(session->cancelCalls(), 1);
     EXPECT_EQ(session->stopCalls(), 0);
-    EXPECT_FALSE(vm().document());
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().project().document());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
     EXPECT_EQ(recovery->clearCalls(), 1);
 }
 
@@ -97,14 +97,14 @@ TEST_F(EditorViewModelLifecycleTest, ClosingDuringAnExportCancelsItFirst)
     seedSong();
     markChanged();
     exporter->exportGate().hold();
-    ASSERT_TRUE(vm().startExport(destination, ExportFileType::ringtone));
+    ASSERT_TRUE(vm().exports().startExport(destination, ExportFileType::ringtone));
     settle();
     const auto closed = run(vm().closeProjectForLifecycle());
     scheduler->advance(20ms);
     EXPECT_EQ(*closed, std::optional<bool>(true));
     EXPECT_EQ(exporter->cancelledExports(), 1);
-    EXPECT_FALSE(vm().document());
-    EXPECT_FALSE(vm().isExporting());
+    EXPECT_FALSE(vm().project().document());
+    EXPECT_FALSE(vm().exports().isExporting());
     EXPECT_FALSE(vm().alert());
 }
 
@@ -118,13 +118,13 @@ TEST_F(EditorViewModelLifecycleTest, ClosingFailsWhenTheExportDoesNotEndOrTheDis
     scheduler->advance(20ms);
     EXPECT_EQ(*waiting, std::optional<bool>(false));
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Export wird noch beendet"));
-    EXPECT_TRUE(vm().document());
+    EXPECT_TRUE(vm().project().document());
 
     Access::setExporting(vm(), false);
     recovery->clearResults().pushError(StoreBroken());
     EXPECT_EQ(*run(vm().closeProjectForLifecycle()), std::optional<bool>(false));
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Projekt konnte nicht verworfen werden"));
-    EXPECT_TRUE(vm().document());
+    EXPECT_TRUE(vm().project().document());
 }
 
 TEST_F(EditorViewModelLifecycleTest, ARecordingThatDoesNotSettleKeepsTheWindowOpen)
@@ -169,7 +169,7 @@ TEST_F(EditorViewModelLifecycleTest, ACancelledSettleWaitStillPausesAndWatches)
     waiter->cancel();
     scheduler->advance(10s);
     EXPECT_FALSE(*answer) << "a cancel does not end the wait";
-    run(vm().cancelRecording());
+    run(vm().recording().cancelRecording());
     EXPECT_FALSE(*answer) << "the pause holds";
     scheduler->advance(20ms);
     EXPECT_EQ(*answer, std::optional<bool>(true));
@@ -186,18 +186,18 @@ TEST_F(EditorViewModelLifecycleTest, PreparingStopsARunningRecordingAndExportsWh
     EXPECT_EQ(*prepared, std::optional<bool>(true));
     EXPECT_EQ(session->stopCalls(), 1);
     EXPECT_EQ(session->cancelCalls(), 0);
-    ASSERT_TRUE(vm().document());
-    EXPECT_TRUE(vm().document()->isTemporaryRecording());
-    EXPECT_TRUE(vm().selection());
+    ASSERT_TRUE(vm().project().document());
+    EXPECT_TRUE(vm().project().document()->isTemporaryRecording());
+    EXPECT_TRUE(vm().project().selection());
     EXPECT_FALSE(vm().alert());
     EXPECT_TRUE(vm().hasUnsavedWork());
 
-    const auto exported = run(vm().exportForLifecycle(destination, ExportFileType::ringtone));
+    const auto exported = run(vm().exports().exportForLifecycle(destination, ExportFileType::ringtone));
     scheduler->advance(20ms);
     EXPECT_EQ(*exported, std::optional<bool>(true));
     EXPECT_FALSE(vm().hasUnsavedWork());
     EXPECT_EQ(*run(vm().closeProjectForLifecycle()), std::optional<bool>(true));
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
     EXPECT_FALSE(vm().needsCloseReview());
 }
 
@@ -205,9 +205,9 @@ TEST_F(EditorViewModelLifecycleTest, PreparingWhileAskingForPermissionGivesTheSt
 {
     permissions->setState(PermissionKind::microphone, PermissionState::notDetermined);
     permissions->requestGate().hold();
-    vm().startRecording(mic());
+    vm().recording().startRecording(mic());
     settle();
-    ASSERT_TRUE(vm().recordingState().isActive());
+    ASSERT_TRUE(vm().recording().recordingState().isActive());
     const auto prepared = run(vm().prepareLifecycleExport());
     permissions->requestGate().release();
     settle();
@@ -215,7 +215,7 @@ TEST_F(EditorViewModelLifecycleTest, PreparingWhileAskingForPermissionGivesTheSt
     EXPECT_EQ(*prepared, std::optional<bool>(false));
     expectNotAdopted();
     EXPECT_TRUE(captureFactory->sessions().empty());
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
 }
 
 TEST_F(EditorViewModelLifecycleTest, PreparingAfterAFailedStopSaysTheRecordingWasNotUsed)
@@ -228,7 +228,7 @@ TEST_F(EditorViewModelLifecycleTest, PreparingAfterAFailedStopSaysTheRecordingWa
     scheduler->advance(20ms);
     EXPECT_EQ(*prepared, std::optional<bool>(false));
     expectNotAdopted();
-    EXPECT_EQ(vm().document(), song);
+    EXPECT_EQ(vm().project().document(), song);
 }
 
 TEST_F(EditorViewModelLifecycleTest, PreparingEndsTheOtherWorkAndNeedsSomethingToExport)
@@ -244,8 +244,8 @@ TEST_F(EditorViewModelLifecycleTest, PreparingEndsTheOtherWorkAndNeedsSomethingT
     vm().setAlert(std::nullopt);
     Access::setAnalyzing(vm(), true);
     EXPECT_EQ(*run(vm().prepareLifecycleExport()), std::optional<bool>(true));
-    EXPECT_FALSE(vm().isAnalyzing());
-    EXPECT_FALSE(vm().analysisErrorMessage());
+    EXPECT_FALSE(vm().analysis().isAnalyzing());
+    EXPECT_FALSE(vm().analysis().analysisErrorMessage());
     EXPECT_FALSE(vm().alert());
 }
 

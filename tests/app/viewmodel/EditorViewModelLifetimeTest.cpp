@@ -42,9 +42,9 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelsDestroyedMidWaitLeaveNothingBehind
         makeViewModel();
         const AudioDocument song = document(60.0);
         seedProject(song, 30.0);
-        Access::startAnalysis(vm());
+        vm().analysis().startAnalysis();
         markChanged();
-        Access::scheduleRecoverySave(vm());
+        vm().recovery().scheduleRecoverySave();
         settle();
         if (round % 2 == 1) {
             // The save is inside the store when the view model goes.
@@ -73,21 +73,21 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelDestroyedInsideHeldPreviewOpenOrDis
         std::function<void()> begin;
     };
     const std::vector<Case> cases = {
-        {"a start held in play", previewer->playGate(), [this] { run(vm().startPreview()); }},
+        {"a start held in play", previewer->playGate(), [this] { run(vm().preview().startPreview()); }},
         {"a seek held in the player", previewer->seekGate(),
          [this] {
              previewer->seekGate().release();
-             run(vm().startPreview());
+             run(vm().preview().startPreview());
              previewer->seekGate().hold();
-             vm().seek(12.0);
+             vm().preview().seek(12.0);
              settle();
          }},
         {"a monitor held reading the position", previewer->currentTimeGate(),
-         [this] { run(vm().startPreview()); }},
+         [this] { run(vm().preview().startPreview()); }},
         {"an open held in the inspection", importer->inspectGate(),
          [this] {
              const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/other.wav"));
-             run(Access::openFile(vm(), url, std::make_shared<SecurityScopedFileAccess>(url)));
+             run(Access::openFile(vm(), url));
          }},
         {"a discard held in the clear", recovery->clearGate(), [this] { run(Access::discardProject(vm())); }},
     };
@@ -103,18 +103,6 @@ TEST_F(EditorViewModelLifetimeTest, ViewModelDestroyedInsideHeldPreviewOpenOrDis
         scheduler->advance(1s);
         settle();
     }
-}
-
-TEST_F(EditorViewModelLifetimeTest, FileAccessEndsWithTheViewModel)
-{
-    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));
-    auto access = std::make_shared<SecurityScopedFileAccess>(url, securityScope);
-    Access::setPendingProjectAction(vm(), PendingProjectAction{PendingProjectAction::ReplaceFile{url, access}});
-    access.reset();
-    EXPECT_EQ(securityScope->open(url), 1);
-    destroyViewModel();
-    EXPECT_EQ(securityScope->open(url), 0);
-    EXPECT_EQ(securityScope->stops(url), 1);
 }
 
 } // namespace

@@ -33,27 +33,24 @@ protected:
     {
         switch (action) {
         case Parked::replaceFile:
-            ASSERT_TRUE(vm().document());
-            EXPECT_EQ(vm().document()->url(), other);
-            EXPECT_EQ(securityScope->open(other), 1);
+            ASSERT_TRUE(vm().project().document());
+            EXPECT_EQ(vm().project().document()->url(), other);
             break;
         case Parked::startRecording:
             EXPECT_EQ(captureFactory->sessions().size(), 1U);
-            EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+            EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
             break;
         case Parked::clearProject:
-            EXPECT_FALSE(vm().document());
+            EXPECT_FALSE(vm().project().document());
             break;
         }
     }
     void expectNothingPending()
     {
         EXPECT_FALSE(vm().pendingProjectAction());
-        EXPECT_FALSE(vm().pendingReplacementURL());
-        EXPECT_FALSE(Access::pendingSourceAccess(vm()));
         EXPECT_FALSE(vm().showsPendingProjectDialog());
-        EXPECT_FALSE(vm().showsPendingProjectExportPanel());
-        EXPECT_FALSE(vm().continuesPendingActionAfterExport());
+        EXPECT_FALSE(vm().exports().showsPendingProjectExportPanel());
+        EXPECT_FALSE(vm().exports().continuesPendingActionAfterExport());
     }
 
     const AudioDocument song = document(60.0);
@@ -72,7 +69,7 @@ TEST_P(ParkedActionTest, DiscardRunsTheAction)
     expectNothingPending();
     expectRan(GetParam().action);
     if (GetParam().action == Parked::startRecording) {
-        EXPECT_FALSE(vm().document()) << "the recording starts on an empty project";
+        EXPECT_FALSE(vm().project().document()) << "the recording starts on an empty project";
     }
 }
 
@@ -82,12 +79,12 @@ TEST_P(ParkedActionTest, ExportRunsTheActionOnlyAfterTheExport)
     exporter->exportGate().hold();
     vm().exportBeforePendingAction();
     EXPECT_FALSE(vm().showsPendingProjectDialog());
-    EXPECT_TRUE(vm().showsPendingProjectExportPanel());
-    EXPECT_TRUE(vm().continuesPendingActionAfterExport());
+    EXPECT_TRUE(vm().exports().showsPendingProjectExportPanel());
+    EXPECT_TRUE(vm().exports().continuesPendingActionAfterExport());
     settle();
     EXPECT_TRUE(exporter->exportCalls().empty()) << "the window asks for the destination first";
 
-    ASSERT_TRUE(vm().exportPendingProjectThenContinue(destination, ExportFileType::ringtone));
+    ASSERT_TRUE(vm().exports().exportPendingProjectThenContinue(destination, ExportFileType::ringtone));
     settle();
     EXPECT_TRUE(vm().pendingProjectAction()) << "still waiting for the export";
     exporter->exportGate().release();
@@ -95,7 +92,7 @@ TEST_P(ParkedActionTest, ExportRunsTheActionOnlyAfterTheExport)
     expectNothingPending();
     expectRan(GetParam().action);
     if (GetParam().action == Parked::startRecording) {
-        EXPECT_EQ(vm().document(), song) << "the exported project stays until the recording replaces it";
+        EXPECT_EQ(vm().project().document(), song) << "the exported project stays until the recording replaces it";
     }
 }
 
@@ -107,9 +104,8 @@ TEST_P(ParkedActionTest, CancelDropsTheActionAndKeepsTheProject)
     expectNothingPending();
     EXPECT_EQ(announced.value(), 1);
     settle();
-    EXPECT_EQ(vm().document(), song);
+    EXPECT_EQ(vm().project().document(), song);
     EXPECT_TRUE(captureFactory->sessions().empty());
-    EXPECT_EQ(securityScope->open(other), 0) << "the waiting file loses its access";
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ParkedActionTest,
@@ -127,8 +123,8 @@ TEST_F(EditorViewModelPendingActionsTest, AFailedDiscardStartsNoRecording)
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Projekt konnte nicht verworfen werden"));
     EXPECT_TRUE(captureFactory->sessions().empty());
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>());
-    EXPECT_EQ(vm().document(), song);
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Idle>());
+    EXPECT_EQ(vm().project().document(), song);
     expectNothingPending();
 }
 
@@ -137,12 +133,12 @@ TEST_F(EditorViewModelPendingActionsTest, ExportOnACleanProjectRunsTheActionWith
     seedProject(song, 20.0);
     Access::setPendingProjectAction(vm(), PendingProjectAction{PendingProjectAction::ClearProject{}});
     vm().setShowsPendingProjectDialog(true);
-    SignalCount panel(&vm(), &EditorViewModel::showsPendingProjectExportPanelChanged);
+    SignalCount panel(&vm().exports(), &ExportModel::showsPendingProjectExportPanelChanged);
     vm().exportBeforePendingAction();
     settle();
     EXPECT_EQ(panel.value(), 0);
     EXPECT_TRUE(exporter->exportCalls().empty());
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
     expectNothingPending();
 }
 
@@ -151,10 +147,10 @@ TEST_F(EditorViewModelPendingActionsTest, ChoicesWithoutAWaitingActionDoNothing)
     seedProject(song, 20.0);
     markChanged();
     vm().exportBeforePendingAction();
-    EXPECT_FALSE(vm().showsPendingProjectExportPanel());
-    EXPECT_FALSE(vm().continuesPendingActionAfterExport());
+    EXPECT_FALSE(vm().exports().showsPendingProjectExportPanel());
+    EXPECT_FALSE(vm().exports().continuesPendingActionAfterExport());
     run(Access::performPendingProjectAction(vm(), true));
-    EXPECT_EQ(vm().document(), song);
+    EXPECT_EQ(vm().project().document(), song);
     EXPECT_EQ(recovery->clearCalls(), 0);
 }
 
@@ -167,7 +163,6 @@ TEST_F(EditorViewModelPendingActionsTest, AParkedFileGoesThroughTheWholeOpen)
     ASSERT_TRUE(vm().alert()) << "the open's own availability test refuses";
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
     EXPECT_TRUE(importer->inspectCalls().empty());
-    EXPECT_EQ(securityScope->open(other), 0);
 }
 
 } // namespace

@@ -16,11 +16,11 @@ protected:
     void seedSong()
     {
         seedProject(song, 30.0);
-        Access::setSelection(vm(), selection(5.0, 20.0, 60.0));
+        vm().project().setSelection(selection(5.0, 20.0, 60.0));
     }
     void start()
     {
-        run(vm().startPreview());
+        run(vm().preview().startPreview());
     }
 
     const AudioDocument song = document(60.0);
@@ -43,10 +43,10 @@ TEST_F(EditorViewModelPlaybackTest, StartsFromThePlayheadInsideTheSelection)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        run(vm().stopPreview());
+        run(vm().preview().stopPreview());
         const std::size_t seeksBefore = previewer->seekCalls().size();
         seedSong();
-        Access::setPlayhead(vm(), row.playhead);
+        vm().preview().setPlayhead(row.playhead);
         start();
         ASSERT_FALSE(previewer->playCalls().empty());
         const auto& call = previewer->playCalls().back();
@@ -59,9 +59,9 @@ TEST_F(EditorViewModelPlaybackTest, StartsFromThePlayheadInsideTheSelection)
         if (row.seeks) {
             EXPECT_EQ(previewer->seekCalls().back(), row.expectedStart);
         }
-        EXPECT_TRUE(vm().isPlaying());
-        EXPECT_FALSE(vm().isPlaybackPaused());
-        EXPECT_EQ(vm().playhead(), row.expectedStart);
+        EXPECT_TRUE(vm().preview().isPlaying());
+        EXPECT_FALSE(vm().preview().isPlaybackPaused());
+        EXPECT_EQ(vm().preview().playhead(), row.expectedStart);
         EXPECT_TRUE(Access::task(vm(), Access::Task::playbackEnd));
     }
 }
@@ -94,7 +94,7 @@ TEST_F(EditorViewModelPlaybackTest, BusyOrEmptyProjectStartsNothingAndSaysNothin
         row.prepare(vm());
         start();
         EXPECT_TRUE(previewer->playCalls().empty());
-        EXPECT_FALSE(vm().isPlaying());
+        EXPECT_FALSE(vm().preview().isPlaying());
         EXPECT_FALSE(vm().alert());
     }
 }
@@ -104,8 +104,8 @@ TEST_F(EditorViewModelPlaybackTest, FailedPlayEndsStoppedWithTheErrorsText)
     seedSong();
     previewer->playResults().pushError(std::runtime_error("Die Vorschau kann nicht starten."));
     start();
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_FALSE(vm().isPlaybackPaused());
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaybackPaused());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Vorschau nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Die Vorschau kann nicht starten."));
@@ -118,10 +118,10 @@ TEST_F(EditorViewModelPlaybackTest, PlayheadFollowsThePlayerInsideTheSelection)
     start();
     previewer->setCurrentTime(12.5);
     scheduler->advance(50ms);
-    EXPECT_EQ(vm().playhead(), 12.5);
+    EXPECT_EQ(vm().preview().playhead(), 12.5);
     previewer->setCurrentTime(45.0);
     scheduler->advance(50ms);
-    EXPECT_EQ(vm().playhead(), 20.0);
+    EXPECT_EQ(vm().preview().playhead(), 20.0);
 }
 
 TEST_F(EditorViewModelPlaybackTest, PlayedToTheEndStopsOnTheEndAndTheNextStartBeginsAtTheStart)
@@ -130,27 +130,27 @@ TEST_F(EditorViewModelPlaybackTest, PlayedToTheEndStopsOnTheEndAndTheNextStartBe
     start();
     previewer->setCurrentTime(std::nullopt);
     scheduler->advance(50ms);
-    EXPECT_EQ(vm().playhead(), 20.0);
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_FALSE(vm().isPlaybackPaused());
+    EXPECT_EQ(vm().preview().playhead(), 20.0);
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaybackPaused());
 
-    run(vm().togglePreview());
+    run(vm().preview().togglePreview());
     EXPECT_EQ(previewer->playCalls().size(), 2U);
     EXPECT_EQ(previewer->seekCalls().size(), 0U);
-    EXPECT_EQ(vm().playhead(), 5.0);
-    EXPECT_TRUE(vm().isPlaying());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
+    EXPECT_TRUE(vm().preview().isPlaying());
 }
 
 TEST_F(EditorViewModelPlaybackTest, WithLoopAnIdlePlayerChangesNothing)
 {
     seedSong();
-    Access::setLoopEnabled(vm(), true);
+    vm().project().setLoopEnabled(true);
     start();
     previewer->setCurrentTime(std::nullopt);
     const int readsBefore = previewer->currentTimeCalls();
     scheduler->advance(200ms);
-    EXPECT_TRUE(vm().isPlaying());
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_TRUE(vm().preview().isPlaying());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
     EXPECT_EQ(previewer->currentTimeCalls(), readsBefore + 4) << "the monitor keeps polling every 50 ms";
 }
 
@@ -159,19 +159,19 @@ TEST_F(EditorViewModelPlaybackTest, PauseKeepsThePlayersPositionAndResumeGoesOnF
     seedSong();
     start();
     previewer->setCurrentTime(9.25);
-    run(vm().togglePreview());
+    run(vm().preview().togglePreview());
     EXPECT_EQ(previewer->pauseCalls(), 1);
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_TRUE(vm().isPlaybackPaused());
-    EXPECT_EQ(vm().playhead(), 9.25);
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_TRUE(vm().preview().isPlaybackPaused());
+    EXPECT_EQ(vm().preview().playhead(), 9.25);
     EXPECT_FALSE(Access::task(vm(), Access::Task::playbackEnd));
 
-    run(vm().togglePreview());
+    run(vm().preview().togglePreview());
     EXPECT_EQ(previewer->resumeCalls(), 1);
     EXPECT_EQ(previewer->playCalls().size(), 1U);
-    EXPECT_TRUE(vm().isPlaying());
-    EXPECT_FALSE(vm().isPlaybackPaused());
-    EXPECT_EQ(vm().playhead(), 9.25);
+    EXPECT_TRUE(vm().preview().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaybackPaused());
+    EXPECT_EQ(vm().preview().playhead(), 9.25);
     EXPECT_TRUE(Access::task(vm(), Access::Task::playbackEnd));
 }
 
@@ -179,11 +179,11 @@ TEST_F(EditorViewModelPlaybackTest, FailedResumeEndsStopped)
 {
     seedSong();
     start();
-    run(vm().pausePreview());
+    run(vm().preview().pausePreview());
     previewer->resumeResults().pushError(std::runtime_error("Der Ton ist weg."));
-    run(vm().resumePreview());
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_FALSE(vm().isPlaybackPaused());
+    run(vm().preview().resumePreview());
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaybackPaused());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Vorschau nicht möglich"));
 }
@@ -191,12 +191,12 @@ TEST_F(EditorViewModelPlaybackTest, FailedResumeEndsStopped)
 TEST_F(EditorViewModelPlaybackTest, SeekWhileStoppedOnlyMovesThePlayhead)
 {
     seedSong();
-    vm().seek(30.0);
+    vm().preview().seek(30.0);
     settle();
-    EXPECT_EQ(vm().playhead(), 20.0);
-    vm().seek(1.0);
+    EXPECT_EQ(vm().preview().playhead(), 20.0);
+    vm().preview().seek(1.0);
     settle();
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
     EXPECT_TRUE(previewer->seekCalls().empty());
     EXPECT_FALSE(Access::task(vm(), Access::Task::seek));
 }
@@ -205,12 +205,12 @@ TEST_F(EditorViewModelPlaybackTest, SeekWhilePlayingMovesThePlayerAndTakesItsPos
 {
     seedSong();
     start();
-    vm().seek(14.0);
+    vm().preview().seek(14.0);
     settle();
     ASSERT_EQ(previewer->seekCalls().size(), 1U);
     EXPECT_EQ(previewer->seekCalls()[0], 14.0);
-    EXPECT_EQ(vm().playhead(), 14.0);
-    EXPECT_TRUE(vm().isPlaying());
+    EXPECT_EQ(vm().preview().playhead(), 14.0);
+    EXPECT_TRUE(vm().preview().isPlaying());
     EXPECT_TRUE(Access::task(vm(), Access::Task::playbackEnd));
 }
 
@@ -219,12 +219,12 @@ TEST_F(EditorViewModelPlaybackTest, FailedSeekSaysSoAndKeepsPlaying)
     seedSong();
     start();
     previewer->seekResults().pushError(std::runtime_error("Position unerreichbar."));
-    vm().seek(14.0);
+    vm().preview().seek(14.0);
     settle();
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Abspielposition konnte nicht gesetzt werden"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Position unerreichbar."));
-    EXPECT_TRUE(vm().isPlaying());
+    EXPECT_TRUE(vm().preview().isPlaying());
 }
 
 TEST_F(EditorViewModelPlaybackTest, LoopSwitchWhilePausedRestartsPlayingFromTheStart)
@@ -232,15 +232,15 @@ TEST_F(EditorViewModelPlaybackTest, LoopSwitchWhilePausedRestartsPlayingFromTheS
     seedSong();
     start();
     previewer->setCurrentTime(11.0);
-    run(vm().pausePreview());
+    run(vm().preview().pausePreview());
     vm().setLoopEnabled(true, true);
     settle();
     EXPECT_EQ(previewer->stopCalls(), 1);
     ASSERT_EQ(previewer->playCalls().size(), 2U);
     EXPECT_TRUE(previewer->playCalls()[1].loop);
-    EXPECT_TRUE(vm().isPlaying());
-    EXPECT_FALSE(vm().isPlaybackPaused());
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_TRUE(vm().preview().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaybackPaused());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
 }
 
 TEST_F(EditorViewModelPlaybackTest, LoopSwitchMovesOnlyTheSessionRevisionAndSchedulesASave)
@@ -248,45 +248,45 @@ TEST_F(EditorViewModelPlaybackTest, LoopSwitchMovesOnlyTheSessionRevisionAndSche
     seedSong();
     Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(QStringLiteral("/music/tone.m4r")), 15.0,
                                                    QStringLiteral("AAC-LC"), 44100.0, 2, 256000, 48000, true));
-    const DirtyState before = vm().dirtyState();
+    const DirtyState before = vm().project().dirtyState();
     vm().setLoopEnabled(true, true);
-    EXPECT_TRUE(vm().loopEnabled());
-    EXPECT_EQ(vm().dirtyState().currentRevision, before.currentRevision);
-    EXPECT_EQ(vm().dirtyState().sessionRevision, before.sessionRevision + 1);
-    EXPECT_TRUE(vm().lastExport());
-    EXPECT_TRUE(vm().isLastExportCurrent());
+    EXPECT_TRUE(vm().project().loopEnabled());
+    EXPECT_EQ(vm().project().dirtyState().currentRevision, before.currentRevision);
+    EXPECT_EQ(vm().project().dirtyState().sessionRevision, before.sessionRevision + 1);
+    EXPECT_TRUE(vm().project().lastExport());
+    EXPECT_TRUE(vm().project().isLastExportCurrent());
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Wiederholung ändern"));
     // The project is still clean, so the save clears the store.
     scheduler->advance(450ms);
     EXPECT_EQ(recovery->clearCalls(), 1);
 
     undoStack.undo();
-    EXPECT_FALSE(vm().loopEnabled());
+    EXPECT_FALSE(vm().project().loopEnabled());
     EXPECT_EQ(undoStack.redoText(), QStringLiteral("Wiederholung ändern"));
     undoStack.redo();
-    EXPECT_TRUE(vm().loopEnabled());
-    EXPECT_EQ(vm().dirtyState().sessionRevision, before.sessionRevision + 3);
+    EXPECT_TRUE(vm().project().loopEnabled());
+    EXPECT_EQ(vm().project().dirtyState().sessionRevision, before.sessionRevision + 3);
 }
 
 TEST_F(EditorViewModelPlaybackTest, StopDuringAHeldPlayLeavesNothingPlaying)
 {
     seedSong();
-    Access::setPlayhead(vm(), 12.0);
+    vm().preview().setPlayhead(12.0);
     previewer->playGate().hold();
     start();
-    run(vm().stopPreview());
+    run(vm().preview().stopPreview());
     EXPECT_EQ(previewer->stopCalls(), 1);
     previewer->playGate().release();
     settle();
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_FALSE(vm().isPlaybackPaused());
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaybackPaused());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
     EXPECT_TRUE(previewer->seekCalls().empty());
     EXPECT_EQ(previewer->stopCalls(), 2) << "the overtaken start stops the player again";
     EXPECT_FALSE(previewer->isPlaying());
     EXPECT_FALSE(Access::task(vm(), Access::Task::playbackEnd));
     scheduler->advance(1s);
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
 }
 
 TEST_F(EditorViewModelPlaybackTest, OvertakenStartLeavesTheNewerStartPlaying)
@@ -297,7 +297,7 @@ TEST_F(EditorViewModelPlaybackTest, OvertakenStartLeavesTheNewerStartPlaying)
     start();
     previewer->playGate().release();
     settle();
-    EXPECT_TRUE(vm().isPlaying());
+    EXPECT_TRUE(vm().preview().isPlaying());
     EXPECT_EQ(previewer->stopCalls(), 0);
     EXPECT_TRUE(previewer->isPlaying());
 }
@@ -307,13 +307,13 @@ TEST_F(EditorViewModelPlaybackTest, StopDuringAHeldPauseLeavesItStopped)
     seedSong();
     start();
     previewer->pauseGate().hold();
-    run(vm().pausePreview());
-    run(vm().stopPreview());
+    run(vm().preview().pausePreview());
+    run(vm().preview().stopPreview());
     previewer->pauseGate().release();
     settle();
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_FALSE(vm().isPlaybackPaused());
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaybackPaused());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
 }
 
 TEST_F(EditorViewModelPlaybackTest, StopDuringAHeldPositionReadWritesNothingAfterwards)
@@ -323,12 +323,12 @@ TEST_F(EditorViewModelPlaybackTest, StopDuringAHeldPositionReadWritesNothingAfte
     previewer->currentTimeGate().hold();
     scheduler->advance(50ms);
     ASSERT_EQ(previewer->currentTimeGate().waiting(), 1);
-    run(vm().stopPreview());
+    run(vm().preview().stopPreview());
     previewer->setCurrentTime(std::nullopt);
     previewer->currentTimeGate().release();
     settle();
-    EXPECT_EQ(vm().playhead(), 5.0) << "not moved to the end by the stale read";
-    EXPECT_FALSE(vm().isPlaying());
+    EXPECT_EQ(vm().preview().playhead(), 5.0) << "not moved to the end by the stale read";
+    EXPECT_FALSE(vm().preview().isPlaying());
 }
 
 TEST_F(EditorViewModelPlaybackTest, LoopRestartIsNotEndedByTheOldMonitorsLateRead)
@@ -342,8 +342,8 @@ TEST_F(EditorViewModelPlaybackTest, LoopRestartIsNotEndedByTheOldMonitorsLateRea
     settle();
     previewer->currentTimeGate().release();
     settle();
-    EXPECT_TRUE(vm().isPlaying());
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_TRUE(vm().preview().isPlaying());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
     EXPECT_EQ(previewer->playCalls().size(), 2U);
 }
 
@@ -352,15 +352,15 @@ TEST_F(EditorViewModelPlaybackTest, StopDuringAHeldSeekStartsNoMonitor)
     seedSong();
     start();
     previewer->seekGate().hold();
-    vm().seek(14.0);
+    vm().preview().seek(14.0);
     settle();
     ASSERT_EQ(previewer->seekGate().waiting(), 1);
-    run(vm().stopPreview());
+    run(vm().preview().stopPreview());
     previewer->seekGate().release();
     settle();
     EXPECT_FALSE(Access::task(vm(), Access::Task::playbackEnd));
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_EQ(vm().playhead(), 5.0);
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
     EXPECT_FALSE(vm().alert());
     const int reads = previewer->currentTimeCalls();
     scheduler->advance(1s);

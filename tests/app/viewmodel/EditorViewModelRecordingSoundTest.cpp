@@ -64,14 +64,14 @@ std::unique_ptr<EditorViewModel> realViewModel(const QString& base, const AppDir
 testing::AssertionResult selectMicrophone(EditorViewModel& vm, const QString& name)
 {
     const auto listed = [&] {
-        return std::find_if(vm.inputDevices().begin(), vm.inputDevices().end(),
+        return std::find_if(vm.devices().inputDevices().begin(), vm.devices().inputDevices().end(),
                             [&](const AudioInputDevice& device) { return device.name == name; });
     };
-    if (!waitUntil([&] { return !vm.isLoadingInputDevices() && vm.permissionStates().size() == 2 && listed() != vm.inputDevices().end(); }, 10s))
+    if (!waitUntil([&] { return !vm.devices().isLoadingInputDevices() && vm.devices().permissionStates().size() == 2 && listed() != vm.devices().inputDevices().end(); }, 10s))
         return testing::AssertionFailure() << name.toStdString() << " not listed; " << alertText(vm);
-    if (vm.permissionStates().at(PermissionKind::microphone) != PermissionState::granted)
+    if (vm.devices().permissionStates().at(PermissionKind::microphone) != PermissionState::granted)
         return testing::AssertionFailure() << "no microphone access";
-    vm.selectInputDevice(listed()->id);
+    vm.devices().selectInputDevice(listed()->id);
     return testing::AssertionSuccess();
 }
 
@@ -102,32 +102,32 @@ TEST(EditorViewModelRecordingSoundTest, RecordsTheVirtualMicrophoneAndAdoptsTheR
     test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
 
     vm->requestInputDeviceRecording();
-    ASSERT_TRUE(waitUntil([&] { return vm->recordingState().is<RecordingState::Recording>(); }, 10s)) << alertText(*vm);
-    ASSERT_TRUE(waitUntil([&] { return vm->recordingElapsed() >= 2.0; }, 10s)) << alertText(*vm);
-    EXPECT_FALSE(vm->liveSamples().empty());
-    EXPECT_GT(loudestPeak(vm->liveSamples()), 0.3F) << "the live waveform follows the tone";
+    ASSERT_TRUE(waitUntil([&] { return vm->recording().recordingState().is<RecordingState::Recording>(); }, 10s)) << alertText(*vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->recording().recordingElapsed() >= 2.0; }, 10s)) << alertText(*vm);
+    EXPECT_FALSE(vm->recording().liveSamples().empty());
+    EXPECT_GT(loudestPeak(vm->recording().liveSamples()), 0.3F) << "the live waveform follows the tone";
 
     bool stopped = false;
-    QCoro::Task<> stopping = runOperation(vm->stopRecording(), &stopped);
+    QCoro::Task<> stopping = runOperation(vm->recording().stopRecording(), &stopped);
     ASSERT_TRUE(waitUntil([&] { return stopped; }, 10s));
     test::runTask(speaker.stop());
-    ASSERT_TRUE(vm->recordingState().is<RecordingState::Completed>()) << alertText(*vm);
-    ASSERT_TRUE(vm->document());
-    const AudioDocument& recorded = *vm->document();
+    ASSERT_TRUE(vm->recording().recordingState().is<RecordingState::Completed>()) << alertText(*vm);
+    ASSERT_TRUE(vm->project().document());
+    const AudioDocument& recorded = *vm->project().document();
     EXPECT_TRUE(recorded.isTemporaryRecording());
     EXPECT_EQ(QFileInfo(recorded.url().toLocalFile()).absolutePath(), QFileInfo(directories.recordings()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(recorded.url().toLocalFile()));
     EXPECT_GE(recorded.duration(), 2.0);
-    EXPECT_TRUE(vm->dirtyState().isDirty());
-    EXPECT_EQ(vm->selection(), TimeSelection(0.0, std::min(recorded.duration(), 30.0), recorded.duration()));
-    EXPECT_FALSE(vm->activeCapture());
-    EXPECT_FALSE(vm->hasActiveRecordingWork());
+    EXPECT_TRUE(vm->project().dirtyState().isDirty());
+    EXPECT_EQ(vm->project().selection(), TimeSelection(0.0, std::min(recorded.duration(), 30.0), recorded.duration()));
+    EXPECT_FALSE(vm->recording().activeCapture());
+    EXPECT_FALSE(vm->recording().hasActiveRecordingWork());
 
-    ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }, 10s));
-    EXPECT_FALSE(vm->analysisErrorMessage());
-    ASSERT_FALSE(vm->envelope().samples().empty());
-    EXPECT_NEAR(vm->envelope().duration(), recorded.duration(), 0.05);
-    EXPECT_GT(loudestPeak(vm->envelope().samples()), 0.3F) << "the recording holds the tone";
+    ASSERT_TRUE(waitUntil([&] { return !vm->analysis().isAnalyzing(); }, 10s));
+    EXPECT_FALSE(vm->analysis().analysisErrorMessage());
+    ASSERT_FALSE(vm->analysis().envelope().samples().empty());
+    EXPECT_NEAR(vm->analysis().envelope().duration(), recorded.duration(), 0.05);
+    EXPECT_GT(loudestPeak(vm->analysis().envelope().samples()), 0.3F) << "the recording holds the tone";
     vm.reset();
 }
 
@@ -152,20 +152,20 @@ TEST(EditorViewModelRecordingSoundTest, AnUnpluggedMicrophoneEndsAsDisconnectedA
 
     vm->requestInputDeviceRecording();
     // Long enough to become the document: shorter recordings are refused.
-    EXPECT_TRUE(waitUntil([&] { return vm->recordingElapsed() >= 1.5; }, 10s)) << alertText(*vm);
+    EXPECT_TRUE(waitUntil([&] { return vm->recording().recordingElapsed() >= 1.5; }, 10s)) << alertText(*vm);
     pactl({QStringLiteral("unload-module"), sourceModule});
 
-    EXPECT_TRUE(waitUntil([&] { return vm->recordingState().is<RecordingState::Failed>() && vm->alert(); }, 10s))
+    EXPECT_TRUE(waitUntil([&] { return vm->recording().recordingState().is<RecordingState::Failed>() && vm->alert(); }, 10s))
         << alertText(*vm);
-    const auto* failed = std::get_if<RecordingState::Failed>(&vm->recordingState().value);
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm->recording().recordingState().value);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->failure.message, QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."));
     EXPECT_EQ(alertText(*vm), "Audioeingang getrennt: Die Aufnahme wurde sicher beendet. Bereits aufgezeichnetes "
                               "Material bleibt erhalten.");
-    ASSERT_TRUE(vm->document());
-    EXPECT_TRUE(QFileInfo::exists(vm->document()->url().toLocalFile()));
-    EXPECT_GE(vm->document()->duration(), 1.5);
-    EXPECT_FALSE(vm->hasActiveRecordingWork());
+    ASSERT_TRUE(vm->project().document());
+    EXPECT_TRUE(QFileInfo::exists(vm->project().document()->url().toLocalFile()));
+    EXPECT_GE(vm->project().document()->duration(), 1.5);
+    EXPECT_FALSE(vm->recording().hasActiveRecordingWork());
     vm.reset();
     pactl({QStringLiteral("unload-module"), sinkModule});
 }

@@ -32,7 +32,7 @@ class StateTrail {
 public:
     explicit StateTrail(EditorViewModel& vm)
     {
-        QObject::connect(&vm, &EditorViewModel::recordingStateChanged, &m_context,
+        QObject::connect(&vm.recording(), &RecordingModel::recordingStateChanged, &m_context,
                          [this](const RecordingState& state) { m_names.push_back(state.caseName()); });
     }
     const std::vector<QString>& names() const { return m_names; }
@@ -72,12 +72,12 @@ protected:
     // The recording's document became the project, once.
     void expectAdopted(const FakeAudioCaptureSession& session)
     {
-        ASSERT_TRUE(vm().document());
-        EXPECT_TRUE(vm().document()->isTemporaryRecording());
+        ASSERT_TRUE(vm().project().document());
+        EXPECT_TRUE(vm().project().document()->isTemporaryRecording());
         EXPECT_EQ(session.stopCalls(), 1);
         EXPECT_EQ(analyzer->progressiveCalls().size(), 1U) << "adopted once";
-        EXPECT_EQ(vm().dirtyState().currentRevision, 1);
-        EXPECT_FALSE(vm().activeCapture());
+        EXPECT_EQ(vm().project().dirtyState().currentRevision, 1);
+        EXPECT_FALSE(vm().recording().activeCapture());
         EXPECT_FALSE(Access::activeRecordingID(vm()));
         EXPECT_FALSE(Access::task(vm(), Access::Task::recordingStop));
         EXPECT_FALSE(Access::activeStopID(vm()));
@@ -109,31 +109,31 @@ TEST_P(RecordingSourceTest, StartsRecordsAndStopsIntoTheDocument)
     ASSERT_EQ(captureFactory->makeCalls().size(), 1U);
     EXPECT_EQ(captureFactory->makeCalls()[0].maximumDuration, 900.0);
     EXPECT_EQ(captureFactory->makeCalls()[0].source, source);
-    const auto* recording = std::get_if<RecordingState::Recording>(&vm().recordingState().value);
+    const auto* recording = std::get_if<RecordingState::Recording>(&vm().recording().recordingState().value);
     ASSERT_TRUE(recording);
     EXPECT_EQ(recording->session.id, Access::activeRecordingID(vm()));
     EXPECT_EQ(recording->session.maximumDuration, 900.0);
     EXPECT_EQ(recording->session.source, source);
-    EXPECT_EQ(vm().stateMachine().state(), vm().recordingState());
+    EXPECT_EQ(vm().recording().stateMachine().state(), vm().recording().recordingState());
     EXPECT_EQ(permissions->requestCalls().size(), row.requests);
     if (!row.fromMicrophone) {
         EXPECT_TRUE(permissions->statusCalls().empty());
-        EXPECT_TRUE(vm().permissionStates().empty());
+        EXPECT_TRUE(vm().devices().permissionStates().empty());
     } else {
-        EXPECT_EQ(vm().permissionStates().at(PermissionKind::microphone), PermissionState::granted);
+        EXPECT_EQ(vm().devices().permissionStates().at(PermissionKind::microphone), PermissionState::granted);
     }
-    EXPECT_EQ(vm().activeCapture(), session);
+    EXPECT_EQ(vm().recording().activeCapture(), session);
     EXPECT_EQ(session->startCalls(), 1);
     EXPECT_FALSE(Access::task(vm(), Access::Task::recording)) << "the start task cleared its handle";
     EXPECT_FALSE(Access::recordingStartID(vm()));
     EXPECT_TRUE(Access::task(vm(), Access::Task::progress));
 
-    run(vm().stopRecording());
+    run(vm().recording().stopRecording());
     EXPECT_EQ(trail.names(), names({"requestingPermission", "preparing", "recording", "stopping", "completed"}));
     expectAdopted(*session);
-    EXPECT_EQ(vm().stateMachine().state(), vm().recordingState());
+    EXPECT_EQ(vm().recording().stateMachine().state(), vm().recording().recordingState());
     EXPECT_FALSE(Access::task(vm(), Access::Task::progress));
-    EXPECT_EQ(vm().liveLevel(), 0.0F);
+    EXPECT_EQ(vm().recording().liveLevel(), 0.0F);
     EXPECT_FALSE(vm().alert());
 }
 
@@ -162,8 +162,8 @@ TEST_P(RecordingRefusalTest, EndsFailedWithoutASession)
 
     startRecording(mic());
     EXPECT_EQ(permissions->requestCalls().size(), row.answer ? 1U : 0U);
-    EXPECT_EQ(vm().permissionStates().at(PermissionKind::microphone), row.answer.value_or(row.status));
-    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
+    EXPECT_EQ(vm().devices().permissionStates().at(PermissionKind::microphone), row.answer.value_or(row.status));
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recording().recordingState().value);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->failure.message, microphoneAccessMessage);
     EXPECT_EQ(failed->failure.recoverySuggestion, RecordingStateMachine::permissionDeniedSuggestion());
@@ -172,7 +172,7 @@ TEST_P(RecordingRefusalTest, EndsFailedWithoutASession)
     EXPECT_TRUE(captureFactory->makeCalls().empty());
     EXPECT_FALSE(Access::activeRecordingID(vm()));
     EXPECT_FALSE(Access::task(vm(), Access::Task::recording));
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,11 +207,11 @@ TEST_P(RecordingCancelTest, LeavesNoRecordingAndAcceptsTheNextStart)
         captureFactory->makeGate().hold();
     if (row.point == CancelPoint::whileStarting)
         captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.startGate().hold(); });
-    vm().startRecording(mic());
+    vm().recording().startRecording(mic());
     if (row.point != CancelPoint::beforeTheTaskRuns)
         settle();
 
-    const auto cancelled = runTracked(vm().cancelRecording());
+    const auto cancelled = runTracked(vm().recording().cancelRecording());
     if (row.point == CancelPoint::whileAskingPermission || row.point == CancelPoint::whileMakingTheSession) {
         EXPECT_FALSE(*cancelled) << "waits for the start task's answer";
         permissions->requestGate().release();
@@ -219,15 +219,15 @@ TEST_P(RecordingCancelTest, LeavesNoRecordingAndAcceptsTheNextStart)
         settle();
     }
     ASSERT_TRUE(*cancelled);
-    EXPECT_EQ(vm().recordingState().caseName(), QString::fromLatin1(row.finalState));
+    EXPECT_EQ(vm().recording().recordingState().caseName(), QString::fromLatin1(row.finalState));
     EXPECT_FALSE(vm().alert());
-    EXPECT_FALSE(vm().document());
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().project().document());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
     EXPECT_FALSE(Access::activeRecordingID(vm()));
     EXPECT_FALSE(Access::recordingStartID(vm()));
     EXPECT_FALSE(Access::task(vm(), Access::Task::progress));
     if (row.point == CancelPoint::whileAskingPermission) {
-        EXPECT_FALSE(vm().permissionStates().contains(PermissionKind::microphone)) << "the late answer is dropped";
+        EXPECT_FALSE(vm().devices().permissionStates().contains(PermissionKind::microphone)) << "the late answer is dropped";
     }
     int cancels = 0;
     for (const auto& session : captureFactory->sessions()) {
@@ -236,13 +236,13 @@ TEST_P(RecordingCancelTest, LeavesNoRecordingAndAcceptsTheNextStart)
         EXPECT_FALSE(session->isRunning());
     }
     EXPECT_EQ(cancels, row.sessionCancels);
-    EXPECT_TRUE(vm().liveSamples().empty());
+    EXPECT_TRUE(vm().recording().liveSamples().empty());
 
     captureFactory->setConfigure({});
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
     const auto next = startRecording(mic());
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
-    EXPECT_EQ(vm().activeCapture(), next);
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
+    EXPECT_EQ(vm().recording().activeCapture(), next);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,18 +267,18 @@ TEST_P(RecordingStopJoinTest, TheStopStandsAndAdoptsOnce)
 {
     const auto session = recordFromMicrophone();
     session->stopGate().hold();
-    const auto stopped = runTracked(vm().stopRecording());
-    const auto second = runTracked(GetParam().secondIsCancel ? vm().cancelRecording() : vm().stopRecording());
+    const auto stopped = runTracked(vm().recording().stopRecording());
+    const auto second = runTracked(GetParam().secondIsCancel ? vm().recording().cancelRecording() : vm().recording().stopRecording());
     EXPECT_FALSE(*stopped);
     EXPECT_FALSE(*second) << "waits for the running stop";
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Stopping>());
     EXPECT_TRUE(vm().isRecordingInTransition());
 
     session->stopGate().release();
     settle();
     EXPECT_TRUE(*stopped);
     EXPECT_TRUE(*second);
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
     expectAdopted(*session);
     EXPECT_EQ(session->cancelCalls(), 0);
 }
@@ -312,18 +312,18 @@ TEST_P(RecordingStartFailureTest, EndsTheRecordingAndShowsOnlyRealFailures)
     });
     startRecording(AudioSource::systemAudio());
 
-    EXPECT_EQ(vm().recordingState().caseName(), QString::fromLatin1(row.finalState));
+    EXPECT_EQ(vm().recording().recordingState().caseName(), QString::fromLatin1(row.finalState));
     if (row.pickerCancelled) {
         EXPECT_FALSE(vm().alert());
     } else {
         ASSERT_TRUE(hasAlert("Aufnahme konnte nicht gestartet werden"));
         EXPECT_EQ(vm().alert()->message, QStringLiteral("Das Gerät antwortet nicht."));
-        const auto& failure = std::get<RecordingState::Failed>(vm().recordingState().value).failure;
+        const auto& failure = std::get<RecordingState::Failed>(vm().recording().recordingState().value).failure;
         EXPECT_EQ(failure.recoverySuggestion, QStringLiteral("Prüfe die Quelle und die Datenschutzfreigaben."));
     }
     const auto session = captureFactory->lastSession();
     EXPECT_EQ(session ? session->cancelCalls() : 0, row.cancels);
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
     EXPECT_FALSE(Access::activeRecordingID(vm()));
 }
 
@@ -338,15 +338,15 @@ TEST_F(EditorViewModelRecordingTest, FailedStopKeepsNoDocumentAndSaysSo)
 {
     const auto session = recordFromMicrophone();
     session->stopResults().pushError(CaptureBroken());
-    run(vm().stopRecording());
-    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
+    run(vm().recording().stopRecording());
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recording().recordingState().value);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->failure.message, QStringLiteral("Das Gerät antwortet nicht."));
     EXPECT_EQ(failed->failure.recoverySuggestion, QStringLiteral("Wähle die Quelle erneut aus."));
     EXPECT_TRUE(hasAlert("Aufnahme wurde beendet"));
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
     EXPECT_EQ(session->cancelCalls(), 0) << "the session's own rule decides about its file";
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
 }
 
 // A capture that could not keep up ends its progress; what it kept before the
@@ -375,16 +375,16 @@ TEST_P(InterruptedRecordingTest, AnInterruptedTakeIsAdoptedAndTheRecordingFails)
     settle();
 
     expectAdopted(*session);
-    EXPECT_EQ(vm().document()->id(), kept.id());
-    EXPECT_EQ(vm().selection(), TimeSelection::initial(4.0));
-    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
+    EXPECT_EQ(vm().project().document()->id(), kept.id());
+    EXPECT_EQ(vm().project().selection(), TimeSelection::initial(4.0));
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recording().recordingState().value);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->failure.message,
               QString::fromUtf8(row.reason) + QStringLiteral(" Die Aufnahme bis zum ersten Verlust wurde behalten."));
     ASSERT_TRUE(hasAlert("Aufnahme wurde beendet"));
     EXPECT_EQ(vm().alert()->message, failed->failure.message);
     EXPECT_EQ(session->cancelCalls(), 0) << "the kept take stays";
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,17 +400,17 @@ TEST_F(EditorViewModelRecordingTest, StopWhilePreparingIsAFailedStopAndTheLateSt
 {
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.startGate().hold(); });
     const auto session = recordFromMicrophone();
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Preparing>());
-    run(vm().stopRecording());
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Failed>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Preparing>());
+    run(vm().recording().stopRecording());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Failed>());
     EXPECT_TRUE(hasAlert("Aufnahme wurde beendet"));
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
 
     session->startGate().release();
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Failed>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Failed>());
     EXPECT_EQ(session->cancelCalls(), 1);
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
     EXPECT_FALSE(Access::task(vm(), Access::Task::progress));
 }
 
@@ -419,7 +419,7 @@ TEST_F(EditorViewModelRecordingTest, RequestsWhileAStartOrAStopRunsAreIgnoredSil
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.startGate().hold(); });
     const auto session = recordFromMicrophone();
     vm().requestRecording(AudioSource::systemAudio());
-    vm().startRecording(AudioSource::systemAudio());
+    vm().recording().startRecording(AudioSource::systemAudio());
     settle();
     EXPECT_FALSE(vm().alert());
     EXPECT_EQ(captureFactory->makeCalls().size(), 1U);
@@ -427,9 +427,9 @@ TEST_F(EditorViewModelRecordingTest, RequestsWhileAStartOrAStopRunsAreIgnoredSil
     session->startGate().release();
     settle();
     session->stopGate().hold();
-    const auto stopped = runTracked(vm().stopRecording());
+    const auto stopped = runTracked(vm().recording().stopRecording());
     vm().requestRecording(AudioSource::systemAudio());
-    vm().startRecording(AudioSource::systemAudio());
+    vm().recording().startRecording(AudioSource::systemAudio());
     settle();
     EXPECT_FALSE(vm().alert());
     EXPECT_EQ(captureFactory->makeCalls().size(), 1U);
@@ -446,10 +446,10 @@ TEST_F(EditorViewModelRecordingTest, UnexportedChangesParkTheRequestAndRefuseADi
     ASSERT_TRUE(vm().pendingProjectAction());
     EXPECT_TRUE(std::holds_alternative<PendingProjectAction::StartRecording>(vm().pendingProjectAction()->action));
     EXPECT_TRUE(vm().showsPendingProjectDialog());
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Idle>());
     EXPECT_FALSE(vm().alert());
 
-    vm().startRecording(AudioSource::systemAudio());
+    vm().recording().startRecording(AudioSource::systemAudio());
     settle();
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->message, Access::refusalMessage(ProjectOperationBlocker::unexportedChanges));
@@ -463,8 +463,8 @@ TEST_F(EditorViewModelRecordingTest, InputDeviceRequestNeedsAListedSelection)
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Schließe ein Mikrofon oder Audioeingabegerät an und wähle es aus."));
 
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
-    Access::applyInputDevices(vm(), {FakeAudioDeviceProvider::device(3, QStringLiteral("Headset")), microphoneDevice()});
-    vm().selectInputDevice(7);
+    vm().devices().applyInputDevices({FakeAudioDeviceProvider::device(3, QStringLiteral("Headset")), microphoneDevice()});
+    vm().devices().selectInputDevice(7);
     vm().setAlert(std::nullopt);
     vm().requestInputDeviceRecording();
     settle();
@@ -489,12 +489,12 @@ TEST_P(RecordingThresholdTest, StopsJustBeforeTheMaximum)
     const auto session = recordFromMicrophone();
     const std::size_t startQueries = permissions->statusCalls().size();
     send(*session, progressAt(row.elapsed));
-    EXPECT_EQ(vm().recordingState().is<RecordingState::Completed>(), row.stops);
+    EXPECT_EQ(vm().recording().recordingState().is<RecordingState::Completed>(), row.stops);
     EXPECT_EQ(permissions->statusCalls().size() - startQueries, row.permissionQueries);
     if (row.stops) {
         expectAdopted(*session);
     } else {
-        EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+        EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     }
 }
 
@@ -521,13 +521,13 @@ TEST_P(RecordingPermissionSpacingTest, AsksAtMostEveryTwoSecondsOfRecording)
     const SpacingCase& row = GetParam();
     permissions->setState(PermissionKind::microphone, PermissionState::granted);
     const auto session = startRecording(row.fromMicrophone ? mic() : AudioSource::systemAudio());
-    Access::setPermissionState(vm(), PermissionKind::microphone, row.stored);
+    vm().devices().setPermissionState(PermissionKind::microphone, row.stored);
     const std::size_t startQueries = permissions->statusCalls().size();
     for (int i = 0; i < row.values; ++i)
         send(*session, progressAt(i * row.step));
     EXPECT_EQ(permissions->statusCalls().size() - startQueries, row.queries);
-    EXPECT_EQ(vm().recordingElapsed(), (row.values - 1) * row.step);
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    EXPECT_EQ(vm().recording().recordingElapsed(), (row.values - 1) * row.step);
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -545,8 +545,8 @@ TEST_F(EditorViewModelRecordingTest, WithdrawnPermissionStopsKeepsTheRecordingAn
     EXPECT_EQ(Access::lastPermissionCheckElapsed(vm()), 0.0);
     permissions->setState(PermissionKind::microphone, PermissionState::denied);
     send(*session, progressAt(2.0));
-    EXPECT_EQ(vm().permissionStates().at(PermissionKind::microphone), PermissionState::denied);
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+    EXPECT_EQ(vm().devices().permissionStates().at(PermissionKind::microphone), PermissionState::denied);
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
     expectAdopted(*session);
     ASSERT_TRUE(hasAlert("Freigabe entzogen"));
     EXPECT_EQ(vm().alert()->message, microphoneAccessMessage);
@@ -559,15 +559,15 @@ TEST_F(EditorViewModelRecordingTest, LiveWaveformKeepsTheNewestSamplesWithTwoWri
     first[0] = WaveformSample(0.9F, 0.9F);
     first[1] = WaveformSample(0.8F, 0.7F);
     send(*session, CaptureProgress(1.5, 0.25F, first));
-    EXPECT_EQ(vm().liveSamples().size(), 23999U);
-    EXPECT_EQ(vm().recordingElapsed(), 1.5);
-    EXPECT_EQ(vm().liveLevel(), 0.25F);
+    EXPECT_EQ(vm().recording().liveSamples().size(), 23999U);
+    EXPECT_EQ(vm().recording().recordingElapsed(), 1.5);
+    EXPECT_EQ(vm().recording().liveLevel(), 0.25F);
 
-    SignalCount revisions(&vm(), &EditorViewModel::waveformRevisionChanged);
+    SignalCount revisions(&vm().project(), &ProjectModel::waveformRevisionChanged);
     send(*session, CaptureProgress(1.6, 0.3F, std::vector<WaveformSample>(2, WaveformSample(0.5F, 0.25F))));
-    ASSERT_EQ(vm().liveSamples().size(), 24000U);
-    EXPECT_EQ(vm().liveSamples().front(), WaveformSample(0.8F, 0.7F)) << "only the oldest sample went";
-    EXPECT_EQ(vm().liveSamples().back(), WaveformSample(0.5F, 0.25F));
+    ASSERT_EQ(vm().recording().liveSamples().size(), 24000U);
+    EXPECT_EQ(vm().recording().liveSamples().front(), WaveformSample(0.8F, 0.7F)) << "only the oldest sample went";
+    EXPECT_EQ(vm().recording().liveSamples().back(), WaveformSample(0.5F, 0.25F));
     EXPECT_EQ(revisions.value(), 2);
 }
 
@@ -579,7 +579,7 @@ TEST_P(RecordingStreamEndTest, StopsAndAdoptsWhileStillRecording)
     const auto session = recordFromMicrophone();
     session->finishProgress(GetParam() ? std::make_exception_ptr(CaptureBroken()) : std::exception_ptr());
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
     expectAdopted(*session);
 }
 
@@ -599,7 +599,7 @@ TEST_P(RecordingDisconnectTest, AVanishedDeviceEndsTheRecordingOnce)
 {
     const DisconnectCase& row = GetParam();
     deviceProvider->setDevices({microphoneDevice()});
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     const auto session = recordFromMicrophone();
     InputDeviceList list{FakeAudioDeviceProvider::device(3, QStringLiteral("Headset"))};
     if (row.deviceAlive) {
@@ -609,15 +609,15 @@ TEST_P(RecordingDisconnectTest, AVanishedDeviceEndsTheRecordingOnce)
     }
     // Two lists before anything runs: one disconnect task each, one stop.
     deviceProvider->publish(list);
-    Access::applyInputDevices(vm(), list);
+    vm().devices().applyInputDevices(list);
     settle();
 
     if (!row.stops) {
-        EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+        EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
         EXPECT_EQ(session->stopCalls(), 0);
         return;
     }
-    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recording().recordingState().value);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->failure.message, QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."));
     EXPECT_EQ(failed->failure.recoverySuggestion, QStringLiteral("Schließe das Gerät erneut an und starte eine neue Aufnahme."));
@@ -642,24 +642,24 @@ TEST_P(RecordingLateListTest, AListAfterTheStreamEndedDecidesTheOutcome)
 {
     const bool alive = GetParam();
     deviceProvider->setDevices({microphoneDevice()});
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     const auto session = recordFromMicrophone();
     session->finishProgress();
     settle();
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
     expectAdopted(*session);
     InputDeviceList list{FakeAudioDeviceProvider::device(3, QStringLiteral("Headset"))};
     if (alive)
         list.push_back(microphoneDevice());
-    Access::applyInputDevices(vm(), list);
+    vm().devices().applyInputDevices(list);
     settle();
-    EXPECT_EQ(vm().recordingState().is<RecordingState::Failed>(), !alive);
+    EXPECT_EQ(vm().recording().recordingState().is<RecordingState::Failed>(), !alive);
     EXPECT_EQ(hasAlert("Audioeingang getrennt"), !alive);
     expectAdopted(*session);
     // Once answered, a later list changes nothing.
-    Access::applyInputDevices(vm(), {});
+    vm().devices().applyInputDevices({});
     settle();
-    EXPECT_EQ(vm().recordingState().is<RecordingState::Completed>(), alive);
+    EXPECT_EQ(vm().recording().recordingState().is<RecordingState::Completed>(), alive);
 }
 
 // The list comes while the stream's end waits to be handled: the stop of the
@@ -667,12 +667,12 @@ TEST_P(RecordingLateListTest, AListAfterTheStreamEndedDecidesTheOutcome)
 TEST_F(EditorViewModelRecordingTest, AListWhileTheEndedStreamStopsReportsTheDisconnect)
 {
     deviceProvider->setDevices({microphoneDevice()});
-    vm().refreshInputDevices();
+    vm().devices().refreshInputDevices();
     const auto session = recordFromMicrophone();
     session->finishProgress();
-    Access::applyInputDevices(vm(), {});
+    vm().devices().applyInputDevices({});
     settle();
-    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recordingState().value);
+    const auto* failed = std::get_if<RecordingState::Failed>(&vm().recording().recordingState().value);
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->failure.message, QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."));
     EXPECT_TRUE(hasAlert("Audioeingang getrennt"));
@@ -687,19 +687,19 @@ TEST_F(EditorViewModelRecordingTest, VanishedDeviceWhilePreparingOrForSystemAudi
 {
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.startGate().hold(); });
     const auto session = recordFromMicrophone();
-    Access::applyInputDevices(vm(), {});
+    vm().devices().applyInputDevices({});
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Preparing>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Preparing>());
     session->startGate().release();
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
-    run(vm().cancelRecording());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
+    run(vm().recording().cancelRecording());
 
     captureFactory->setConfigure({});
     const auto systemAudio = startRecording(AudioSource::systemAudio());
-    Access::applyInputDevices(vm(), {});
+    vm().devices().applyInputDevices({});
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     EXPECT_EQ(systemAudio->stopCalls(), 0);
 }
 
@@ -707,11 +707,11 @@ TEST_F(EditorViewModelRecordingTest, DisconnectAfterAFailedStopKeepsTheStopsAler
 {
     const auto session = recordFromMicrophone();
     session->stopResults().pushError(CaptureBroken());
-    Access::applyInputDevices(vm(), {});
+    vm().devices().applyInputDevices({});
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Failed>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Failed>());
     EXPECT_TRUE(hasAlert("Aufnahme wurde beendet")) << "nothing was kept, so nothing claims it was";
-    EXPECT_FALSE(vm().document());
+    EXPECT_FALSE(vm().project().document());
 }
 
 // System sleep: stop, keep, save at once; the alert only when the recording was kept.
@@ -747,8 +747,8 @@ TEST_P(RecordingSleepTest, StopsSavesAndTellsOnlyWhatIsTrue)
     if (row.outcome == SleepOutcome::kept) {
         EXPECT_EQ(vm().alert()->message, message);
         ASSERT_EQ(recovery->saveCalls().size(), 1U) << "saved at once, not after the pause";
-        EXPECT_EQ(recovery->saveCalls()[0].temporaryRecordingRelativePath, vm().document()->url().fileName());
-        EXPECT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+        EXPECT_EQ(recovery->saveCalls()[0].temporaryRecordingRelativePath, vm().project().document()->url().fileName());
+        EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
     }
 }
 
@@ -766,13 +766,13 @@ TEST_F(EditorViewModelRecordingTest, SleepWhilePreparingOrStoppingLeavesTheRecor
     const auto session = recordFromMicrophone();
     EXPECT_FALSE(vm().stopRecordingForSystemEvent(QStringLiteral("Ruhezustand")));
     settle();
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Preparing>());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Preparing>());
     EXPECT_EQ(session->stopCalls(), 0);
 
     session->startGate().release();
     settle();
     session->stopGate().hold();
-    const auto stopped = runTracked(vm().stopRecording());
+    const auto stopped = runTracked(vm().recording().stopRecording());
     EXPECT_FALSE(vm().stopRecordingForSystemEvent(QStringLiteral("Ruhezustand")));
     session->stopGate().release();
     settle();
@@ -800,7 +800,7 @@ TEST_P(RecordingTeardownTest, DestroyingTheViewModelLeavesTheWaitsHarmless)
     });
     const auto session = startRecording(mic());
     if (held == HeldAt::stop)
-        run(vm().stopRecording());
+        run(vm().recording().stopRecording());
     if (held == HeldAt::sleepStop)
         vm().stopRecordingForSystemEvent(QStringLiteral("Ruhezustand"));
     settle();

@@ -127,31 +127,31 @@ TEST_F(EditorViewModelRecoveredTakeSoundTest, KilledRecordingIsOfferedAndRestore
 {
     const KilledRecording killed = recordAndKill(2.5);
     startViewModel();
-    ASSERT_TRUE(vm->showsRecoveryPrompt()) << alertText();
-    ASSERT_TRUE(vm->pendingRecoveredTake());
-    EXPECT_EQ(vm->pendingRecoveredTake()->fileName, killed.fileName);
-    EXPECT_EQ(vm->recoveryPromptTitle(), QStringLiteral("Aufnahme wiederherstellen?"));
-    EXPECT_TRUE(vm->recoveryPromptMessage()->startsWith(QStringLiteral("Belvane wurde während einer Aufnahme beendet.")));
+    ASSERT_TRUE(vm->recovery().showsRecoveryPrompt()) << alertText();
+    ASSERT_TRUE(vm->recovery().pendingRecoveredTake());
+    EXPECT_EQ(vm->recovery().pendingRecoveredTake()->fileName, killed.fileName);
+    EXPECT_EQ(vm->recovery().recoveryPromptTitle(), QStringLiteral("Aufnahme wiederherstellen?"));
+    EXPECT_TRUE(vm->recovery().recoveryPromptMessage()->startsWith(QStringLiteral("Belvane wurde während einer Aufnahme beendet.")));
     EXPECT_FALSE(vm->alert()) << alertText();
 
-    const RecoveredTake offered = *vm->pendingRecoveredTake();
+    const RecoveredTake offered = *vm->recovery().pendingRecoveredTake();
     vm->restorePendingRecovery();
-    ASSERT_TRUE(waitUntil([&] { return vm->document() && !vm->isImporting() && !vm->isAnalyzing(); }, 20s)) << alertText();
-    const AudioDocument& restored = *vm->document();
+    ASSERT_TRUE(waitUntil([&] { return vm->project().document() && !vm->isImporting() && !vm->analysis().isAnalyzing(); }, 20s)) << alertText();
+    const AudioDocument& restored = *vm->project().document();
     EXPECT_EQ(restored.url(), QUrl::fromLocalFile(recordingPath(killed.fileName)));
     EXPECT_TRUE(restored.isTemporaryRecording());
     EXPECT_EQ(restored.displayName(), offered.displayName);
     EXPECT_TRUE(restored.displayName().startsWith(QStringLiteral("Aufnahme ")));
-    EXPECT_TRUE(vm->dirtyState().isDirty());
+    EXPECT_TRUE(vm->project().dirtyState().isDirty());
     const auto frames = static_cast<std::int64_t>(std::llround(restored.duration() * restored.sampleRate()));
     const auto reported = static_cast<std::int64_t>(std::llround(killed.recorded * restored.sampleRate()));
     EXPECT_GE(frames, reported) << "every frame reported before the kill is kept";
     EXPECT_LE(frames, reported + kBufferFrames) << "no more than the buffer written after the last report";
     EXPECT_FALSE(audio::unfinishedCafLayout(recordingPath(killed.fileName))) << "it is a finished recording now";
-    EXPECT_FALSE(vm->analysisErrorMessage());
-    EXPECT_NEAR(vm->envelope().duration(), restored.duration(), 0.05);
+    EXPECT_FALSE(vm->analysis().analysisErrorMessage());
+    EXPECT_NEAR(vm->analysis().envelope().duration(), restored.duration(), 0.05);
     float loudest = 0.0F;
-    for (const WaveformSample& sample : vm->envelope().samples())
+    for (const WaveformSample& sample : vm->analysis().envelope().samples())
         loudest = std::max(loudest, sample.peak());
     EXPECT_GT(loudest, 0.3F) << "the take holds the tone";
 }
@@ -160,18 +160,18 @@ TEST_F(EditorViewModelRecoveredTakeSoundTest, DiscardedTakeIsRemovedAndAShortOne
 {
     const KilledRecording shortTake = recordAndKill(0.3);
     startViewModel();
-    EXPECT_FALSE(vm->showsRecoveryPrompt()) << "under a second is no take";
-    EXPECT_FALSE(vm->pendingRecoveredTake());
+    EXPECT_FALSE(vm->recovery().showsRecoveryPrompt()) << "under a second is no take";
+    EXPECT_FALSE(vm->recovery().pendingRecoveredTake());
     EXPECT_FALSE(QFile::exists(recordingPath(shortTake.fileName)));
     EXPECT_FALSE(vm->alert()) << alertText();
     vm.reset();
 
     const KilledRecording take = recordAndKill(1.5);
     startViewModel();
-    ASSERT_TRUE(vm->pendingRecoveredTake()) << alertText();
-    vm->discardPendingRecovery();
+    ASSERT_TRUE(vm->recovery().pendingRecoveredTake()) << alertText();
+    vm->recovery().discardPendingRecovery();
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(recordingPath(take.fileName)); }, 10s)) << alertText();
-    EXPECT_FALSE(vm->showsRecoveryPrompt());
+    EXPECT_FALSE(vm->recovery().showsRecoveryPrompt());
     EXPECT_FALSE(vm->alert()) << alertText();
     EXPECT_TRUE(QDir(directories.recordings()).isEmpty());
 }

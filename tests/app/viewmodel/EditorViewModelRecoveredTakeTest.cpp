@@ -38,32 +38,32 @@ protected:
     static QUrl urlOf(const QString& name) { return QUrl::fromLocalFile(QStringLiteral("/data/Recordings/") + name); }
     void start()
     {
-        run(Access::loadPendingRecovery(vm()));
+        run(vm().recovery().loadPendingRecovery());
     }
     void expectOffered(const RecoveredTake& take)
     {
-        EXPECT_EQ(vm().pendingRecoveredTake(), take);
-        EXPECT_TRUE(vm().showsRecoveryPrompt());
-        EXPECT_EQ(vm().recoveryPromptTitle(), QStringLiteral("Aufnahme wiederherstellen?"));
+        EXPECT_EQ(vm().recovery().pendingRecoveredTake(), take);
+        EXPECT_TRUE(vm().recovery().showsRecoveryPrompt());
+        EXPECT_EQ(vm().recovery().recoveryPromptTitle(), QStringLiteral("Aufnahme wiederherstellen?"));
     }
     void expectAdopted(const RecoveredTake& take)
     {
-        ASSERT_TRUE(vm().document());
-        EXPECT_EQ(vm().document()->url(), urlOf(take.fileName));
-        EXPECT_EQ(vm().document()->displayName(), take.displayName);
-        EXPECT_TRUE(vm().document()->isTemporaryRecording());
-        EXPECT_EQ(vm().selection(), TimeSelection::initial(vm().document()->duration()));
-        EXPECT_TRUE(vm().dirtyState().isDirty()) << "closing and quitting review it";
+        ASSERT_TRUE(vm().project().document());
+        EXPECT_EQ(vm().project().document()->url(), urlOf(take.fileName));
+        EXPECT_EQ(vm().project().document()->displayName(), take.displayName);
+        EXPECT_TRUE(vm().project().document()->isTemporaryRecording());
+        EXPECT_EQ(vm().project().selection(), TimeSelection::initial(vm().project().document()->duration()));
+        EXPECT_TRUE(vm().project().dirtyState().isDirty()) << "closing and quitting review it";
         EXPECT_FALSE(vm().isImporting());
-        EXPECT_FALSE(vm().pendingRecoveredTake());
-        EXPECT_FALSE(vm().showsRecoveryPrompt());
+        EXPECT_FALSE(vm().recovery().pendingRecoveredTake());
+        EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     }
 };
 
 TEST_F(EditorViewModelRecoveredTakeTest, TakeIsKeptByTheCleanUpAndOfferedWithItsStartAndLength)
 {
     recovery->setTakes({newerTake(), olderTake()});
-    SignalCount announced(&vm(), &EditorViewModel::pendingRecoveredTakeChanged);
+    SignalCount announced(&vm().recovery(), &RecoveryModel::pendingRecoveredTakeChanged);
     start();
     ASSERT_EQ(recovery->findCalls().size(), 1U);
     EXPECT_TRUE(recovery->findCalls()[0].isEmpty());
@@ -71,11 +71,11 @@ TEST_F(EditorViewModelRecoveredTakeTest, TakeIsKeptByTheCleanUpAndOfferedWithIts
     EXPECT_EQ(recovery->cleanCalls()[0], (QSet<QString>{newerName, olderName}));
     expectOffered(newerTake());
     EXPECT_EQ(announced.value(), 1);
-    EXPECT_FALSE(vm().pendingRecovery());
-    EXPECT_EQ(vm().recoveryPromptMessage(),
+    EXPECT_FALSE(vm().recovery().pendingRecovery());
+    EXPECT_EQ(vm().recovery().recoveryPromptMessage(),
               QStringLiteral("Belvane wurde während einer Aufnahme beendet. Die Aufnahme vom 26. Dez. 2026, 12:33 (4:12) ist erhalten."));
-    EXPECT_EQ(EditorViewModel::recoveryRestoreButtonText(), QStringLiteral("Wiederherstellen"));
-    EXPECT_EQ(EditorViewModel::recoveryDiscardButtonText(), QStringLiteral("Verwerfen"));
+    EXPECT_EQ(RecoveryModel::recoveryRestoreButtonText(), QStringLiteral("Wiederherstellen"));
+    EXPECT_EQ(RecoveryModel::recoveryDiscardButtonText(), QStringLiteral("Verwerfen"));
 }
 
 TEST_F(EditorViewModelRecoveredTakeTest, RestoredTakeIsAdoptedAsAFinishedRecording)
@@ -99,15 +99,15 @@ TEST_F(EditorViewModelRecoveredTakeTest, DiscardedTakeIsRemovedAndTheOlderOneWai
 {
     recovery->setTakes({newerTake(), olderTake()});
     start();
-    vm().discardPendingRecovery();
+    vm().recovery().discardPendingRecovery();
     settle();
     EXPECT_EQ(recovery->removeCalls(), std::vector<QString>{newerName});
-    EXPECT_FALSE(vm().pendingRecoveredTake());
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    EXPECT_FALSE(vm().recovery().pendingRecoveredTake());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     EXPECT_FALSE(vm().alert());
 
     // A later clean-up of this run still keeps the older take.
-    vm().discardPendingRecovery();
+    vm().recovery().discardPendingRecovery();
     settle();
     EXPECT_TRUE(recovery->cleanCalls().back().contains(olderName));
     ASSERT_EQ(recovery->takes().size(), 1U);
@@ -116,7 +116,7 @@ TEST_F(EditorViewModelRecoveredTakeTest, DiscardedTakeIsRemovedAndTheOlderOneWai
     makeViewModel();
     start();
     expectOffered(olderTake());
-    EXPECT_EQ(vm().recoveryPromptMessage(),
+    EXPECT_EQ(vm().recovery().recoveryPromptMessage(),
               QStringLiteral("Belvane wurde während einer Aufnahme beendet. Die Aufnahme vom 25. Dez. 2026, 08:05 (1:01) ist erhalten."));
 }
 
@@ -131,15 +131,15 @@ TEST_F(EditorViewModelRecoveredTakeTest, SnapshotComesFirstAndTheTakeFollowsWhat
         makeViewModel();
         start();
         EXPECT_EQ(recovery->cleanCalls()[0], (QSet<QString>{QStringLiteral("input-1.caf"), newerName}));
-        EXPECT_EQ(vm().pendingRecovery(), songSnapshot());
-        EXPECT_FALSE(vm().pendingRecoveredTake());
-        EXPECT_EQ(vm().recoveryPromptTitle(), QStringLiteral("Projekt wiederherstellen?"));
-        EXPECT_FALSE(vm().recoveryPromptMessage());
+        EXPECT_EQ(vm().recovery().pendingRecovery(), songSnapshot());
+        EXPECT_FALSE(vm().recovery().pendingRecoveredTake());
+        EXPECT_EQ(vm().recovery().recoveryPromptTitle(), QStringLiteral("Projekt wiederherstellen?"));
+        EXPECT_FALSE(vm().recovery().recoveryPromptMessage());
 
         if (restoring)
             vm().restorePendingRecovery();
         else
-            vm().discardPendingRecovery();
+            vm().recovery().discardPendingRecovery();
         settle();
         expectOffered(newerTake());
         if (!restoring) {
@@ -147,7 +147,7 @@ TEST_F(EditorViewModelRecoveredTakeTest, SnapshotComesFirstAndTheTakeFollowsWhat
             continue;
         }
         // The restored snapshot is unexported work: the take waits behind the dialog.
-        ASSERT_EQ(vm().document()->displayName(), songSnapshot().displayName);
+        ASSERT_EQ(vm().project().document()->displayName(), songSnapshot().displayName);
         vm().restorePendingRecovery();
         settle();
         EXPECT_TRUE(vm().showsPendingProjectDialog());
@@ -178,8 +178,8 @@ TEST_F(EditorViewModelRecoveredTakeTest, FailedSearchRemovesNothingAndStillOffer
     EXPECT_TRUE(recovery->cleanCalls().empty());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung nicht möglich"));
-    EXPECT_EQ(vm().pendingRecovery(), songSnapshot());
-    EXPECT_TRUE(vm().showsRecoveryPrompt());
+    EXPECT_EQ(vm().recovery().pendingRecovery(), songSnapshot());
+    EXPECT_TRUE(vm().recovery().showsRecoveryPrompt());
 }
 
 struct TakeFailure {
@@ -210,16 +210,16 @@ TEST_F(EditorViewModelRecoveredTakeTest, FailedRestoreOrDiscardKeepsTheTakeForTh
         if (row.restoring)
             vm().restorePendingRecovery();
         else
-            vm().discardPendingRecovery();
+            vm().recovery().discardPendingRecovery();
         settle();
         ASSERT_TRUE(vm().alert());
         EXPECT_EQ(vm().alert()->title, row.title);
-        EXPECT_FALSE(vm().document());
+        EXPECT_FALSE(vm().project().document());
         EXPECT_FALSE(vm().isImporting());
         if (row.inspectionFails) {
             EXPECT_TRUE(recovery->finishCalls().empty()) << "an unreadable take stays a take";
         }
-        vm().discardPendingRecovery();
+        vm().recovery().discardPendingRecovery();
         settle();
         EXPECT_TRUE(recovery->cleanCalls().back().contains(newerName));
     }

@@ -15,13 +15,13 @@ protected:
     void change()
     {
         markChanged();
-        Access::scheduleRecoverySave(vm());
+        vm().recovery().scheduleRecoverySave();
     }
 
     bool saveNow()
     {
         bool result = false;
-        [](EditorViewModel& vm, bool& out) -> QCoro::Task<> { out = co_await Access::saveRecoveryNow(vm); }(vm(), result);
+        [](EditorViewModel& vm, bool& out) -> QCoro::Task<> { out = co_await vm.recovery().saveRecoveryNow(); }(vm(), result);
         settle();
         return result;
     }
@@ -59,7 +59,7 @@ TEST_F(EditorViewModelRecoveryTest, RecordingIsNamedByItsBareFileName)
 {
     const AudioDocument recording = document(12.0, true);
     seedProject(recording, 12.0);
-    Access::setLoopEnabled(vm(), true);
+    vm().project().setLoopEnabled(true);
     change();
     scheduler->advance(450ms);
     ASSERT_EQ(recovery->saveCalls().size(), 1U);
@@ -102,12 +102,12 @@ TEST_F(EditorViewModelRecoveryTest, ProjectWithoutUnexportedWorkClearsTheStore)
         const int clearsBefore = recovery->clearCalls();
         const AudioDocument song = document(60.0);
         if (row.document)
-            Access::setDocument(vm(), song);
+            vm().project().setDocument(song);
         if (row.selection)
-            Access::setSelection(vm(), selection(0.0, 30.0, 60.0));
+            vm().project().setSelection(selection(0.0, 30.0, 60.0));
         if (row.dirty)
             markChanged();
-        Access::scheduleRecoverySave(vm());
+        vm().recovery().scheduleRecoverySave();
         scheduler->advance(450ms);
         EXPECT_EQ(recovery->clearCalls(), clearsBefore + 1);
         EXPECT_TRUE(recovery->saveCalls().empty());
@@ -118,12 +118,12 @@ TEST_F(EditorViewModelRecoveryTest, ProjectWithoutUnexportedWorkClearsTheStore)
 TEST_F(EditorViewModelRecoveryTest, SessionChangeAfterAnExportClearsInsteadOfWriting)
 {
     seedProject(document(60.0), 30.0);
-    Access::mutateDirty(vm(), [](DirtyState& s) {
+    vm().project().mutateDirty([](DirtyState& s) {
         s.markChanged();
         s.markPersisted();
         s.markSessionChanged();
     });
-    Access::scheduleRecoverySave(vm());
+    vm().recovery().scheduleRecoverySave();
     scheduler->advance(450ms);
     EXPECT_EQ(recovery->clearCalls(), 1);
     EXPECT_TRUE(recovery->saveCalls().empty());
@@ -183,7 +183,7 @@ TEST_F(EditorViewModelRecoveryTest, SaveNowOfAChangedProjectIsRefusedWithoutWrit
     seedProject(document(60.0), 30.0);
     markChanged();
     bool result = true;
-    const auto stale = vm().currentRevisionToken();
+    const auto stale = vm().project().currentRevisionToken();
     markChanged();
     [](EditorViewModel& vm, std::optional<ProjectRevisionToken> token, bool& out) -> QCoro::Task<> {
         out = co_await Access::persistRecoverySnapshot(vm, token);

@@ -39,7 +39,7 @@ protected:
     void restore(const ProjectSnapshot& stored)
     {
         recovery->setStored(stored);
-        run(Access::loadPendingRecovery(vm()));
+        run(vm().recovery().loadPendingRecovery());
         vm().restorePendingRecovery();
         settle();
     }
@@ -48,10 +48,10 @@ protected:
         ASSERT_TRUE(vm().alert());
         EXPECT_EQ(vm().alert()->title, QStringLiteral("Projekt konnte nicht wiederhergestellt werden"));
         EXPECT_EQ(vm().alert()->message, message);
-        EXPECT_EQ(vm().pendingRecovery(), stored);
-        EXPECT_FALSE(vm().showsRecoveryPrompt());
+        EXPECT_EQ(vm().recovery().pendingRecovery(), stored);
+        EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
         EXPECT_FALSE(vm().isImporting());
-        EXPECT_FALSE(vm().document());
+        EXPECT_FALSE(vm().project().document());
     }
     // A real file and the reference the autosave makes of it.
     QString makeSong()
@@ -70,18 +70,18 @@ protected:
 TEST_F(EditorViewModelRestoreTest, StartUpOffersTheSnapshotAndKeepsItsRecording)
 {
     recovery->setStored(recordingSnapshot());
-    run(Access::loadPendingRecovery(vm()));
-    EXPECT_EQ(vm().pendingRecovery(), recordingSnapshot());
-    EXPECT_TRUE(vm().showsRecoveryPrompt());
+    run(vm().recovery().loadPendingRecovery());
+    EXPECT_EQ(vm().recovery().pendingRecovery(), recordingSnapshot());
+    EXPECT_TRUE(vm().recovery().showsRecoveryPrompt());
     ASSERT_EQ(recovery->cleanCalls().size(), 1U);
     EXPECT_EQ(recovery->cleanCalls()[0], QSet<QString>{QStringLiteral("input-1.caf")});
 }
 
 TEST_F(EditorViewModelRestoreTest, StartUpWithoutASnapshotCleansEverything)
 {
-    run(Access::loadPendingRecovery(vm()));
-    EXPECT_FALSE(vm().pendingRecovery());
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    run(vm().recovery().loadPendingRecovery());
+    EXPECT_FALSE(vm().recovery().pendingRecovery());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     ASSERT_EQ(recovery->cleanCalls().size(), 1U);
     EXPECT_TRUE(recovery->cleanCalls()[0].isEmpty());
 }
@@ -89,10 +89,10 @@ TEST_F(EditorViewModelRestoreTest, StartUpWithoutASnapshotCleansEverything)
 TEST_F(EditorViewModelRestoreTest, FailedLoadOffersNothingAndRemovesNothing)
 {
     recovery->loadResults().pushError(StoreBroken());
-    run(Access::loadPendingRecovery(vm()));
+    run(vm().recovery().loadPendingRecovery());
     EXPECT_TRUE(recovery->findCalls().empty());
     EXPECT_TRUE(recovery->cleanCalls().empty()) << "nothing is removed when the snapshot is unreadable";
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung nicht möglich"));
 }
@@ -103,12 +103,12 @@ TEST_F(EditorViewModelRestoreTest, FailedCleanUpIsReportedAndTheSnapshotStillOff
 {
     recovery->setStored(recordingSnapshot());
     recovery->cleanResults().pushError(AppDirectoryError());
-    run(Access::loadPendingRecovery(vm()));
+    run(vm().recovery().loadPendingRecovery());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung nicht möglich"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Ein temporärer Pfad liegt außerhalb des App-Containers."));
-    EXPECT_EQ(vm().pendingRecovery(), recordingSnapshot());
-    EXPECT_TRUE(vm().showsRecoveryPrompt());
+    EXPECT_EQ(vm().recovery().pendingRecovery(), recordingSnapshot());
+    EXPECT_TRUE(vm().recovery().showsRecoveryPrompt());
 }
 
 TEST_F(EditorViewModelRestoreTest, RecordingIsRestoredUnderTheSnapshotsNameAsAnUnsavedProject)
@@ -119,18 +119,17 @@ TEST_F(EditorViewModelRestoreTest, RecordingIsRestoredUnderTheSnapshotsNameAsAnU
     restore(stored);
     ASSERT_EQ(importer->inspectCalls().size(), 1U);
     EXPECT_EQ(importer->inspectCalls()[0], recordingURL) << "the recording wins over the bookmark";
-    ASSERT_TRUE(vm().document());
-    EXPECT_EQ(vm().document()->displayName(), stored.displayName);
-    EXPECT_TRUE(vm().document()->isTemporaryRecording());
-    EXPECT_EQ(vm().selection(), selection(5.0, 25.0, 60.0));
-    EXPECT_TRUE(vm().loopEnabled());
-    EXPECT_EQ(vm().playhead(), 5.0);
-    EXPECT_TRUE(vm().dirtyState().isDirty());
+    ASSERT_TRUE(vm().project().document());
+    EXPECT_EQ(vm().project().document()->displayName(), stored.displayName);
+    EXPECT_TRUE(vm().project().document()->isTemporaryRecording());
+    EXPECT_EQ(vm().project().selection(), selection(5.0, 25.0, 60.0));
+    EXPECT_TRUE(vm().project().loopEnabled());
+    EXPECT_EQ(vm().preview().playhead(), 5.0);
+    EXPECT_TRUE(vm().project().dirtyState().isDirty());
     EXPECT_FALSE(vm().isImporting());
-    EXPECT_FALSE(vm().pendingRecovery());
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    EXPECT_FALSE(vm().recovery().pendingRecovery());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     EXPECT_EQ(analyzer->progressiveCalls().size(), 1U);
-    EXPECT_EQ(securityScope->open(recordingURL), 1);
     scheduler->advance(1s);
     EXPECT_TRUE(recovery->saveCalls().empty()) << "a restore schedules no save";
 }
@@ -141,9 +140,9 @@ TEST_F(EditorViewModelRestoreTest, UsersFileIsFoundThroughItsBookmark)
     restore(snapshot(makeFileBookmark(song), std::nullopt));
     ASSERT_EQ(importer->inspectCalls().size(), 1U);
     EXPECT_EQ(importer->inspectCalls()[0], song);
-    ASSERT_TRUE(vm().document());
-    EXPECT_FALSE(vm().document()->isTemporaryRecording());
-    EXPECT_EQ(vm().document()->displayName(), QStringLiteral("song.wav"));
+    ASSERT_TRUE(vm().project().document());
+    EXPECT_FALSE(vm().project().document()->isTemporaryRecording());
+    EXPECT_EQ(vm().project().document()->displayName(), QStringLiteral("song.wav"));
 }
 
 TEST_F(EditorViewModelRestoreTest, ReplacedFileIsAStaleBookmark)
@@ -195,7 +194,6 @@ TEST_F(EditorViewModelRestoreTest, MissingRecordingFailsWithTheImportersTextAndS
     const ProjectSnapshot stored = recordingSnapshot();
     restore(stored);
     expectRefused(stored, QStringLiteral("Die Audiodatei kann nicht gelesen oder decodiert werden."));
-    EXPECT_EQ(securityScope->open(recordingURL), 0);
 }
 
 TEST_F(EditorViewModelRestoreTest, StoredSelectionIsUsedOnlyWhenItFitsTheFileAndTheRules)
@@ -221,8 +219,8 @@ TEST_F(EditorViewModelRestoreTest, StoredSelectionIsUsedOnlyWhenItFitsTheFileAnd
         makeViewModel();
         importer->inspectResults().push(FakeAudioImporter::documentFor(recordingURL, row.duration));
         restore(recordingSnapshot(row.stored));
-        EXPECT_EQ(vm().selection(), row.expected);
-        EXPECT_EQ(vm().playhead(), row.expected.start());
+        EXPECT_EQ(vm().project().selection(), row.expected);
+        EXPECT_EQ(vm().preview().playhead(), row.expected.start());
         EXPECT_FALSE(vm().alert());
     }
 }
@@ -241,7 +239,7 @@ TEST_F(EditorViewModelRestoreTest, StoredSettingsAreCorrectedToWhatTheEncoderTak
     expected.fileType = ExportFileType::garageBand;
     expected.fadeInDuration = 0.0;
     expected.fadeOutDuration = 0.0;
-    EXPECT_EQ(vm().exportConfiguration(), expected);
+    EXPECT_EQ(vm().project().exportConfiguration(), expected);
 
     ExportConfiguration mono = ExportConfiguration::standard();
     mono.sampleRate = 48000.0;
@@ -250,50 +248,50 @@ TEST_F(EditorViewModelRestoreTest, StoredSettingsAreCorrectedToWhatTheEncoderTak
     destroyViewModel();
     makeViewModel();
     restore(recordingSnapshot(TimeSelection::unchecked(5.0, 25.0, 60.0), mono));
-    EXPECT_EQ(vm().exportConfiguration(), mono) << "values the encoder takes stay";
+    EXPECT_EQ(vm().project().exportConfiguration(), mono) << "values the encoder takes stay";
 }
 
 TEST_F(EditorViewModelRestoreTest, RestoreOverAnOpenDocumentStopsItsPreviewAndForgetsItsUndoSteps)
 {
     seedProject(document(60.0), 30.0);
     vm().setSelectionDuration(10.0);
-    run(vm().startPreview());
-    ASSERT_TRUE(vm().isPlaying());
+    run(vm().preview().startPreview());
+    ASSERT_TRUE(vm().preview().isPlaying());
     ASSERT_EQ(undoStack.count(), 1);
-    Access::setPendingRecovery(vm(), recordingSnapshot());
+    vm().recovery().setPendingRecovery(recordingSnapshot());
     vm().restorePendingRecovery();
     settle();
-    EXPECT_FALSE(vm().isPlaying());
+    EXPECT_FALSE(vm().preview().isPlaying());
     EXPECT_EQ(previewer->stopCalls(), 1);
     EXPECT_EQ(undoStack.count(), 0);
-    EXPECT_EQ(vm().document()->url(), recordingURL);
-    EXPECT_EQ(vm().envelope(), WaveformEnvelope::empty());
+    EXPECT_EQ(vm().project().document()->url(), recordingURL);
+    EXPECT_EQ(vm().analysis().envelope(), WaveformEnvelope::empty());
 }
 
 TEST_F(EditorViewModelRestoreTest, RestoreRefusedByABlockerKeepsTheSnapshot)
 {
     Access::setExporting(vm(), true);
     const ProjectSnapshot stored = recordingSnapshot();
-    Access::setPendingRecovery(vm(), stored);
+    vm().recovery().setPendingRecovery(stored);
     vm().restorePendingRecovery();
     settle();
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Aktion gerade nicht möglich"));
-    EXPECT_EQ(vm().pendingRecovery(), stored);
+    EXPECT_EQ(vm().recovery().pendingRecovery(), stored);
     EXPECT_TRUE(importer->inspectCalls().empty());
 }
 
 TEST_F(EditorViewModelRestoreTest, ProjectChangedDuringTheInspectionDropsTheRestore)
 {
     importer->inspectGate().hold();
-    Access::setPendingRecovery(vm(), recordingSnapshot());
+    vm().recovery().setPendingRecovery(recordingSnapshot());
     vm().restorePendingRecovery();
     settle();
     const AudioDocument recording = document(20.0, true);
     Access::adoptRecording(vm(), recording);
     importer->inspectGate().release();
     settle();
-    EXPECT_EQ(vm().document(), recording);
+    EXPECT_EQ(vm().project().document(), recording);
     EXPECT_FALSE(vm().isImporting());
     EXPECT_FALSE(vm().alert());
 }
@@ -301,11 +299,11 @@ TEST_F(EditorViewModelRestoreTest, ProjectChangedDuringTheInspectionDropsTheRest
 TEST_F(EditorViewModelRestoreTest, DiscardClearsTheStoreAndForgetsTheSnapshot)
 {
     recovery->setStored(recordingSnapshot());
-    run(Access::loadPendingRecovery(vm()));
-    vm().discardPendingRecovery();
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    run(vm().recovery().loadPendingRecovery());
+    vm().recovery().discardPendingRecovery();
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     settle();
-    EXPECT_FALSE(vm().pendingRecovery());
+    EXPECT_FALSE(vm().recovery().pendingRecovery());
     EXPECT_FALSE(recovery->stored());
     ASSERT_EQ(recovery->cleanCalls().size(), 2U);
     EXPECT_TRUE(recovery->cleanCalls()[1].isEmpty());
@@ -314,12 +312,12 @@ TEST_F(EditorViewModelRestoreTest, DiscardClearsTheStoreAndForgetsTheSnapshot)
 TEST_F(EditorViewModelRestoreTest, FailedDiscardKeepsTheSnapshot)
 {
     recovery->setStored(recordingSnapshot());
-    run(Access::loadPendingRecovery(vm()));
+    run(vm().recovery().loadPendingRecovery());
     recovery->cleanResults().pushError(StoreBroken());
-    vm().discardPendingRecovery();
+    vm().recovery().discardPendingRecovery();
     settle();
-    EXPECT_EQ(vm().pendingRecovery(), recordingSnapshot());
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    EXPECT_EQ(vm().recovery().pendingRecovery(), recordingSnapshot());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Wiederherstellung konnte nicht verworfen werden"));
 }
@@ -331,7 +329,7 @@ TEST_F(EditorViewModelRestoreTest, CleanUpKeepsTheOpenRecordingAndTheRunningCapt
     auto capture = std::make_shared<FakeAudioCaptureSession>(AudioSource::systemAudio(), 900.0);
     capture->setRecordingFileName(QStringLiteral("system-2.caf"));
     Access::setActiveCapture(vm(), capture);
-    vm().discardPendingRecovery();
+    vm().recovery().discardPendingRecovery();
     settle();
     ASSERT_EQ(recovery->cleanCalls().size(), 1U);
     EXPECT_EQ(recovery->cleanCalls()[0], (QSet<QString>{recording.url().fileName(), QStringLiteral("system-2.caf")}));

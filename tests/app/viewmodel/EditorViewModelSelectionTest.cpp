@@ -16,7 +16,7 @@ protected:
     void seedSong(double start = 0.0, double end = 30.0, double duration = 60.0)
     {
         seedProject(document(duration), std::min(duration, 30.0));
-        Access::setSelection(vm(), TimeSelection::unchecked(start, end, duration));
+        vm().project().setSelection(TimeSelection::unchecked(start, end, duration));
     }
 };
 
@@ -42,10 +42,10 @@ TEST_F(EditorViewModelSelectionTest, DurationPresetIsKeptWithinTheRulesAndTheFil
         SCOPED_TRACE(row.name);
         seedSong(row.start, row.end, row.sourceDuration);
         vm().setSelectionDuration(row.duration);
-        ASSERT_TRUE(vm().selection());
-        EXPECT_EQ(vm().selection()->start(), row.expectedStart);
-        EXPECT_EQ(vm().selection()->end(), row.expectedEnd);
-        EXPECT_EQ(vm().selection()->sourceDuration(), row.sourceDuration);
+        ASSERT_TRUE(vm().project().selection());
+        EXPECT_EQ(vm().project().selection()->start(), row.expectedStart);
+        EXPECT_EQ(vm().project().selection()->end(), row.expectedEnd);
+        EXPECT_EQ(vm().project().selection()->sourceDuration(), row.sourceDuration);
         EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahldauer ändern"));
     }
 }
@@ -54,17 +54,17 @@ TEST_F(EditorViewModelSelectionTest, NotANumberDurationChangesNothing)
 {
     seedSong();
     vm().setSelectionDuration(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(vm().selection(), TimeSelection::unchecked(0.0, 30.0, 60.0));
+    EXPECT_EQ(vm().project().selection(), TimeSelection::unchecked(0.0, 30.0, 60.0));
     EXPECT_EQ(undoStack.count(), 0);
 }
 
 TEST_F(EditorViewModelSelectionTest, EqualSelectionRegistersNothingAndKeepsTheRevision)
 {
     seedSong();
-    const SignalCount selectionChanges(&vm(), &EditorViewModel::selectionChanged);
+    const SignalCount selectionChanges(&vm().project(), &ProjectModel::selectionChanged);
     vm().applySelection(selection(0.0, 30.0, 60.0), QStringLiteral("Auswahlbeginn ändern"), true);
     EXPECT_EQ(undoStack.count(), 0);
-    EXPECT_EQ(vm().dirtyState().currentRevision, 0);
+    EXPECT_EQ(vm().project().dirtyState().currentRevision, 0);
     EXPECT_EQ(selectionChanges.value(), 0);
     scheduler->advance(1s);
     EXPECT_EQ(recovery->clearCalls() + static_cast<int>(recovery->saveCalls().size()), 0);
@@ -80,12 +80,12 @@ struct EditCase {
 
 QString selectionText(const EditorViewModel& vm)
 {
-    return QStringLiteral("%1-%2").arg(vm.selection()->start()).arg(vm.selection()->end());
+    return QStringLiteral("%1-%2").arg(vm.project().selection()->start()).arg(vm.project().selection()->end());
 }
 
 QString fadeText(const EditorViewModel& vm)
 {
-    return QString::number(vm.exportConfiguration().fadeInDuration);
+    return QString::number(vm.project().exportConfiguration().fadeInDuration);
 }
 
 TEST_F(EditorViewModelSelectionTest, EveryEditUndoesAndRedoesUnderItsActionNameAndCountsAsAChange)
@@ -118,28 +118,28 @@ TEST_F(EditorViewModelSelectionTest, EveryEditUndoesAndRedoesUnderItsActionNameA
         EXPECT_NE(before, after);
         EXPECT_EQ(undoStack.count(), 1);
         EXPECT_EQ(undoStack.undoText(), row.actionName);
-        EXPECT_EQ(vm().dirtyState().currentRevision, 1);
+        EXPECT_EQ(vm().project().dirtyState().currentRevision, 1);
 
         undoStack.undo();
         EXPECT_EQ(row.value(vm()), before);
         EXPECT_EQ(undoStack.redoText(), row.actionName);
-        EXPECT_EQ(vm().dirtyState().currentRevision, 2);
+        EXPECT_EQ(vm().project().dirtyState().currentRevision, 2);
 
         undoStack.redo();
         EXPECT_EQ(row.value(vm()), after);
         EXPECT_EQ(undoStack.undoText(), row.actionName);
-        EXPECT_EQ(vm().dirtyState().currentRevision, 3);
-        EXPECT_TRUE(vm().dirtyState().isDirty());
+        EXPECT_EQ(vm().project().dirtyState().currentRevision, 3);
+        EXPECT_TRUE(vm().project().dirtyState().isDirty());
     }
 }
 
 TEST_F(EditorViewModelSelectionTest, NudgeMovesTheActiveBoundary)
 {
     seedSong(5.0, 20.0);
-    vm().setActiveBoundary(SelectionBoundary::end);
+    vm().project().setActiveBoundary(SelectionBoundary::end);
     vm().nudgeSelection(-2, KeyboardStep::normal);
-    EXPECT_EQ(vm().selection()->start(), 5.0);
-    EXPECT_DOUBLE_EQ(vm().selection()->end(), 19.8);
+    EXPECT_EQ(vm().project().selection()->start(), 5.0);
+    EXPECT_DOUBLE_EQ(vm().project().selection()->end(), 19.8);
 }
 
 TEST_F(EditorViewModelSelectionTest, UndoWhileBusyIsIgnoredAndLeavesNoEntry)
@@ -148,10 +148,10 @@ TEST_F(EditorViewModelSelectionTest, UndoWhileBusyIsIgnoredAndLeavesNoEntry)
     vm().applySelection(selection(2.0, 30.0, 60.0), QStringLiteral("Auswahlbeginn ändern"), true);
     Access::setExporting(vm(), true);
     undoStack.undo();
-    EXPECT_EQ(vm().selection(), selection(2.0, 30.0, 60.0));
+    EXPECT_EQ(vm().project().selection(), selection(2.0, 30.0, 60.0));
     EXPECT_FALSE(undoStack.canUndo());
     EXPECT_FALSE(undoStack.canRedo());
-    EXPECT_EQ(vm().dirtyState().currentRevision, 1);
+    EXPECT_EQ(vm().project().dirtyState().currentRevision, 1);
 }
 
 TEST_F(EditorViewModelSelectionTest, PlayheadOutsideTheNewSelectionIsClamped)
@@ -165,9 +165,9 @@ TEST_F(EditorViewModelSelectionTest, PlayheadOutsideTheNewSelectionIsClamped)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         seedSong();
-        Access::setPlayhead(vm(), row.playhead);
+        vm().preview().setPlayhead(row.playhead);
         vm().applySelection(selection(5.0, 20.0, 60.0), QStringLiteral("Auswahlende ändern"), true);
-        EXPECT_EQ(vm().playhead(), row.expected);
+        EXPECT_EQ(vm().preview().playhead(), row.expected);
         EXPECT_TRUE(previewer->playCalls().empty());
     }
 }
@@ -175,13 +175,13 @@ TEST_F(EditorViewModelSelectionTest, PlayheadOutsideTheNewSelectionIsClamped)
 TEST_F(EditorViewModelSelectionTest, EditWhilePlayingStopsThePreviewOnTheNewStart)
 {
     seedSong();
-    run(vm().startPreview());
-    ASSERT_TRUE(vm().isPlaying());
+    run(vm().preview().startPreview());
+    ASSERT_TRUE(vm().preview().isPlaying());
     vm().applySelection(selection(6.0, 16.0, 60.0), QStringLiteral("Auswahlbeginn ändern"), true);
     settle();
     EXPECT_EQ(previewer->stopCalls(), 1);
-    EXPECT_FALSE(vm().isPlaying());
-    EXPECT_EQ(vm().playhead(), 6.0);
+    EXPECT_FALSE(vm().preview().isPlaying());
+    EXPECT_EQ(vm().preview().playhead(), 6.0);
 }
 
 TEST_F(EditorViewModelSelectionTest, EditSchedulesTheRecoverySave)
@@ -199,8 +199,8 @@ TEST_F(EditorViewModelSelectionTest, EditMakesAHeldExportStale)
     Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(QStringLiteral("/music/tone.m4r")), 30.0,
                                                    QStringLiteral("AAC-LC"), 44100.0, 2, 256000, 48000, true));
     vm().setSelectionDuration(12.0);
-    EXPECT_FALSE(vm().lastExport());
-    EXPECT_TRUE(vm().lastExportIsStale());
+    EXPECT_FALSE(vm().project().lastExport());
+    EXPECT_TRUE(vm().project().lastExportIsStale());
 }
 
 TEST_F(EditorViewModelSelectionTest, TypedSelectionThatBreaksTheRulesIsRefused)
@@ -210,7 +210,7 @@ TEST_F(EditorViewModelSelectionTest, TypedSelectionThatBreaksTheRulesIsRefused)
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Ungültiger Ausschnitt"));
     EXPECT_EQ(vm().alert()->message, QStringLiteral("Der Ausschnitt muss mindestens eine Sekunde lang sein."));
-    EXPECT_EQ(vm().selection(), TimeSelection::unchecked(0.0, 30.0, 60.0));
+    EXPECT_EQ(vm().project().selection(), TimeSelection::unchecked(0.0, 30.0, 60.0));
 
     destroyViewModel();
     makeViewModel();
@@ -223,7 +223,7 @@ TEST_F(EditorViewModelSelectionTest, TypedSelectionThatIsIgnoredStillAnswersTrue
     seedSong();
     Access::setImporting(vm(), true);
     EXPECT_TRUE(vm().setSelection(2.0, 12.0));
-    EXPECT_EQ(vm().selection(), TimeSelection::unchecked(0.0, 30.0, 60.0));
+    EXPECT_EQ(vm().project().selection(), TimeSelection::unchecked(0.0, 30.0, 60.0));
 }
 
 TEST_F(EditorViewModelSelectionTest, SettingsEditWhileExportingOrEqualDoesNothing)
@@ -233,14 +233,14 @@ TEST_F(EditorViewModelSelectionTest, SettingsEditWhileExportingOrEqualDoesNothin
     seedSong();
     Access::setExporting(vm(), true);
     vm().setExportConfiguration(garageBand, QStringLiteral("Fade-in ändern"), true);
-    EXPECT_EQ(vm().exportConfiguration(), ExportConfiguration::standard());
+    EXPECT_EQ(vm().project().exportConfiguration(), ExportConfiguration::standard());
     EXPECT_EQ(undoStack.count(), 0);
 
     destroyViewModel();
     makeViewModel();
     vm().setExportConfiguration(ExportConfiguration::standard(), QStringLiteral("Fade-in ändern"), true);
     EXPECT_EQ(undoStack.count(), 0);
-    EXPECT_EQ(vm().dirtyState().currentRevision, 0);
+    EXPECT_EQ(vm().project().dirtyState().currentRevision, 0);
 }
 
 TEST_F(EditorViewModelSelectionTest, SettingsEditNeedsNoDocumentAndLeavesThePreviewAlone)
@@ -248,14 +248,14 @@ TEST_F(EditorViewModelSelectionTest, SettingsEditNeedsNoDocumentAndLeavesThePrev
     ExportConfiguration noFadeOut = ExportConfiguration::standard();
     noFadeOut.fadeOutDuration = 0.0;
     vm().setExportConfiguration(noFadeOut, QStringLiteral("Fade-out ändern"), true);
-    EXPECT_EQ(vm().exportConfiguration(), noFadeOut);
+    EXPECT_EQ(vm().project().exportConfiguration(), noFadeOut);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Fade-out ändern"));
 
     seedSong();
-    run(vm().startPreview());
+    run(vm().preview().startPreview());
     vm().setExportConfiguration(ExportConfiguration::standard(), QStringLiteral("Fade-out ändern"), true);
     settle();
-    EXPECT_TRUE(vm().isPlaying());
+    EXPECT_TRUE(vm().preview().isPlaying());
     EXPECT_EQ(previewer->stopCalls(), 0);
 }
 

@@ -68,43 +68,42 @@ TEST(EditorViewModelSoundTest, OpensAnalysesPreviewsUndoesAndSavesTheSnapshot)
         importer, analyzer, std::make_shared<test::FakeAudioDeviceProvider>(), std::make_shared<test::FakePermissionProvider>(),
         std::make_shared<test::FakeAudioCaptureSessionFactory>(), player, std::make_shared<test::FakeAudioExporter>(),
         recovery, QUrl::fromLocalFile(directories.recordings()));
-    vm->setUndoStack(&undoStack);
+    vm->project().setUndoStack(&undoStack);
 
     const QUrl url = QUrl::fromLocalFile(path);
     std::optional<bool> opened;
-    auto access = std::make_shared<SecurityScopedFileAccess>(url);
-    QCoro::Task<> opening = runOpen(EditorViewModelTestAccess::openFile(*vm, url, access), &opened);
+    QCoro::Task<> opening = runOpen(EditorViewModelTestAccess::openFile(*vm, url), &opened);
     ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(*opened) << (vm->alert() ? vm->alert()->message.toStdString() : std::string());
-    EXPECT_NEAR(vm->document()->duration(), 12.0, 0.01);
-    ASSERT_TRUE(waitUntil([&] { return !vm->isAnalyzing(); }));
-    EXPECT_FALSE(vm->analysisErrorMessage());
-    EXPECT_FALSE(vm->envelope().samples().empty());
-    const TimeSelection initial = *vm->selection();
+    EXPECT_NEAR(vm->project().document()->duration(), 12.0, 0.01);
+    ASSERT_TRUE(waitUntil([&] { return !vm->analysis().isAnalyzing(); }));
+    EXPECT_FALSE(vm->analysis().analysisErrorMessage());
+    EXPECT_FALSE(vm->analysis().envelope().samples().empty());
+    const TimeSelection initial = *vm->project().selection();
 
     vm->setSelectionDuration(4.0);
-    EXPECT_EQ(vm->selection()->end(), 4.0);
+    EXPECT_EQ(vm->project().selection()->end(), 4.0);
     bool started = false;
-    QCoro::Task<> starting = runOperation(vm->startPreview(), &started);
+    QCoro::Task<> starting = runOperation(vm->preview().startPreview(), &started);
     ASSERT_TRUE(waitUntil([&] { return started; }));
-    ASSERT_TRUE(vm->isPlaying()) << (vm->alert() ? vm->alert()->message.toStdString() : std::string());
-    ASSERT_TRUE(waitUntil([&] { return vm->playhead() > 0.2; }, 5s)) << "the playhead follows the audio";
+    ASSERT_TRUE(vm->preview().isPlaying()) << (vm->alert() ? vm->alert()->message.toStdString() : std::string());
+    ASSERT_TRUE(waitUntil([&] { return vm->preview().playhead() > 0.2; }, 5s)) << "the playhead follows the audio";
 
     // The edit's own snapshot, written once the changes paused for 0.45 s.
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(snapshotFile); }, 3s));
-    EXPECT_EQ(readSnapshot(snapshotFile).selection, *vm->selection());
+    EXPECT_EQ(readSnapshot(snapshotFile).selection, *vm->project().selection());
     ASSERT_TRUE(QFile::remove(snapshotFile));
 
     undoStack.undo();
     QElapsedTimer sinceUndo;
     sinceUndo.start();
-    EXPECT_EQ(vm->selection(), initial);
-    ASSERT_TRUE(waitUntil([&] { return !vm->isPlaying(); })) << "the edit stops the preview";
+    EXPECT_EQ(vm->project().selection(), initial);
+    ASSERT_TRUE(waitUntil([&] { return !vm->preview().isPlaying(); })) << "the edit stops the preview";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(snapshotFile); }, 3s));
     EXPECT_GE(sinceUndo.elapsed(), 400) << "saved after the pause, not at once";
     const ProjectSnapshot snapshot = readSnapshot(snapshotFile);
     EXPECT_EQ(snapshot.selection, initial);
-    EXPECT_EQ(snapshot.displayName, vm->document()->displayName());
+    EXPECT_EQ(snapshot.displayName, vm->project().document()->displayName());
     ASSERT_TRUE(snapshot.sourceBookmark);
     EXPECT_EQ(resolveFileBookmark(*snapshot.sourceBookmark), (FileBookmarkResolution{url, false}));
     EXPECT_EQ(QFile::permissions(snapshotFile) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());

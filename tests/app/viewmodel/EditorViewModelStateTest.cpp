@@ -23,18 +23,18 @@ ExportVerification verification()
 
 TEST_F(EditorViewModelStateTest, StartsEmptyAndCallsNoService)
 {
-    EXPECT_FALSE(vm().document());
-    EXPECT_EQ(vm().envelope(), WaveformEnvelope::empty());
-    EXPECT_FALSE(vm().selection());
-    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::start);
-    EXPECT_EQ(vm().zoom(), 1.0);
-    EXPECT_EQ(vm().exportConfiguration(), ExportConfiguration::standard());
-    EXPECT_EQ(vm().dirtyState(), DirtyState(0, 0, 0));
-    EXPECT_EQ(vm().recordingState(), RecordingState(RecordingState::Idle{}));
-    EXPECT_EQ(vm().waveformRevision(), 0U);
+    EXPECT_FALSE(vm().project().document());
+    EXPECT_EQ(vm().analysis().envelope(), WaveformEnvelope::empty());
+    EXPECT_FALSE(vm().project().selection());
+    EXPECT_EQ(vm().project().activeBoundary(), SelectionBoundary::start);
+    EXPECT_EQ(vm().project().zoom(), 1.0);
+    EXPECT_EQ(vm().project().exportConfiguration(), ExportConfiguration::standard());
+    EXPECT_EQ(vm().project().dirtyState(), DirtyState(0, 0, 0));
+    EXPECT_EQ(vm().recording().recordingState(), RecordingState(RecordingState::Idle{}));
+    EXPECT_EQ(vm().project().waveformRevision(), 0U);
     EXPECT_FALSE(vm().alert());
-    EXPECT_FALSE(vm().currentRevisionToken());
-    EXPECT_FALSE(vm().hasActiveRecordingWork());
+    EXPECT_FALSE(vm().project().currentRevisionToken());
+    EXPECT_FALSE(vm().recording().hasActiveRecordingWork());
 
     settle();
     EXPECT_TRUE(importer->inspectCalls().empty());
@@ -63,29 +63,29 @@ TEST_F(EditorViewModelStateTest, AnnouncesOnlyWritesThatChangeTheValue)
     const auto nothing = [](EditorViewModel&) {};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<AnnouncementCase> cases = {
-        {"NaN over NaN is announced each time", [nan](EditorViewModel& vm) { Access::setPlayhead(vm, nan); },
+        {"NaN over NaN is announced each time", [nan](EditorViewModel& vm) { vm.preview().setPlayhead(nan); },
          [nan](EditorViewModel& vm) {
-             Access::setPlayhead(vm, nan);
-             Access::setPlayhead(vm, nan);
+             vm.preview().setPlayhead(nan);
+             vm.preview().setPlayhead(nan);
          },
-         watching(&EditorViewModel::playheadChanged), 2},
-        {"0.0 over -0.0 is silent", [](EditorViewModel& vm) { Access::setPlayhead(vm, -0.0); },
-         [](EditorViewModel& vm) { Access::setPlayhead(vm, 0.0); }, watching(&EditorViewModel::playheadChanged), 0},
-        {"a changed playhead is announced once", nothing, [](EditorViewModel& vm) { Access::setPlayhead(vm, 2.5); },
-         watching(&EditorViewModel::playheadChanged), 1},
-        {"an equal zoom is silent", nothing, [](EditorViewModel& vm) { vm.setZoom(1.0); },
-         watching(&EditorViewModel::zoomChanged), 0},
+         watching(&PreviewModel::playheadChanged), 2},
+        {"0.0 over -0.0 is silent", [](EditorViewModel& vm) { vm.preview().setPlayhead(-0.0); },
+         [](EditorViewModel& vm) { vm.preview().setPlayhead(0.0); }, watching(&PreviewModel::playheadChanged), 0},
+        {"a changed playhead is announced once", nothing, [](EditorViewModel& vm) { vm.preview().setPlayhead(2.5); },
+         watching(&PreviewModel::playheadChanged), 1},
+        {"an equal zoom is silent", nothing, [](EditorViewModel& vm) { vm.project().setZoom(1.0); },
+         watching(&ProjectModel::zoomChanged), 0},
         {"an equal envelope is silent", nothing,
-         [](EditorViewModel& vm) { Access::setEnvelope(vm, WaveformEnvelope::empty()); },
-         watching(&EditorViewModel::envelopeChanged), 0},
+         [](EditorViewModel& vm) { vm.analysis().setEnvelope(WaveformEnvelope::empty()); },
+         watching(&AnalysisModel::envelopeChanged), 0},
         {"an equal envelope still advances the waveform revision", nothing,
-         [](EditorViewModel& vm) { Access::setEnvelope(vm, WaveformEnvelope::empty()); },
-         watching(&EditorViewModel::waveformRevisionChanged), 1},
-        {"equal live samples are silent", nothing, [](EditorViewModel& vm) { Access::setLiveSamples(vm, {}); },
-         watching(&EditorViewModel::liveSamplesChanged), 0},
+         [](EditorViewModel& vm) { vm.analysis().setEnvelope(WaveformEnvelope::empty()); },
+         watching(&ProjectModel::waveformRevisionChanged), 1},
+        {"equal live samples are silent", nothing, [](EditorViewModel& vm) { vm.recording().setLiveSamples({}); },
+         watching(&RecordingModel::liveSamplesChanged), 0},
         {"equal live samples still advance the waveform revision", nothing,
-         [](EditorViewModel& vm) { Access::setLiveSamples(vm, {}); },
-         watching(&EditorViewModel::waveformRevisionChanged), 1},
+         [](EditorViewModel& vm) { vm.recording().setLiveSamples({}); },
+         watching(&ProjectModel::waveformRevisionChanged), 1},
         {"the same pending action twice is announced twice", nothing,
          [](EditorViewModel& vm) {
              Access::setPendingProjectAction(vm, PendingProjectAction{PendingProjectAction::ClearProject{}});
@@ -94,15 +94,15 @@ TEST_F(EditorViewModelStateTest, AnnouncesOnlyWritesThatChangeTheValue)
          watching(&EditorViewModel::pendingProjectActionChanged), 2},
         {"no capture written over no capture is announced", nothing,
          [](EditorViewModel& vm) { Access::setActiveCapture(vm, nullptr); },
-         watching(&EditorViewModel::activeCaptureChanged), 1},
+         watching(&RecordingModel::activeCaptureChanged), 1},
         {"the same alert texts twice are two alerts", nothing,
          [](EditorViewModel& vm) {
              vm.setAlert(EditorAlert::make(QStringLiteral("T"), QStringLiteral("M")));
              vm.setAlert(EditorAlert::make(QStringLiteral("T"), QStringLiteral("M")));
          },
          watching(&EditorViewModel::alertChanged), 2},
-        {"an equal flag is silent", nothing, [](EditorViewModel& vm) { vm.setShowsImporter(false); },
-         watching(&EditorViewModel::showsImporterChanged), 0},
+        {"an equal flag is silent", nothing, [](EditorViewModel& vm) { vm.recovery().setShowsRecoveryPrompt(false); },
+         watching(&RecoveryModel::showsRecoveryPromptChanged), 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -117,20 +117,20 @@ TEST_F(EditorViewModelStateTest, AnnouncesOnlyWritesThatChangeTheValue)
 
 TEST_F(EditorViewModelStateTest, ZeroOverNegativeZeroStoresPositiveZero)
 {
-    Access::setPlayhead(vm(), -0.0);
-    Access::setPlayhead(vm(), 0.0);
-    EXPECT_FALSE(std::signbit(vm().playhead()));
+    vm().preview().setPlayhead(-0.0);
+    vm().preview().setPlayhead(0.0);
+    EXPECT_FALSE(std::signbit(vm().preview().playhead()));
 }
 
 TEST_F(EditorViewModelStateTest, WaveformRevisionWrapsToZero)
 {
-    Access::setWaveformRevision(vm(), std::numeric_limits<std::uint64_t>::max());
+    vm().project().setWaveformRevision(std::numeric_limits<std::uint64_t>::max());
     std::vector<std::uint64_t> announced;
-    QObject::connect(&vm(), &EditorViewModel::waveformRevisionChanged, &vm(),
+    QObject::connect(&vm().project(), &ProjectModel::waveformRevisionChanged, &vm(),
                      [&announced](std::uint64_t revision) { announced.push_back(revision); });
-    Access::setLiveSamples(vm(), {WaveformSample(0.5F, 0.25F)});
-    EXPECT_EQ(vm().waveformRevision(), 0U);
-    Access::setEnvelope(vm(), WaveformEnvelope::empty());
+    vm().recording().setLiveSamples({WaveformSample(0.5F, 0.25F)});
+    EXPECT_EQ(vm().project().waveformRevision(), 0U);
+    vm().analysis().setEnvelope(WaveformEnvelope::empty());
     EXPECT_EQ(announced, (std::vector<std::uint64_t>{0, 1}));
 }
 
@@ -157,34 +157,34 @@ TEST_F(EditorViewModelStateTest, DirtyObserverWithdrawsTheLastExportWhenTheCurre
         seedProject(document(60.0), 30.0);
         if (row.hasLastExport)
             Access::setLastExport(vm(), verification());
-        SignalCount staleCount(&vm(), &EditorViewModel::lastExportIsStaleChanged);
-        Access::mutateDirty(vm(), row.change);
-        EXPECT_EQ(vm().lastExportIsStale(), row.stale);
+        SignalCount staleCount(&vm().project(), &ProjectModel::lastExportIsStaleChanged);
+        vm().project().mutateDirty(row.change);
+        EXPECT_EQ(vm().project().lastExportIsStale(), row.stale);
         EXPECT_EQ(staleCount.value(), row.stale ? 1 : 0);
-        EXPECT_EQ(vm().lastExport().has_value(), row.keepsExport);
-        EXPECT_EQ(Access::lastExportRevision(vm()).has_value(), row.keepsExport);
-        EXPECT_EQ(vm().isLastExportCurrent(), row.keepsExport);
+        EXPECT_EQ(vm().project().lastExport().has_value(), row.keepsExport);
+        EXPECT_EQ(vm().project().lastExportRevision().has_value(), row.keepsExport);
+        EXPECT_EQ(vm().project().isLastExportCurrent(), row.keepsExport);
     }
 }
 
 TEST_F(EditorViewModelStateTest, LastExportWithoutDocumentIsCurrentOnlyWithoutRevision)
 {
     Access::setLastExport(vm(), verification());
-    EXPECT_TRUE(vm().isLastExportCurrent());
+    EXPECT_TRUE(vm().project().isLastExportCurrent());
     seedProject(document(60.0), 30.0);
-    EXPECT_FALSE(vm().isLastExportCurrent());
+    EXPECT_FALSE(vm().project().isLastExportCurrent());
 }
 
 TEST_F(EditorViewModelStateTest, RevisionTokenNeedsADocument)
 {
     markChanged();
     markChanged();
-    EXPECT_FALSE(vm().currentRevisionToken());
+    EXPECT_FALSE(vm().project().currentRevisionToken());
     const AudioDocument song = document(60.0);
     seedProject(song, 30.0);
-    EXPECT_EQ(vm().currentRevisionToken(), ProjectRevisionToken(song.id(), 2));
-    Access::mutateDirty(vm(), [](DirtyState& s) { s.markSessionChanged(); });
-    EXPECT_EQ(vm().currentRevisionToken(), ProjectRevisionToken(song.id(), 2));
+    EXPECT_EQ(vm().project().currentRevisionToken(), ProjectRevisionToken(song.id(), 2));
+    vm().project().mutateDirty([](DirtyState& s) { s.markSessionChanged(); });
+    EXPECT_EQ(vm().project().currentRevisionToken(), ProjectRevisionToken(song.id(), 2));
 }
 
 TEST_F(EditorViewModelStateTest, PresentErrorIgnoresCancellationAndReplacesOtherwise)
@@ -213,8 +213,8 @@ TEST_F(EditorViewModelStateTest, PresentErrorShowsTheGermanDescriptionOfTheSyste
 TEST_F(EditorViewModelStateTest, ActiveCaptureCountsAsRecordingWorkWhileIdle)
 {
     Access::setActiveCapture(vm(), std::make_shared<FakeAudioCaptureSession>(AudioSource::systemAudio(), 900.0));
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>());
-    EXPECT_TRUE(vm().hasActiveRecordingWork());
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Idle>());
+    EXPECT_TRUE(vm().recording().hasActiveRecordingWork());
 }
 
 TEST_F(EditorViewModelStateTest, AbsentUndoActionNameIsTheEmptyText)

@@ -96,7 +96,7 @@ TEST(RevealOnPrivateBus, TheCardShowsTheExportInTheFileManagerOverTheSessionBus)
     const QString file = QStringLiteral("/home/nutzer/Musik/Mein Ton #1 & mehr.m4r");
     EditorViewModelTestAccess::setLastExport(
         vm, ExportVerification(QUrl::fromLocalFile(file), 20.0, QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
-    ExportResultView card(&vm, *vm.lastExport(), false, {});
+    ExportResultView card(&vm, *vm.project().lastExport(), false, {});
     card.show();
 
     QTest::mouseClick(card.findChild<QPushButton*>(QStringLiteral("export.reveal")), Qt::LeftButton);
@@ -161,7 +161,7 @@ TEST_P(RevealFallbackOnPrivateBus, TheFolderOpensOrTheUserLearnsWhereTheFileIs)
     const QString file = QStringLiteral("/home/nutzer/Musik & Töne/Mein Ton.m4r");
     EditorViewModelTestAccess::setLastExport(
         vm, ExportVerification(QUrl::fromLocalFile(file), 20.0, QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
-    ExportResultView card(&vm, *vm.lastExport(), false, {});
+    ExportResultView card(&vm, *vm.project().lastExport(), false, {});
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
 

@@ -30,11 +30,11 @@ protected:
     void build(double duration, std::optional<std::pair<double, double>> selected, int width = 900)
     {
         test::useFixedViewLook();
-        test::Access::setDocument(vm(), document(duration));
+        vm().project().setDocument(document(duration));
         if (selected)
-            test::Access::setSelection(vm(), selection(selected->first, selected->second, duration));
+            vm().project().setSelection(selection(selected->first, selected->second, duration));
         const auto count = static_cast<std::size_t>(duration);
-        test::Access::setEnvelope(vm(), WaveformEnvelope(std::vector<WaveformSample>(count, WaveformSample(0.6F, 0.3F)),
+        vm().analysis().setEnvelope(WaveformEnvelope(std::vector<WaveformSample>(count, WaveformSample(0.6F, 0.3F)),
                                                          duration, 44100, static_cast<std::int64_t>(duration * 44100)));
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +85,7 @@ protected:
 TEST_F(WaveformBottomRowTest, zoomButtonsStepByOneAndAHalfAndStopAtTheLimits)
 {
     build(60, std::pair(0.0, 30.0));
-    EXPECT_EQ(vm().zoom(), 1.0);
+    EXPECT_EQ(vm().project().zoom(), 1.0);
     EXPECT_FALSE(zoomOut->isEnabled());
     EXPECT_TRUE(zoomIn->isEnabled());
     EXPECT_EQ(zoomOut->toolTip(), QStringLiteral("Verkleinern"));
@@ -98,12 +98,12 @@ TEST_F(WaveformBottomRowTest, zoomButtonsStepByOneAndAHalfAndStopAtTheLimits)
     EXPECT_EQ(sliderValueText(), QStringLiteral("100 Prozent"));
 
     QTest::mouseClick(zoomIn, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(vm().zoom(), 1.5);
+    EXPECT_DOUBLE_EQ(vm().project().zoom(), 1.5);
     QTest::mouseClick(zoomIn, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(vm().zoom(), 2.25);
+    EXPECT_DOUBLE_EQ(vm().project().zoom(), 2.25);
     EXPECT_EQ(slider->value(), 2250);
     QTest::mouseClick(zoomOut, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(vm().zoom(), 1.5);
+    EXPECT_DOUBLE_EQ(vm().project().zoom(), 1.5);
 
     struct Row { double zoom; bool outEnabled; bool inEnabled; QString value; };
     const Row rows[] = {
@@ -122,16 +122,16 @@ TEST_F(WaveformBottomRowTest, zoomButtonsStepByOneAndAHalfAndStopAtTheLimits)
     }
     editor->setZoom(1.2);
     QTest::mouseClick(zoomOut, Qt::LeftButton);
-    EXPECT_EQ(vm().zoom(), 1.0);
+    EXPECT_EQ(vm().project().zoom(), 1.0);
     editor->setZoom(11);
     QTest::mouseClick(zoomIn, Qt::LeftButton);
-    EXPECT_EQ(vm().zoom(), 12.0);
+    EXPECT_EQ(vm().project().zoom(), 12.0);
 }
 
 TEST_F(WaveformBottomRowTest, theSliderZoomsOnEveryValueWhileItIsDragged)
 {
     build(60, std::pair(0.0, 30.0));
-    test::SignalCount zoomChanges(&vm(), &EditorViewModel::zoomChanged);
+    test::SignalCount zoomChanges(&vm().project(), &ProjectModel::zoomChanged);
     QStyleOptionSlider option;
     option.initFrom(slider);
     option.orientation = Qt::Horizontal;
@@ -148,13 +148,13 @@ TEST_F(WaveformBottomRowTest, theSliderZoomsOnEveryValueWhileItIsDragged)
     }
     QTest::mouseRelease(slider, Qt::LeftButton, {}, point);
     EXPECT_GE(zoomChanges.value(), 4);
-    EXPECT_GT(vm().zoom(), 5.0);
-    EXPECT_EQ(slider->value(), static_cast<int>(std::lround(vm().zoom() * 1000)));
+    EXPECT_GT(vm().project().zoom(), 5.0);
+    EXPECT_EQ(slider->value(), static_cast<int>(std::lround(vm().project().zoom() * 1000)));
 
-    const double before = vm().zoom();
+    const double before = vm().project().zoom();
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Left);
-    EXPECT_NEAR(vm().zoom(), before - 0.1, 1e-9);
+    EXPECT_NEAR(vm().project().zoom(), before - 0.1, 1e-9);
 }
 
 TEST_F(WaveformBottomRowTest, fitsTheSelectionAndShowsTheWholeFile)
@@ -167,19 +167,19 @@ TEST_F(WaveformBottomRowTest, fitsTheSelectionAndShowsTheWholeFile)
     EXPECT_EQ(fit->toolTip(), QStringLiteral("Die Auswahl bildschirmfüllend anzeigen"));
     EXPECT_EQ(all->text(), QStringLiteral("Gesamte Datei"));
     EXPECT_EQ(all->toolTip(), QStringLiteral("Die gesamte Datei anzeigen"));
-    EXPECT_NEAR(vm().zoom(), 17.6, 1e-9);
+    EXPECT_NEAR(vm().project().zoom(), 17.6, 1e-9);
 
     QTest::mouseClick(all, Qt::LeftButton);
-    EXPECT_EQ(vm().zoom(), 1.0);
+    EXPECT_EQ(vm().project().zoom(), 1.0);
     EXPECT_FALSE(zoomOut->isEnabled());
     EXPECT_EQ(overview->viewportRect().width(), overview->width());
     QTest::mouseClick(fit, Qt::LeftButton);
-    EXPECT_NEAR(vm().zoom(), 17.6, 1e-9);
+    EXPECT_NEAR(vm().project().zoom(), 17.6, 1e-9);
 
-    test::Access::setSelection(vm(), std::nullopt);
+    vm().project().setSelection(std::nullopt);
     QTest::mouseClick(all, Qt::LeftButton);
     QTest::mouseClick(fit, Qt::LeftButton);
-    EXPECT_EQ(vm().zoom(), 1.0);
+    EXPECT_EQ(vm().project().zoom(), 1.0);
 }
 
 TEST_F(WaveformBottomRowTest, theStripFramesWhatTheDetailViewShows)
@@ -200,7 +200,7 @@ TEST_F(WaveformBottomRowTest, theStripFramesWhatTheDetailViewShows)
     EXPECT_DOUBLE_EQ(frame.x(), overview->width() / 2.0);
     EXPECT_DOUBLE_EQ(frame.width(), overview->width() / 4.0);
 
-    test::Access::setSelection(vm(), selection(45, 50, 60));
+    vm().project().setSelection(selection(45, 50, 60));
     EXPECT_DOUBLE_EQ(overview->selectionBandRect()->x(), overview->width() * 0.75);
     test::saveScreenshot(&window, QStringLiteral("waveform-bottom-row-zoomed"));
 }
@@ -211,10 +211,10 @@ TEST_F(WaveformBottomRowTest, clickingOrDraggingTheStripScrollsThereWhileThePlay
     const int width = overview->width();
     const auto timeAt = [width](int x) { return 600.0 * x / width; };
     // One pixel of the detail view, in seconds.
-    const double pixel = 600.0 / (editor->viewportWidth() * vm().zoom());
+    const double pixel = 600.0 / (editor->viewportWidth() * vm().project().zoom());
     QTest::mouseClick(overview, Qt::LeftButton, {}, QPoint(width * 3 / 4, 20));
     QTest::qWait(settleAnimationMs);
-    EXPECT_EQ(vm().playhead(), 30.0);
+    EXPECT_EQ(vm().preview().playhead(), 30.0);
     EXPECT_NEAR(visibleCentre(), timeAt(width * 3 / 4), 2 * pixel);
 
     QTest::mousePress(overview, Qt::LeftButton, {}, QPoint(width / 4, 20));
@@ -225,7 +225,7 @@ TEST_F(WaveformBottomRowTest, clickingOrDraggingTheStripScrollsThereWhileThePlay
 
     // Inside the selection the playhead goes there too.
     QTest::mouseClick(overview, Qt::LeftButton, {}, QPoint(width / 40, 20));
-    EXPECT_DOUBLE_EQ(vm().playhead(), timeAt(width / 40));
+    EXPECT_DOUBLE_EQ(vm().preview().playhead(), timeAt(width / 40));
 }
 
 TEST_F(WaveformBottomRowTest, theControlsMoveBelowTheStripWhenTheyDoNotFitBesideIt)
@@ -301,7 +301,7 @@ TEST_F(WaveformBottomRowTest, whileRecordingShowsTheLiveRowWithTheLevel)
 TEST_F(WaveformBottomRowTest, theOverviewReadsTheViewModelsSamplesInPlace)
 {
     build(240, std::pair(0.0, 30.0));
-    EXPECT_EQ(&overview->samples(), &vm().envelope().samples());
+    EXPECT_EQ(&overview->samples(), &vm().analysis().envelope().samples());
     const QColor base = overview->palette().color(QPalette::Base);
     // Row 6 lies above a 0.6 peak's reach and below a full-scale one's.
     const auto markedInRow6 = [&] {
@@ -312,10 +312,10 @@ TEST_F(WaveformBottomRowTest, theOverviewReadsTheViewModelsSamplesInPlace)
         return marked;
     };
     const int quiet = markedInRow6();
-    test::Access::setEnvelope(vm(), WaveformEnvelope(std::vector<WaveformSample>(240, WaveformSample(1.0F, 0.5F)), 240,
+    vm().analysis().setEnvelope(WaveformEnvelope(std::vector<WaveformSample>(240, WaveformSample(1.0F, 0.5F)), 240,
                                                      44100, 240 * 44100));
     settleLayout();
-    EXPECT_EQ(&overview->samples(), &vm().envelope().samples());
+    EXPECT_EQ(&overview->samples(), &vm().analysis().envelope().samples());
     EXPECT_EQ(overview->samples().front().peak(), 1.0F);
     EXPECT_GT(markedInRow6(), quiet + overview->width() / 4);
 }

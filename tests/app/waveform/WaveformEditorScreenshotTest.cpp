@@ -59,10 +59,10 @@ TEST_F(WaveformEditorScreenshotTest, showsARealAnalysedFileAtBothWindowSizes)
         view.setDetailHeights(size.minimum, size.ideal);
         view.resize(size.width, size.ideal);
         view.show();
-        Access::setDocument(vm(), document(envelope.duration()));
-        Access::setSelection(vm(), TimeSelection(42.5, 64, envelope.duration()));
-        Access::setEnvelope(vm(), envelope);
-        Access::setPlayhead(vm(), 50);
+        vm().project().setDocument(document(envelope.duration()));
+        vm().project().setSelection(TimeSelection(42.5, 64, envelope.duration()));
+        vm().analysis().setEnvelope(envelope);
+        vm().preview().setPlayhead(50);
         settleScrolling(&view);
         view.detailArea()->setFocus();
         QCoreApplication::processEvents();
@@ -75,7 +75,7 @@ TEST_F(WaveformEditorScreenshotTest, showsARealAnalysedFileAtBothWindowSizes)
         // The loud part near the end is drawn, far from the grid lines' labels.
         const int middle = view.detailArea()->viewport()->height() / 2;
         EXPECT_NE(whole.pixelColor(whole.width() * 170 / 180 + 3, middle), QColor(Qt::white)) << size.name;
-        Access::setDocument(vm(), std::nullopt);
+        vm().project().setDocument(std::nullopt);
     }
 }
 
@@ -85,9 +85,9 @@ TEST_F(WaveformEditorScreenshotTest, theEditorWindowShowsTheWaveformAtItsSmalles
     const WaveformEnvelope envelope = analysedMix();
     ASSERT_NEAR(envelope.duration(), 180, 0.1);
     EditorWindowView window(&vm());
-    Access::setDocument(vm(), document(envelope.duration()));
-    Access::setSelection(vm(), TimeSelection(42.5, 64, envelope.duration()));
-    Access::setEnvelope(vm(), envelope);
+    vm().project().setDocument(document(envelope.duration()));
+    vm().project().setSelection(TimeSelection(42.5, 64, envelope.duration()));
+    vm().analysis().setEnvelope(envelope);
     struct Size { const char* name; int width; int height; };
     for (const Size size : {Size{"editor-window-minimum", 760, 540}, Size{"editor-window-large", 1600, 1000}}) {
         window.resize(size.width, size.height);

@@ -53,7 +53,7 @@ protected:
     WaveformEditorViewTest()
     {
         useFixedViewLook();
-        vm().setUndoStack(&undoStack);
+        vm().project().setUndoStack(&undoStack);
         view = std::make_unique<WaveformEditorView>(&vm());
         view->resize(824, 300);
     }
@@ -77,8 +77,8 @@ protected:
     }
     void open(double duration, double start, double end)
     {
-        Access::setDocument(vm(), document(duration));
-        Access::setSelection(vm(), TimeSelection(start, end, duration));
+        vm().project().setDocument(document(duration));
+        vm().project().setSelection(TimeSelection(start, end, duration));
         finishScrolling();
     }
     WaveformDetailArea* detail() const { return view->detailArea(); }
@@ -117,7 +117,7 @@ TEST_F(WaveformEditorViewTest, aShortFileOpensWholeAndALongOneFittedToItsSelecti
 
     // A new selection alone keeps the zoom; only a new document resets it.
     view->setZoom(3);
-    Access::setSelection(vm(), TimeSelection(0, 10, 600));
+    vm().project().setSelection(TimeSelection(0, 10, 600));
     finishScrolling();
     EXPECT_DOUBLE_EQ(view->zoom(), 3);
 }
@@ -131,8 +131,8 @@ TEST_F(WaveformEditorViewTest, aNewDocumentShowsItsStartFromItsFirstFrame)
     ASSERT_GT(view->visibleStart(), 250);
     std::vector<double> paintedStarts;
     PaintWatcher watcher(viewport(), [&](const QPaintEvent&) { paintedStarts.push_back(view->visibleStart()); });
-    Access::setDocument(vm(), document(240));
-    Access::setSelection(vm(), TimeSelection(0, 30, 240));
+    vm().project().setDocument(document(240));
+    vm().project().setSelection(TimeSelection(0, 30, 240));
     QTest::qWait(400);
     ASSERT_FALSE(paintedStarts.empty());
     for (const double start : paintedStarts)
@@ -150,15 +150,15 @@ TEST_F(WaveformEditorViewTest, aMovingPlayheadRepaintsOnlyItsStrips)
     showView();
     open(60, 0, 30);
     Access::setPlaying(vm(), true);
-    Access::setPlayhead(vm(), 10);
+    vm().preview().setPlayhead(10);
     QTest::qWait(60);
     std::vector<QRegion> painted;
     PaintWatcher watcher(viewport(), [&](const QPaintEvent& event) { painted.push_back(event.region()); });
     WaveformContentView* content = detail()->content();
     const auto scenes = content->sceneRenderCount();
     for (const double time : {10.05, 10.1, 10.15, 10.2}) {
-        const int before = xAt(vm().playhead());
-        Access::setPlayhead(vm(), time);
+        const int before = xAt(vm().preview().playhead());
+        vm().preview().setPlayhead(time);
         QTest::qWait(60);
         ASSERT_EQ(painted.size(), 1U) << time;
         const QRect strip = painted.front().boundingRect();
@@ -171,13 +171,13 @@ TEST_F(WaveformEditorViewTest, aMovingPlayheadRepaintsOnlyItsStrips)
 
     // Steps faster than the display's frames are painted together.
     for (int step = 1; step <= 5; ++step)
-        Access::setPlayhead(vm(), 12 + step * 0.002);
+        vm().preview().setPlayhead(12 + step * 0.002);
     QTest::qWait(60);
     EXPECT_EQ(painted.size(), 1U);
 
     // A far seek repaints the old and the new strip, and nothing between.
     painted.clear();
-    Access::setPlayhead(vm(), 50);
+    vm().preview().setPlayhead(50);
     QTest::qWait(60);
     ASSERT_EQ(painted.size(), 1U);
     EXPECT_EQ(painted.front().rectCount(), 2);
@@ -185,7 +185,7 @@ TEST_F(WaveformEditorViewTest, aMovingPlayheadRepaintsOnlyItsStrips)
     EXPECT_EQ(content->sceneRenderCount(), scenes);
 
     // A new selection draws the picture again.
-    Access::setSelection(vm(), TimeSelection(5, 25, 60));
+    vm().project().setSelection(TimeSelection(5, 25, 60));
     QTest::qWait(60);
     EXPECT_GT(content->sceneRenderCount(), scenes);
 }
@@ -212,7 +212,7 @@ TEST_F(WaveformEditorViewTest, theFlagsStayApartAndInSight)
         EXPECT_LT(flags->start.right(), flags->end.left()) << whole;
         EXPECT_TRUE(inSight(flags->start) && inSight(flags->end)) << whole;
     }
-    Access::setSelection(vm(), std::nullopt);
+    vm().project().setSelection(std::nullopt);
     EXPECT_FALSE(content->flagPlacement());
 }
 
@@ -256,14 +256,14 @@ TEST_F(WaveformEditorViewTest, zoomStepsStayWithinTheLimitsAndKeepTheAnchorCentr
     finishScrolling();
     // Nothing plays and the start is active: the start stays centred.
     EXPECT_NEAR(visibleCentre(), 20, 0.05);
-    vm().setActiveBoundary(SelectionBoundary::end);
+    vm().project().setActiveBoundary(SelectionBoundary::end);
     view->setZoom(8);
     finishScrolling();
     EXPECT_NEAR(visibleCentre(), 30, 0.05);
     view->setZoom(50);
     EXPECT_DOUBLE_EQ(view->zoom(), 12);
     Access::setPlaybackPaused(vm(), true);
-    Access::setPlayhead(vm(), 25);
+    vm().preview().setPlayhead(25);
     view->setZoom(6);
     finishScrolling();
     EXPECT_NEAR(visibleCentre(), 25, 0.05);
@@ -276,7 +276,7 @@ TEST_F(WaveformEditorViewTest, zoomStepsStayWithinTheLimitsAndKeepTheAnchorCentr
 TEST_F(WaveformEditorViewTest, withoutASelectionZoomKeepsTheViewportCentre)
 {
     showView();
-    Access::setDocument(vm(), document(60));
+    vm().project().setDocument(document(60));
     finishScrolling();
     view->setZoom(4);
     finishScrolling();
@@ -309,12 +309,12 @@ TEST_F(WaveformEditorViewTest, followsThePlayheadOnlyWhilePlaying)
     finishScrolling();
     const int before = scrollValue();
     Access::setPlaybackPaused(vm(), true);
-    Access::setPlayhead(vm(), 28);
+    vm().preview().setPlayhead(28);
     finishScrolling();
     EXPECT_EQ(scrollValue(), before);
     Access::setPlaybackPaused(vm(), false);
     Access::setPlaying(vm(), true);
-    Access::setPlayhead(vm(), 29);
+    vm().preview().setPlayhead(29);
     finishScrolling();
     EXPECT_NEAR(visibleCentre(), 29, 0.05);
 }
@@ -325,11 +325,11 @@ TEST_F(WaveformEditorViewTest, arrowKeysNudgeTheActiveBoundaryWhileEditingIsPoss
     open(60, 10, 20);
     detail()->setFocus();
     QTest::keyClick(detail(), Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_NEAR(vm().selection()->start(), 9.99, 1e-9);
+    EXPECT_NEAR(vm().project().selection()->start(), 9.99, 1e-9);
     QTest::keyClick(detail(), Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_NEAR(vm().selection()->start(), 10.99, 1e-9);
+    EXPECT_NEAR(vm().project().selection()->start(), 10.99, 1e-9);
     QTest::keyClick(detail(), Qt::Key_Right, Qt::ControlModifier);
-    EXPECT_NEAR(vm().selection()->start(), 11.09, 1e-9);
+    EXPECT_NEAR(vm().project().selection()->start(), 11.09, 1e-9);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahl verschieben"));
 
     view->setZoom(6);
@@ -342,7 +342,7 @@ TEST_F(WaveformEditorViewTest, arrowKeysNudgeTheActiveBoundaryWhileEditingIsPoss
     Access::setExporting(vm(), true);
     QTest::keyClick(detail(), Qt::Key_Left);
     QTest::keyClick(detail(), Qt::Key_PageDown);
-    EXPECT_NEAR(vm().selection()->start(), 11.09, 1e-9);
+    EXPECT_NEAR(vm().project().selection()->start(), 11.09, 1e-9);
     EXPECT_EQ(scrollValue(), before + 60);
 }
 
@@ -354,18 +354,18 @@ TEST_F(WaveformEditorViewTest, aBackgroundDragIsOneUndoableEdit)
     QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(xAt(10), y));
     for (const double time : {12.0, 20.0, 35.0})
         QTest::mouseMove(viewport(), QPoint(xAt(time), y));
-    EXPECT_DOUBLE_EQ(vm().selection()->end(), 5);
+    EXPECT_DOUBLE_EQ(vm().project().selection()->end(), 5);
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(xAt(35), y));
-    ASSERT_TRUE(vm().selection());
-    EXPECT_NEAR(vm().selection()->start(), 10, 0.1);
-    EXPECT_NEAR(vm().selection()->end(), 35, 0.1);
-    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::end);
+    ASSERT_TRUE(vm().project().selection());
+    EXPECT_NEAR(vm().project().selection()->start(), 10, 0.1);
+    EXPECT_NEAR(vm().project().selection()->end(), 35, 0.1);
+    EXPECT_EQ(vm().project().activeBoundary(), SelectionBoundary::end);
     EXPECT_EQ(undoStack.count(), 1);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahl festlegen"));
     EXPECT_TRUE(detail()->hasFocus());
 
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, QPoint(xAt(20), y));
-    EXPECT_NEAR(vm().playhead(), 20, 0.1);
+    EXPECT_NEAR(vm().preview().playhead(), 20, 0.1);
     EXPECT_EQ(undoStack.count(), 1);
 }
 
@@ -414,14 +414,14 @@ TEST_F(WaveformEditorViewTest, aDragEndsWhenItsButtonGrabOrFocusIsLost)
         row.interrupt();
         finishScrolling();
         EXPECT_FALSE(detail()->content()->logic().isDragging());
-        ASSERT_TRUE(vm().selection());
-        EXPECT_NEAR(vm().selection()->end(), 25, 0.1) << "committed where the drag was";
+        ASSERT_TRUE(vm().project().selection());
+        EXPECT_NEAR(vm().project().selection()->end(), 25, 0.1) << "committed where the drag was";
         EXPECT_EQ(undoStack.count(), 1);
 
         moveWithoutButton(15);
         moveWithoutButton(40);
-        EXPECT_NEAR(vm().selection()->end(), 25, 0.1) << "the pointer moves on without a drag";
-        EXPECT_NEAR(vm().selection()->start(), 10, 0.1);
+        EXPECT_NEAR(vm().project().selection()->end(), 25, 0.1) << "the pointer moves on without a drag";
+        EXPECT_NEAR(vm().project().selection()->start(), 10, 0.1);
         EXPECT_EQ(undoStack.count(), 1);
         QTest::mouseRelease(viewport(), Qt::LeftButton, {}, QPoint(xAt(40), y));
         finishScrolling();
@@ -432,7 +432,7 @@ TEST_F(WaveformEditorViewTest, theCursorTellsWhatADragWouldDo)
 {
     showView();
     open(60, 10, 30);
-    Access::setPlayhead(vm(), 20);
+    vm().preview().setPlayhead(20);
     const int y = viewport()->height() / 2;
     struct Spot { double time; Qt::CursorShape shape; };
     for (const Spot spot : {Spot{10, Qt::SizeHorCursor}, Spot{30, Qt::SizeHorCursor}, Spot{20, Qt::SizeHorCursor},
@@ -459,7 +459,7 @@ TEST_F(WaveformEditorViewTest, aClickOnThePlaceholderTextStillSeeks)
     ASSERT_TRUE(receiver);
     EXPECT_NE(receiver, label);
     QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFrom(viewport(), at));
-    EXPECT_NEAR(vm().playhead(), 60.0 * at.x() / detail()->contentWidth(), 0.1);
+    EXPECT_NEAR(vm().preview().playhead(), 60.0 * at.x() / detail()->contentWidth(), 0.1);
 }
 
 TEST_F(WaveformEditorViewTest, dragsNearTheEdgeScrollWhenZoomedIn)
@@ -478,7 +478,7 @@ TEST_F(WaveformEditorViewTest, dragsNearTheEdgeScrollWhenZoomedIn)
 
     view->showEntireFile();
     finishScrolling();
-    QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(xAt(vm().selection()->end()), y));
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, QPoint(xAt(vm().project().selection()->end()), y));
     QTest::mouseMove(viewport(), QPoint(viewport()->width() - 2, y));
     finishScrolling();
     EXPECT_EQ(scrollValue(), 0);
@@ -496,7 +496,7 @@ TEST_F(WaveformEditorViewTest, placeholderTellsWhyThereIsNoWaveformAndOffersARet
     EXPECT_FALSE(retry->isVisible());
 
     open(60, 0, 30);
-    Access::startAnalysis(vm());
+    vm().analysis().startAnalysis();
     settle();
     EXPECT_EQ(placeholder->text(), QStringLiteral("Wellenform wird analysiert …"));
     analyzer->progressiveStream(0).finish(std::make_exception_ptr(std::runtime_error("<b>Datei</b> beschädigt.")));
@@ -510,7 +510,7 @@ TEST_F(WaveformEditorViewTest, placeholderTellsWhyThereIsNoWaveformAndOffersARet
     EXPECT_EQ(analyzer->progressiveCalls().size(), 2U);
     EXPECT_FALSE(retry->isVisible());
 
-    Access::setEnvelope(vm(), FakeWaveformAnalyzer::envelopeFor(60, 100));
+    vm().analysis().setEnvelope(FakeWaveformAnalyzer::envelopeFor(60, 100));
     EXPECT_FALSE(placeholder->isVisible());
 }
 
@@ -528,7 +528,7 @@ TEST_F(WaveformEditorViewTest, recordingShowsTheLiveWaveformWithoutSelectionOrFo
     EXPECT_FALSE(detail()->hasFocus());
     EXPECT_FALSE(detail()->content()->logic().displayedSelection());
     EXPECT_DOUBLE_EQ(view->displayedDuration(), 1);
-    Access::setLiveSamples(vm(), {{0.5F, 0.3F}, {0.6F, 0.4F}});
+    vm().recording().setLiveSamples({{0.5F, 0.3F}, {0.6F, 0.4F}});
     EXPECT_FALSE(placeholder->isVisible());
     EXPECT_EQ(view->displayedSamples().size(), 2U);
 }
@@ -548,30 +548,30 @@ TEST_F(WaveformEditorViewTest, handlesAreAdjustableSlidersWithGermanValues)
     EXPECT_DOUBLE_EQ(end->valueInterface()->maximumValue().toDouble(), 70);
 
     start->valueInterface()->setCurrentValue(0.0);
-    EXPECT_DOUBLE_EQ(vm().selection()->start(), 0);
-    EXPECT_DOUBLE_EQ(vm().selection()->end(), 30);
+    EXPECT_DOUBLE_EQ(vm().project().selection()->start(), 0);
+    EXPECT_DOUBLE_EQ(vm().project().selection()->end(), 30);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahlbeginn ändern"));
 
-    Access::setSelection(vm(), TimeSelection(10, 20, 70));
+    vm().project().setSelection(TimeSelection(10, 20, 70));
     end->valueInterface()->setCurrentValue(100.0);
-    EXPECT_DOUBLE_EQ(vm().selection()->start(), 40);
-    EXPECT_DOUBLE_EQ(vm().selection()->end(), 70);
-    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::end);
+    EXPECT_DOUBLE_EQ(vm().project().selection()->start(), 40);
+    EXPECT_DOUBLE_EQ(vm().project().selection()->end(), 70);
+    EXPECT_EQ(vm().project().activeBoundary(), SelectionBoundary::end);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Auswahlende ändern"));
 
     const QStringList actions = start->actionInterface()->actionNames();
     EXPECT_TRUE(actions.contains(QStringLiteral("Um 1 Sekunde verringern")));
     start->actionInterface()->doAction(QStringLiteral("Um 1 Sekunde verringern"));
-    EXPECT_DOUBLE_EQ(vm().selection()->start(), 39);
-    EXPECT_EQ(vm().activeBoundary(), SelectionBoundary::start);
+    EXPECT_DOUBLE_EQ(vm().project().selection()->start(), 39);
+    EXPECT_EQ(vm().project().activeBoundary(), SelectionBoundary::start);
     start->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
-    EXPECT_NEAR(vm().selection()->start(), 39.01, 1e-9);
+    EXPECT_NEAR(vm().project().selection()->start(), 39.01, 1e-9);
 }
 
 TEST_F(WaveformEditorViewTest, thePlayheadAndSelectionAreElementsOnlyWithASelection)
 {
     showView();
-    Access::setDocument(vm(), document(60));
+    vm().project().setDocument(document(60));
     finishScrolling();
     QAccessibleInterface* content = QAccessible::queryAccessibleInterface(detail()->content());
     ASSERT_TRUE(content);
@@ -580,8 +580,8 @@ TEST_F(WaveformEditorViewTest, thePlayheadAndSelectionAreElementsOnlyWithASelect
     ASSERT_TRUE(playhead);
     EXPECT_TRUE(playhead->state().invisible);
 
-    Access::setSelection(vm(), TimeSelection(10, 15.5, 60));
-    Access::setPlayhead(vm(), 12);
+    vm().project().setSelection(TimeSelection(10, 15.5, 60));
+    vm().preview().setPlayhead(12);
     EXPECT_EQ(content->childCount(), withoutSelection + 4);
     EXPECT_FALSE(playhead->state().invisible);
     EXPECT_EQ(playhead->text(QAccessible::Name), QStringLiteral("Abspielposition"));
@@ -589,7 +589,7 @@ TEST_F(WaveformEditorViewTest, thePlayheadAndSelectionAreElementsOnlyWithASelect
     EXPECT_DOUBLE_EQ(playhead->valueInterface()->minimumValue().toDouble(), 10);
     EXPECT_DOUBLE_EQ(playhead->valueInterface()->maximumValue().toDouble(), 15.5);
     playhead->valueInterface()->setCurrentValue(14.0);
-    EXPECT_DOUBLE_EQ(vm().playhead(), 14);
+    EXPECT_DOUBLE_EQ(vm().preview().playhead(), 14);
 
     bool foundBody = false;
     for (int i = 0; i < content->childCount(); ++i) {

@@ -27,15 +27,15 @@ protected:
         view = std::make_unique<WaveformEditorView>(&vm());
         view->resize(800, 280);
         view->show();
-        Access::setDocument(vm(), document(kDuration));
-        Access::setPlayhead(vm(), 0);
+        vm().project().setDocument(document(kDuration));
+        vm().preview().setPlayhead(0);
     }
     ~WaveformTilePaintTest() override { view.reset(); }
 
     void setLevels(float peak, float rms, double coveredDuration)
     {
         const std::vector<WaveformSample> samples(600, WaveformSample(peak, rms));
-        Access::setEnvelope(vm(), WaveformEnvelope(samples, coveredDuration, 44100, 0));
+        vm().analysis().setEnvelope(WaveformEnvelope(samples, coveredDuration, 44100, 0));
         QCoreApplication::processEvents();
     }
     QImage image() const { return view->detailArea()->grab().toImage(); }
@@ -102,12 +102,12 @@ TEST_F(WaveformTilePaintTest, tilesAreDrawnOnceAndAgainAfterAResizeOrNewData)
     WaveformContentView* content = view->detailArea()->content();
     const auto drawn = content->renderedTileCount();
     EXPECT_GE(drawn, 1U);
-    Access::setPlayhead(vm(), 10);
-    Access::setSelection(vm(), TimeSelection(10, 20, kDuration));
+    vm().preview().setPlayhead(10);
+    vm().project().setSelection(TimeSelection(10, 20, kDuration));
     static_cast<void>(image());
     EXPECT_EQ(content->renderedTileCount(), drawn);
 
-    Access::setSelection(vm(), std::nullopt);
+    vm().project().setSelection(std::nullopt);
     view->resize(800, 400);
     QCoreApplication::processEvents();
     const QImage taller = image();

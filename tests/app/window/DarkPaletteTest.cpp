@@ -53,7 +53,7 @@ TEST_F(DarkPaletteTest, TheChosenBoundaryStandsOutInEitherPalette)
         const auto* start = picker->findChild<QToolButton*>(QStringLiteral("selection.boundary.start"));
         const auto* end = picker->findChild<QToolButton*>(QStringLiteral("selection.boundary.end"));
         for (const SelectionBoundary chosen : {SelectionBoundary::end, SelectionBoundary::start}) {
-            vm().setActiveBoundary(chosen);
+            vm().project().setActiveBoundary(chosen);
             settle();
             const bool startChosen = chosen == SelectionBoundary::start;
             ASSERT_EQ(start->isChecked(), startChosen);

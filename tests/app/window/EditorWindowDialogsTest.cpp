@@ -147,7 +147,7 @@ TEST_F(EditorWindowDialogsTest, AnExportNothingCouldShowIsNamedWithItsFolder)
     Access::setLastExport(vm(), ExportVerification(QUrl::fromLocalFile(folder + QStringLiteral("/Ton.m4r")), 20.0,
                                                    QStringLiteral("AAC-LC / MPEG-4"), 44100.0, 2, 256000, 1000, true));
     fileRevealer->unavailable = true;
-    vm().revealLastExportInFileManager();
+    vm().exports().revealLastExportInFileManager();
     QuestionDialog* alert = shown();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->isVisible());
@@ -211,15 +211,14 @@ TEST_F(EditorWindowDialogsTest, TheOpenDialogOffersTheAudioTypesButAifc)
 TEST_F(EditorWindowDialogsTest, TheOpenDialogsAnswerOpensTheFirstFileOrNothing)
 {
     answerOpenPanelWith({});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     EXPECT_EQ(openPanels, 1);
-    EXPECT_FALSE(vm().showsImporter()) << "the flag falls when the dialog closes";
     EXPECT_FALSE(vm().alert()) << "cancelling is silent";
     EXPECT_TRUE(importer->inspectCalls().empty());
 
     answerOpenPanelWith({{other, song}, nullptr});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     EXPECT_EQ(openPanels, 2);
     ASSERT_EQ(importer->inspectCalls().size(), 1U);
@@ -229,12 +228,12 @@ TEST_F(EditorWindowDialogsTest, TheOpenDialogsAnswerOpensTheFirstFileOrNothing)
 TEST_F(EditorWindowDialogsTest, AFailingOpenDialogIsReportedUnlessCancelled)
 {
     answerOpenPanelWith({{}, std::make_exception_ptr(Cancelled())});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     EXPECT_FALSE(vm().alert());
 
     answerOpenPanelWith({{}, std::make_exception_ptr(StoreBroken())});
-    vm().requestOpenFile();
+    window->requestOpenFile();
     settle();
     ASSERT_TRUE(vm().alert());
     EXPECT_EQ(vm().alert()->title, QStringLiteral("Dateiauswahl fehlgeschlagen"));
@@ -284,11 +283,11 @@ protected:
     {
         switch (GetParam()) {
         case Parked::replaceFile:
-            return vm().document() && vm().document()->url() == other;
+            return vm().project().document() && vm().project().document()->url() == other;
         case Parked::startRecording:
             return !captureFactory->sessions().empty();
         case Parked::clearProject:
-            return !vm().document();
+            return !vm().project().document();
         }
         return false;
     }
@@ -296,8 +295,8 @@ protected:
     {
         EXPECT_FALSE(vm().pendingProjectAction());
         EXPECT_FALSE(actionRan());
-        EXPECT_TRUE(vm().document());
-        EXPECT_TRUE(vm().dirtyState().isDirty()) << "the project stays changed";
+        EXPECT_TRUE(vm().project().document());
+        EXPECT_TRUE(vm().project().dirtyState().isDirty()) << "the project stays changed";
         EXPECT_TRUE(importer->inspectCalls().empty());
         EXPECT_EQ(shown(), nullptr);
     }
@@ -338,8 +337,8 @@ TEST_P(PendingQuestionTest, ACancelledSaveDialogDropsTheWaitingAction)
     click(QStringLiteral("Exportieren …"));
     EXPECT_EQ(destinationChooser->requests.size(), 1U);
     EXPECT_TRUE(exporter->exportCalls().empty());
-    EXPECT_FALSE(vm().showsPendingProjectExportPanel());
-    EXPECT_FALSE(vm().continuesPendingActionAfterExport());
+    EXPECT_FALSE(vm().exports().showsPendingProjectExportPanel());
+    EXPECT_FALSE(vm().exports().continuesPendingActionAfterExport());
     expectDroppedAndKept();
 }
 
@@ -351,7 +350,7 @@ TEST_F(EditorWindowDialogsTest, OneDialogAtATime)
 {
     seedProject(document(60.0), 20.0);
     markChanged();
-    vm().requestReplacement(other);
+    vm().openFile(other);
     QuestionDialog* question = shown();
     ASSERT_NE(question, nullptr);
     vm().setAlert(EditorAlert::make(QStringLiteral("Später"), QStringLiteral("Text")));
@@ -367,7 +366,7 @@ TEST_F(EditorWindowDialogsTest, TheQuestionClosesWhenTheViewModelDropsTheAction)
 {
     seedProject(document(60.0), 20.0);
     markChanged();
-    vm().requestReplacement(other);
+    vm().openFile(other);
     ASSERT_NE(shown(), nullptr);
     vm().clearPendingProjectAction();
     EXPECT_EQ(shown(), nullptr);
@@ -379,7 +378,7 @@ protected:
     void offer()
     {
         offerRecoveredSong();
-        ASSERT_TRUE(vm().showsRecoveryPrompt());
+        ASSERT_TRUE(vm().recovery().showsRecoveryPrompt());
         ASSERT_NE(shown(), nullptr);
     }
 };
@@ -402,21 +401,21 @@ TEST_F(RecoveryPromptTest, EscapeDoesNotDecideForTheUser)
     offer();
     escape();
     EXPECT_NE(shown(), nullptr);
-    EXPECT_TRUE(vm().showsRecoveryPrompt());
-    EXPECT_TRUE(vm().pendingRecovery());
+    EXPECT_TRUE(vm().recovery().showsRecoveryPrompt());
+    EXPECT_TRUE(vm().recovery().pendingRecovery());
 }
 
 TEST_F(RecoveryPromptTest, RestoreAndDiscardAnswerThePrompt)
 {
     offer();
     click(QStringLiteral("Wiederherstellen"));
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
-    EXPECT_FALSE(vm().pendingRecovery());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
+    EXPECT_FALSE(vm().recovery().pendingRecovery());
     EXPECT_EQ(recovery->clearCalls(), 0);
 
     offer();
     click(QStringLiteral("Verwerfen"));
-    EXPECT_FALSE(vm().showsRecoveryPrompt());
+    EXPECT_FALSE(vm().recovery().showsRecoveryPrompt());
     EXPECT_EQ(recovery->clearCalls(), 1);
     EXPECT_EQ(shown(), nullptr);
 }
@@ -434,7 +433,7 @@ TEST_F(RecoveryPromptTest, ARecordingCutShortIsOfferedAfterTheSnapshot)
     EXPECT_TRUE(texts(prompt).contains(QStringLiteral("Aufnahme wiederherstellen?")));
     auto* message = prompt->findChild<QLabel*>(QStringLiteral("recovery.message"));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), vm().recoveryPromptMessage().value_or(QString()));
+    EXPECT_EQ(message->text(), vm().recovery().recoveryPromptMessage().value_or(QString()));
     click(QStringLiteral("Wiederherstellen"));
     EXPECT_EQ(recovery->finishCalls(), std::vector<QString>{take.fileName});
     EXPECT_EQ(shown(), nullptr);
@@ -444,7 +443,7 @@ TEST_F(EditorWindowDialogsTest, AnOpenDialogEndsWithItsWindow)
 {
     seedProject(document(60.0), 20.0);
     markChanged();
-    vm().requestReplacement(other);
+    vm().openFile(other);
     ASSERT_NE(shown(), nullptr);
     window.reset();
     settle();

@@ -40,7 +40,7 @@ class EditorWindowHeaderTest : public WindowViewFixture {
 protected:
     EditorWindowHeaderTest()
     {
-        vm().setContentAuthorized(true);
+        vm().recording().setContentAuthorized(true);
         showActive(window.get(), EditorWindowView::defaultSize);
     }
 
@@ -89,19 +89,19 @@ protected:
     {
         const QUrl url = QUrl::fromLocalFile(path);
         importer->inspectResults().push(FakeAudioImporter::documentFor(url, duration));
-        vm().requestReplacement(url);
+        vm().openFile(url);
         letLayoutsFollow();
         finishAnalysis(duration);
     }
     void finishAnalysis(double duration)
     {
-        ASSERT_TRUE(vm().isAnalyzing());
+        ASSERT_TRUE(vm().analysis().isAnalyzing());
         Updates::Continuation& stream = analyzer->progressiveStream(analyzer->progressiveCalls().size() - 1);
         stream.yield(WaveformAnalysisUpdate(FakeWaveformAnalyzer::envelopeFor(duration, 64), 1.0, true,
                                             WaveformAnalysisUpdate::Source::analysis));
         stream.finish();
         letLayoutsFollow();
-        ASSERT_FALSE(vm().isAnalyzing());
+        ASSERT_FALSE(vm().analysis().isAnalyzing());
     }
     void returnToStart()
     {
@@ -122,7 +122,7 @@ const QString kRecording = QStringLiteral("media-record");
 TEST_F(EditorWindowHeaderTest, ARecordingOverAnOpenFileAndASecondFileShowTheirOwnTexts)
 {
     open(QStringLiteral("/music/noise3600.wav"), 3600.0);
-    vm().seek(12.0);
+    vm().preview().seek(12.0);
     EXPECT_EQ(timeTexts(), (QStringList{QStringLiteral("00:00.00"), QStringLiteral("00:30.00"), QStringLiteral("00:30.00"),
                                         QStringLiteral("00:12.00")}));
     EXPECT_EQ(shown(QStringLiteral("1-file")), (HeaderView{QStringLiteral("noise3600.wav"), kEditing, QStringLiteral("60:00"), kWaveform, true}));
@@ -131,30 +131,30 @@ TEST_F(EditorWindowHeaderTest, ARecordingOverAnOpenFileAndASecondFileShowTheirOw
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.stopGate().hold(); });
     vm().requestRecording(AudioSource::systemAudio());
     letLayoutsFollow();
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Preparing>()) << vm().recordingState().caseName().toStdString();
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Preparing>()) << vm().recording().recordingState().caseName().toStdString();
     EXPECT_EQ(shown(QStringLiteral("2-preparing")), (HeaderView{QStringLiteral("noise3600.wav"), kPreparing, QStringLiteral("60:00"), kWaveform, false}));
 
     captureFactory->makeGate().release();
     letLayoutsFollow();
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     ASSERT_TRUE(captureFactory->lastSession()->sendProgress(CaptureProgress(5.4, 0.3F, {})));
     EXPECT_EQ(shown(QStringLiteral("3-recording")),
               (HeaderView{QStringLiteral("noise3600.wav"), QStringLiteral("Aufnahme · 00:05 / 15:00"), QStringLiteral("60:00"), kRecording, false}));
 
-    run(vm().stopRecording());
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
+    run(vm().recording().stopRecording());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Stopping>());
     EXPECT_EQ(shown(QStringLiteral("4-stopping")), (HeaderView{QStringLiteral("noise3600.wav"), kPreparing, QStringLiteral("60:00"), kWaveform, false}));
 
     captureFactory->lastSession()->stopGate().release();
     letLayoutsFollow();
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Completed>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Completed>());
     EXPECT_EQ(shown(QStringLiteral("5-adopted")), (HeaderView{QStringLiteral("Aufnahme"), kAnalysing, QStringLiteral("00:59"), kWaveform, true}));
     const QStringList fresh{QStringLiteral("00:00.00"), QStringLiteral("00:30.00"), QStringLiteral("00:30.00"), QStringLiteral("00:00.00")};
     EXPECT_EQ(timeTexts(), fresh) << "the recording starts on its own selection";
     finishAnalysis(59.0);
     EXPECT_EQ(shown(QStringLiteral("6-adopted-analysed")), (HeaderView{QStringLiteral("Aufnahme"), kEditing, QStringLiteral("00:59"), kWaveform, true}));
     vm().applySelection(TimeSelection(20.5, 45.5, 59.0), QStringLiteral("Auswahl"), false);
-    vm().seek(30.0);
+    vm().preview().seek(30.0);
     letLayoutsFollow();
     EXPECT_EQ(timeTexts(), (QStringList{QStringLiteral("00:20.50"), QStringLiteral("00:45.50"), QStringLiteral("00:25.00"),
                                         QStringLiteral("00:30.00")}));
@@ -174,7 +174,7 @@ TEST_F(EditorWindowHeaderTest, ARecordingAfterTheFileWasClosedIsNamedAfterItsSou
     open(QStringLiteral("/music/noise3600.wav"), 3600.0);
     returnToStart();
     useDevices({microphoneDevice()});
-    vm().selectInputDevice(microphoneDevice().id);
+    vm().devices().selectInputDevice(microphoneDevice().id);
 
     struct Row {
         AudioSource source;
@@ -186,11 +186,11 @@ TEST_F(EditorWindowHeaderTest, ARecordingAfterTheFileWasClosedIsNamedAfterItsSou
         SCOPED_TRACE(row.title.toStdString());
         vm().requestRecording(row.source);
         letLayoutsFollow();
-        ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>()) << vm().recordingState().caseName().toStdString();
+        ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>()) << vm().recording().recordingState().caseName().toStdString();
         ASSERT_TRUE(captureFactory->lastSession()->sendProgress(CaptureProgress(2.0, 0.3F, {})));
         EXPECT_EQ(shown(QStringLiteral("welcome-recording-") + row.shot),
                   (HeaderView{row.title, QStringLiteral("Aufnahme · 00:02 / 15:00"), QString(), kRecording, false}));
-        run(vm().cancelRecording());
+        run(vm().recording().cancelRecording());
         letLayoutsFollow();
         EXPECT_TRUE(window->showsWelcome());
         EXPECT_EQ(shown(QStringLiteral("welcome-cancelled-") + row.shot), HeaderView{});
@@ -208,7 +208,7 @@ TEST_F(EditorWindowHeaderTest, DiscardingAChangedFileForARecordingLeavesNoTraceO
     ASSERT_TRUE(vm().showsPendingProjectDialog());
     vm().discardChangesForPendingAction();
     letLayoutsFollow();
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>()) << vm().recordingState().caseName().toStdString();
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>()) << vm().recording().recordingState().caseName().toStdString();
     EXPECT_EQ(shown(QStringLiteral("discarded-recording")),
               (HeaderView{QStringLiteral("Systemaudioaufnahme"), QStringLiteral("Aufnahme · 00:00 / 15:00"), QString(), kRecording, false}));
 }

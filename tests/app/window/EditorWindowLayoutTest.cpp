@@ -171,7 +171,7 @@ TEST_F(EditorWindowLayoutTest, ARefusalUnderATimeFieldIsShownWholeAndScrolledTo)
 
         type(QStringLiteral("00:20.00"));
         EXPECT_EQ(hint->text(), QStringLiteral("mm:ss.SS"));
-        EXPECT_DOUBLE_EQ(vm().selection()->duration(), 20.0);
+        EXPECT_DOUBLE_EQ(vm().project().selection()->duration(), 20.0);
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(EditorWindowScreenshotTest, TheEditorFitsEverySizeInBothLayouts)
     analyzer->progressiveStream(analyzer->progressiveCalls().size() - 1).yield(final);
     analyzer->progressiveStream(analyzer->progressiveCalls().size() - 1).finish();
     settle();
-    ASSERT_FALSE(vm().isAnalyzing());
+    ASSERT_FALSE(vm().analysis().isAnalyzing());
 
     EditorWindowView window(&vm());
     struct Row { QSize size; bool regular; };

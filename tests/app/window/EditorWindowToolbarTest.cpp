@@ -22,7 +22,7 @@ class EditorWindowToolbarTest : public WindowViewFixture {
 protected:
     EditorWindowToolbarTest()
     {
-        vm().setContentAuthorized(true);
+        vm().recording().setContentAuthorized(true);
         showActive(window.get(), EditorWindowView::defaultSize);
     }
     QToolBar* toolbar() const { return window->findChild<QToolBar*>(QStringLiteral("toolbar")); }
@@ -88,21 +88,21 @@ TEST_F(EditorWindowToolbarTest, ARecordingFromPreparingToStoppedAndBackShowsOneC
     expectRecordingControls(idle, QStringLiteral("1-idle"));
     captureFactory->makeGate().hold();
     click(kSystemAudio);
-    ASSERT_TRUE(vm().recordingState().isActive());
+    ASSERT_TRUE(vm().recording().recordingState().isActive());
     expectRecordingControls({QString::fromLatin1(kCancel)}, QStringLiteral("2-preparing"));
 
     captureFactory->setConfigure([](FakeAudioCaptureSession& session) { session.stopGate().hold(); });
     captureFactory->makeGate().release();
     letLayoutsFollow();
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     expectRecordingControls({QString::fromLatin1(kStop)}, QStringLiteral("3-recording"));
 
     click(kStop);
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Stopping>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Stopping>());
     expectRecordingControls({QString::fromLatin1(kCancel)}, QStringLiteral("4-stopping"));
     captureFactory->lastSession()->stopGate().release();
     letLayoutsFollow();
-    ASSERT_FALSE(vm().recordingState().isActive());
+    ASSERT_FALSE(vm().recording().recordingState().isActive());
     expectRecordingControls(idle, QStringLiteral("5-stopped"));
 
     returnToStart();
@@ -117,7 +117,7 @@ TEST_F(EditorWindowToolbarTest, ACancelFromTheWelcomeScreenLeavesNoStopButton)
     click(kCancel);
     captureFactory->makeGate().release();
     letLayoutsFollow();
-    ASSERT_FALSE(vm().recordingState().isActive()) << vm().recordingState().caseName().toStdString();
+    ASSERT_FALSE(vm().recording().recordingState().isActive()) << vm().recording().recordingState().caseName().toStdString();
     EXPECT_TRUE(window->showsWelcome());
     expectRecordingControls(idle, QStringLiteral("cancel-2-welcome"));
 }
@@ -125,11 +125,11 @@ TEST_F(EditorWindowToolbarTest, ACancelFromTheWelcomeScreenLeavesNoStopButton)
 TEST_F(EditorWindowToolbarTest, ACancelledSystemAudioRecordingLeavesNoStopButton)
 {
     click(kSystemAudio);
-    ASSERT_TRUE(vm().recordingState().is<RecordingState::Recording>());
+    ASSERT_TRUE(vm().recording().recordingState().is<RecordingState::Recording>());
     expectRecordingControls({QString::fromLatin1(kStop)}, QStringLiteral("system-1-recording"));
-    run(vm().cancelRecording());
+    run(vm().recording().cancelRecording());
     letLayoutsFollow();
-    ASSERT_FALSE(vm().recordingState().isActive());
+    ASSERT_FALSE(vm().recording().recordingState().isActive());
     expectRecordingControls(idle, QStringLiteral("system-2-cancelled"));
 }
 

@@ -80,13 +80,13 @@ TEST_F(EditorWindowViewTest, RecordingControlsFollowTheStateAndTheConsent)
               QStringLiteral("Einmal bestätigen und anschließend Systemaudio aufnehmen"));
     QToolButton* input = button("toolbar.input-device");
     ASSERT_NE(input, nullptr);
-    if (vm().inputDevices().empty()) {
+    if (vm().devices().inputDevices().empty()) {
         EXPECT_FALSE(input->isEnabled());
         EXPECT_EQ(input->toolTip(), QStringLiteral("Kein Audioeingang verfügbar"));
     } else {
         EXPECT_EQ(input->text(), QStringLiteral("Audioeingang freischalten"));
     }
-    vm().setContentAuthorized(true);
+    vm().recording().setContentAuthorized(true);
     EXPECT_EQ(button("toolbar.system-audio")->toolTip(), QStringLiteral("Systemaudio aufnehmen (Strg+Alt+R)"));
 
     Access::setRecordingState(vm(), recordingState());
@@ -106,7 +106,7 @@ TEST_F(EditorWindowViewTest, ARecordingWithoutConsentWaitsForTheSheet)
     window->requestRecording(PendingRecordingAuthorization::systemAudio);
     EXPECT_EQ(window->pendingRecordingAuthorization(), PendingRecordingAuthorization::systemAudio);
     EXPECT_NE(window->authorizationFlow()->dialog(), nullptr);
-    EXPECT_TRUE(vm().recordingState().is<RecordingState::Idle>()) << "nothing starts before the consent";
+    EXPECT_TRUE(vm().recording().recordingState().is<RecordingState::Idle>()) << "nothing starts before the consent";
 }
 
 TEST_F(EditorWindowViewTest, ARecordingRequestWhileExportingDoesNothing)
@@ -165,7 +165,7 @@ TEST_F(EditorWindowViewTest, TabGoesRoundTheControlsAndNeverStopsOnAContainer)
     for (const Row& row : {Row{"welcome screen", true, {1080, 720}}, Row{"editor", false, {1080, 720}},
                            Row{"compact editor", false, {760, 540}}, Row{"welcome screen again", true, {1080, 720}}}) {
         SCOPED_TRACE(row.name);
-        if (row.welcome && vm().document())
+        if (row.welcome && vm().project().document())
             vm().requestClearProject();
         else if (!row.welcome)
             seedProject(document(60.0), 30.0);
@@ -179,9 +179,9 @@ TEST_F(EditorWindowViewTest, TabGoesRoundTheControlsAndNeverStopsOnAContainer)
 
 TEST_F(EditorWindowViewTest, HandsItsUndoStackToTheViewModel)
 {
-    EXPECT_EQ(vm().undoStack(), window->undoStack());
+    EXPECT_EQ(vm().project().undoStack(), window->undoStack());
     window.reset();
-    EXPECT_EQ(vm().undoStack(), nullptr);
+    EXPECT_EQ(vm().project().undoStack(), nullptr);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ using WindowViewsScreenshotTest = WindowViewFixture;
 TEST_F(WindowViewsScreenshotTest, TheWelcomeScreenFitsTheMinimumAndALargeWindow)
 {
     useDevices({microphoneDevice(), FakeAudioDeviceProvider::device(9, QStringLiteral("USB-Audio-Interface Focusrite Scarlett 2i2"))});
-    Access::setPermissionState(vm(), PermissionKind::microphone, PermissionState::denied);
+    vm().devices().setPermissionState(PermissionKind::microphone, PermissionState::denied);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,18 +1,18 @@
-// Recording from an input device or from system audio: start, stop, cancel,
-// the ends for sleep and a vanished device, and the progress monitor.
-#include "BelvaneApp/viewmodel/EditorViewModel.h"
+#include "BelvaneApp/viewmodel/RecordingModel.h"
 
 #include "BelvaneApp/viewmodel/AttemptStep.h"
-
+#include "BelvaneApp/viewmodel/DevicesModel.h"
+#include "BelvaneApp/viewmodel/EditorContext.h"
 #include "BelvaneApp/viewmodel/ErrorText.h"
+#include "BelvaneApp/viewmodel/GuardedStep.h"
+#include "BelvaneApp/viewmodel/PreviewModel.h"
+#include "BelvaneApp/viewmodel/ProjectModel.h"
 #include "BelvaneCore/concurrency/Cancelled.h"
 #include "BelvaneCore/domain/InterruptedRecording.h"
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <functional>
-#include <limits>
 #include <utility>
 
 namespace belvane {
@@ -49,63 +49,93 @@ private:
 
 } // namespace
 
-void EditorViewModel::applyRecordingEvent(const RecordingEvent& event)
+RecordingModel::RecordingModel(ProjectModel& project, EditorContext& context, PreviewModel& preview, DevicesModel& devices,
+                               std::shared_ptr<PermissionProviding> permissions,
+                               std::shared_ptr<AudioCaptureSessionCreating> factory, QObject* parent)
+    : ModelPart(parent)
+    , m_project(project)
+    , m_context(context)
+    , m_preview(preview)
+    , m_devices(devices)
+    , m_permissions(std::move(permissions))
+    , m_factory(std::move(factory))
+{
+    connect(&devices, &DevicesModel::listApplied, this, &RecordingModel::followDeviceList);
+}
+
+RecordingModel::~RecordingModel()
+{
+    // Suspended tasks wake later through the event loop, find the part gone
+    // and end; nothing here waits for them.
+    for (const auto* task : {&m_progressTask, &m_recordingTask, &m_recordingStopTask}) {
+        if (*task)
+            (*task)->cancel();
+    }
+}
+
+bool RecordingModel::isRecordingInTransition() const
+{
+    return m_recordingState.is<RecordingState::RequestingPermission>() || m_recordingState.is<RecordingState::Preparing>()
+        || m_recordingState.is<RecordingState::Stopping>();
+}
+
+void RecordingModel::setContentAuthorized(bool authorized)
+{
+    assign(m_isContentAuthorized, authorized, &RecordingModel::isContentAuthorizedChanged);
+}
+
+void RecordingModel::setLiveSamples(WaveformSamples samples)
+{
+    assign(m_liveSamples, std::move(samples), &RecordingModel::liveSamplesChanged);
+    m_project.advanceWaveformRevision();
+}
+
+void RecordingModel::setActiveCapture(std::shared_ptr<AudioCaptureSession> capture)
+{
+    assignAlways(m_activeCapture, std::move(capture), &RecordingModel::activeCaptureChanged);
+}
+
+void RecordingModel::applyRecordingEvent(const RecordingEvent& event)
 {
     RecordingStateMachine machine = m_stateMachine;
     RecordingState state = machine.handle(event);
-    assignAlways(m_stateMachine, std::move(machine), &EditorViewModel::stateMachineChanged);
-    assign(m_recordingState, std::move(state), &EditorViewModel::recordingStateChanged);
+    assignAlways(m_stateMachine, std::move(machine), &RecordingModel::stateMachineChanged);
+    assign(m_recordingState, std::move(state), &RecordingModel::recordingStateChanged);
 }
 
-void EditorViewModel::resetLiveValues()
+void RecordingModel::resetLiveValues()
 {
-    assign(m_recordingElapsed, 0.0, &EditorViewModel::recordingElapsedChanged);
-    assign(m_liveLevel, 0.0F, &EditorViewModel::liveLevelChanged);
+    assign(m_recordingElapsed, 0.0, &RecordingModel::recordingElapsedChanged);
+    assign(m_liveLevel, 0.0F, &RecordingModel::liveLevelChanged);
     setLiveSamples({});
 }
 
-bool EditorViewModel::isRecordingAdopted() const
+bool RecordingModel::isRecordingAdopted() const
 {
     const auto* completed = std::get_if<RecordingState::Completed>(&m_recordingState.value);
-    return completed && m_document && m_document->id() == completed->result.document.id();
+    const std::optional<AudioDocument>& document = m_project.document();
+    return completed && document && document->id() == completed->result.document.id();
 }
 
-void EditorViewModel::requestRecording(AudioSource source)
+void RecordingModel::startRecording(AudioSource source)
 {
-    if (m_recordingTask || m_recordingStopTask)
+    if (hasRecordingTask())
         return;
-    if (!ensureOperationAvailable(ProjectOperation::startRecording, true))
+    if (!m_context.admits(ProjectOperation::startRecording))
         return;
-    if (!m_dirtyState.isDirty()) {
-        startRecording(std::move(source));
-        return;
-    }
-    assignAlways(m_pendingProjectAction, PendingProjectAction{PendingProjectAction::StartRecording{std::move(source)}},
-                 &EditorViewModel::pendingProjectActionChanged);
-    setShowsPendingProjectDialog(true);
-}
-
-void EditorViewModel::startRecording(AudioSource source)
-{
-    if (m_recordingTask || m_recordingStopTask)
-        return;
-    if (const auto blocker = availability(ProjectOperation::startRecording).blocker()) {
-        presentRefusal(*blocker);
-        return;
-    }
     const QUuid token = QUuid::createUuid();
     m_activeRecordingID = token;
     m_recordingStartID = token;
     m_endedInputRecording.reset();
     m_lastPermissionCheckElapsed = -std::numeric_limits<double>::infinity();
     resetLiveValues();
-    m_recordingTask = spawn([self = QPointer<EditorViewModel>(this), source = std::move(source), token](std::stop_token stop) {
+    m_recordingTask = spawn([self = QPointer<RecordingModel>(this), source = std::move(source), token](std::stop_token stop) {
         return prepareRecording(self, source, token, std::move(stop));
     });
 }
 
-QCoro::Task<> EditorViewModel::prepareRecording(QPointer<EditorViewModel> self, AudioSource source, QUuid token,
-                                                std::stop_token stop)
+QCoro::Task<> RecordingModel::prepareRecording(QPointer<RecordingModel> self, AudioSource source, QUuid token,
+                                               std::stop_token stop)
 {
     // A start task that ends late must not clear the handle of a newer one.
     const ScopeExit clearHandle([self, token] {
@@ -114,13 +144,10 @@ QCoro::Task<> EditorViewModel::prepareRecording(QPointer<EditorViewModel> self, 
             self->m_recordingStartID.reset();
         }
     });
-    const Currency current = Currency(self, stop).whileStored(&EditorViewModel::m_activeRecordingID, token);
+    const Currency current = Currency(self, stop).whileStored(&RecordingModel::m_activeRecordingID, token);
     if (!current())
         co_return;
-    QCoro::Task<> stoppingPreview = self->stopPreview();
-    co_await std::move(stoppingPreview);
-    if (!current())
-        co_return;
+    BELVANE_STEP(current, self->m_preview.stopPreview());
     if (self->isRecordingActive())
         co_return;
 
@@ -135,33 +162,25 @@ QCoro::Task<> EditorViewModel::prepareRecording(QPointer<EditorViewModel> self, 
 
 // Throws what fails, a cancellation included; returns quietly when the
 // recording was given up meanwhile.
-QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, AudioSource source, QUuid token,
-                                            std::stop_token stop)
+QCoro::Task<> RecordingModel::startCapture(QPointer<RecordingModel> self, AudioSource source, QUuid token,
+                                           std::stop_token stop)
 {
     // A stop here is a failure of the start: it throws, and the start is abandoned.
     const Currency alive(self, stop, Currency::OnStop::throwCancelled);
-    const Currency current = alive.whileStored(&EditorViewModel::m_activeRecordingID, token);
+    const Currency current = alive.whileStored(&RecordingModel::m_activeRecordingID, token);
     const std::shared_ptr<PermissionProviding> permissions = self->m_permissions;
-    const std::shared_ptr<AudioCaptureSessionCreating> factory = self->m_captureFactory;
+    const std::shared_ptr<AudioCaptureSessionCreating> factory = self->m_factory;
     self->applyRecordingEvent(RecordingEvent::StartRequested{source});
     if (source.kind() == AudioSourceKind::inputDevice) {
-        QCoro::Task<PermissionState> reading = permissions->status(PermissionKind::microphone);
-        PermissionState status = co_await std::move(reading);
-        if (!current())
-            co_return;
-        if (status == PermissionState::notDetermined) {
-            QCoro::Task<PermissionState> asking = permissions->request(PermissionKind::microphone);
-            status = co_await std::move(asking);
-            if (!current())
-                co_return;
-        }
-        PermissionStates states = self->m_permissionStates;
-        states.insert_or_assign(PermissionKind::microphone, status);
-        self->assign(self->m_permissionStates, std::move(states), &EditorViewModel::permissionStatesChanged);
+        PermissionState status = PermissionState::notDetermined;
+        BELVANE_STEP(current, into(status, permissions->status(PermissionKind::microphone)));
+        if (status == PermissionState::notDetermined)
+            BELVANE_STEP(current, into(status, permissions->request(PermissionKind::microphone)));
+        self->m_devices.setPermissionState(PermissionKind::microphone, status);
         if (status != PermissionState::granted) {
             self->applyRecordingEvent(RecordingEvent::PermissionDenied{microphoneAccessMessage()});
             self->m_activeRecordingID.reset();
-            self->setAlert(EditorAlert::make(QStringLiteral("Freigabe erforderlich"), microphoneAccessMessage()));
+            self->m_context.setAlert(EditorAlert::make(QStringLiteral("Freigabe erforderlich"), microphoneAccessMessage()));
             co_return;
         }
     }
@@ -169,23 +188,18 @@ QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, Audi
         co_return;
     self->applyRecordingEvent(RecordingEvent::PermissionGranted{});
 
-    QCoro::Task<std::shared_ptr<AudioCaptureSession>> making = factory->makeSession(source, maximumRecordingDuration);
-    std::shared_ptr<AudioCaptureSession> capture = co_await std::move(making);
+    std::shared_ptr<AudioCaptureSession> capture;
     // Not yet accepted: a session that never started holds no recording and is
     // released without a cancel.
-    if (!alive())
-        co_return;
+    BELVANE_STEP(alive, into(capture, factory->makeSession(source, maximumRecordingDuration)));
     if (!current()) {
         QCoro::Task<> cancelling = capture->cancel();
         co_await std::move(cancelling);
         co_return;
     }
-    self->assignAlways(self->m_activeCapture, capture, &EditorViewModel::activeCaptureChanged);
+    self->setActiveCapture(capture);
 
-    QCoro::Task<> starting = capture->start(stop);
-    co_await std::move(starting);
-    if (!alive())
-        co_return;
+    BELVANE_STEP(alive, capture->start(stop));
     if (!current()) {
         QCoro::Task<> cancelling = capture->cancel();
         co_await std::move(cancelling);
@@ -198,26 +212,22 @@ QCoro::Task<> EditorViewModel::startCapture(QPointer<EditorViewModel> self, Audi
     self->startRecordingProgressTask(capture, token);
 }
 
-QCoro::Task<> EditorViewModel::abandonStart(QPointer<EditorViewModel> self, QUuid token, std::exception_ptr failure)
+QCoro::Task<> RecordingModel::abandonStart(QPointer<RecordingModel> self, QUuid token, std::exception_ptr failure)
 {
     const Currency alive(self);
-    if (!alive.whileStored(&EditorViewModel::m_activeRecordingID, token)())
+    if (!alive.whileStored(&RecordingModel::m_activeRecordingID, token)())
         co_return;
     const std::shared_ptr<AudioCaptureSession> taken = self->m_activeCapture;
     if (taken)
-        self->assignAlways(self->m_activeCapture, nullptr, &EditorViewModel::activeCaptureChanged);
+        self->setActiveCapture(nullptr);
     self->m_activeRecordingID.reset();
-    if (taken) {
-        QCoro::Task<> cancelling = taken->cancel();
-        co_await std::move(cancelling);
-        if (!alive())
-            co_return;
-    }
+    if (taken)
+        BELVANE_STEP(alive, taken->cancel());
     self->endRecordingAfter(failure, QStringLiteral("Prüfe die Quelle und die Datenschutzfreigaben."),
                             QStringLiteral("Aufnahme konnte nicht gestartet werden"));
 }
 
-QCoro::Task<> EditorViewModel::stopRecording()
+QCoro::Task<> RecordingModel::stopRecording()
 {
     // A second stop waits for the first; the local handle outlives the field,
     // which the stop task clears itself.
@@ -235,11 +245,11 @@ QCoro::Task<> EditorViewModel::stopRecording()
     if (m_progressTask)
         m_progressTask->cancel();
     m_progressTask.reset();
-    assignAlways(m_activeCapture, nullptr, &EditorViewModel::activeCaptureChanged);
+    setActiveCapture(nullptr);
     if (m_recordingState.is<RecordingState::Recording>())
         applyRecordingEvent(RecordingEvent::StopRequested{});
     const std::shared_ptr<SpawnedTask> task
-        = spawn([self = QPointer<EditorViewModel>(this), capture, recordingToken, stopToken](std::stop_token stop) {
+        = spawn([self = QPointer<RecordingModel>(this), capture, recordingToken, stopToken](std::stop_token stop) {
               return finishRecording(self, capture, recordingToken, stopToken, std::move(stop));
           });
     m_recordingStopTask = task;
@@ -247,13 +257,13 @@ QCoro::Task<> EditorViewModel::stopRecording()
     co_await std::move(joining);
 }
 
-bool EditorViewModel::isStopCurrent(const QUuid& recordingToken, const QUuid& stopToken) const
+bool RecordingModel::isStopCurrent(const QUuid& recordingToken, const QUuid& stopToken) const
 {
     return m_activeRecordingID == recordingToken && m_activeStopID == stopToken;
 }
 
-QCoro::Task<> EditorViewModel::finishRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
-                                               QUuid recordingToken, QUuid stopToken, std::stop_token stop)
+QCoro::Task<> RecordingModel::finishRecording(QPointer<RecordingModel> self, std::shared_ptr<AudioCaptureSession> capture,
+                                              QUuid recordingToken, QUuid stopToken, std::stop_token stop)
 {
     const ScopeExit clearHandle([self, stopToken] {
         if (self && self->m_activeStopID == stopToken) {
@@ -264,15 +274,12 @@ QCoro::Task<> EditorViewModel::finishRecording(QPointer<EditorViewModel> self, s
     const Currency alive(self);
     // Superseded: the file stays for the next start's clean-up.
     const Currency current = Currency(self, stop, Currency::OnStop::throwCancelled)
-                                 .whileHolds(&EditorViewModel::isStopCurrent, recordingToken, stopToken);
+                                 .whileHolds(&RecordingModel::isStopCurrent, recordingToken, stopToken);
     std::optional<AudioDocument> document;
     std::optional<AudioDocument> kept;
     std::exception_ptr failure;
     try {
-        QCoro::Task<AudioDocument> stopping = capture->stop();
-        document = co_await std::move(stopping);
-        if (!current())
-            co_return;
+        BELVANE_STEP(current, into(document, capture->stop()));
         self->applyRecordingEvent(RecordingEvent::Finished{*document});
     } catch (const InterruptedRecording& interrupted) {
         failure = std::current_exception();
@@ -301,32 +308,28 @@ QCoro::Task<> EditorViewModel::finishRecording(QPointer<EditorViewModel> self, s
     self->adoptStoppedRecording(*document);
 }
 
-void EditorViewModel::adoptStoppedRecording(const AudioDocument& document)
+void RecordingModel::adoptStoppedRecording(const AudioDocument& document)
 {
     m_activeRecordingID.reset();
-    assign(m_liveLevel, 0.0F, &EditorViewModel::liveLevelChanged);
-    adoptRecording(document);
+    assign(m_liveLevel, 0.0F, &RecordingModel::liveLevelChanged);
+    m_context.adoptRecording(document);
 }
 
-QCoro::Task<> EditorViewModel::endFailedStop(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
-                                             QUuid recordingToken, QUuid stopToken, std::exception_ptr failure)
+QCoro::Task<> RecordingModel::endFailedStop(QPointer<RecordingModel> self, std::shared_ptr<AudioCaptureSession> capture,
+                                            QUuid recordingToken, QUuid stopToken, std::exception_ptr failure)
 {
     const Currency alive(self);
-    if (!alive.whileHolds(&EditorViewModel::isStopCurrent, recordingToken, stopToken)())
+    if (!alive.whileHolds(&RecordingModel::isStopCurrent, recordingToken, stopToken)())
         co_return;
-    if (isCancellation(failure)) {
-        QCoro::Task<> cancelling = capture->cancel();
-        co_await std::move(cancelling);
-        if (!alive())
-            co_return;
-    }
+    if (isCancellation(failure))
+        BELVANE_STEP(alive, capture->cancel());
     // Otherwise the session keeps or removes its file by its own rule.
     self->m_activeRecordingID.reset();
     self->endRecordingAfter(failure, QStringLiteral("Wähle die Quelle erneut aus."),
                             QStringLiteral("Aufnahme wurde beendet"));
 }
 
-void EditorViewModel::endRecordingAfter(std::exception_ptr failure, const QString& suggestion, const QString& title)
+void RecordingModel::endRecordingAfter(std::exception_ptr failure, const QString& suggestion, const QString& title)
 {
     if (isCancellation(failure)) {
         // A cancel that ran meanwhile may already have ended the recording.
@@ -335,10 +338,10 @@ void EditorViewModel::endRecordingAfter(std::exception_ptr failure, const QStrin
         return;
     }
     applyRecordingEvent(RecordingEvent::Failed{errorDescription(failure), suggestion});
-    presentError(failure, title);
+    m_context.presentError(failure, title);
 }
 
-QCoro::Task<> EditorViewModel::cancelRecording()
+QCoro::Task<> RecordingModel::cancelRecording()
 {
     if (const std::shared_ptr<SpawnedTask> running = m_recordingStopTask) {
         QCoro::Task<> joining = running->join();
@@ -355,80 +358,36 @@ QCoro::Task<> EditorViewModel::cancelRecording()
     m_progressTask.reset();
     const std::shared_ptr<AudioCaptureSession> capture = m_activeCapture;
     if (capture)
-        assignAlways(m_activeCapture, nullptr, &EditorViewModel::activeCaptureChanged);
+        setActiveCapture(nullptr);
     m_activeRecordingID.reset();
-    if (capture) {
-        QCoro::Task<> cancelling = capture->cancel();
-        co_await std::move(cancelling);
-        if (!current())
-            co_return;
-    }
-    if (start) {
-        QCoro::Task<> joining = start->join();
-        co_await std::move(joining);
-        if (!current())
-            co_return;
-    }
+    if (capture)
+        BELVANE_STEP(current, capture->cancel());
+    if (start)
+        BELVANE_STEP(current, start->join());
     if (isRecordingActive())
         applyRecordingEvent(RecordingEvent::CancelRequested{});
     resetLiveValues();
 }
 
-std::shared_ptr<SpawnedTask> EditorViewModel::stopRecordingForSystemEvent(QString message)
+void RecordingModel::followDeviceList()
 {
-    if (!m_recordingState.is<RecordingState::Recording>())
-        return nullptr;
-    return spawn([self = QPointer<EditorViewModel>(this), message = std::move(message)](std::stop_token stop) {
-        return runSystemEventStop(self, message, std::move(stop));
+    checkEndedRecordingDevice();
+    if (!m_activeCapture)
+        return;
+    const AudioSource source = m_activeCapture->source();
+    const auto* recorded = std::get_if<AudioSource::InputDevice>(&source.value);
+    if (!recorded)
+        return;
+    const AudioInputDevice* listed = m_devices.device(recorded->device.id);
+    if (listed && listed->isAlive)
+        return;
+    // One task per such list; the first one that finds the recording running ends it.
+    spawn([self = QPointer<RecordingModel>(this)](std::stop_token) {
+        return runStep(self, &RecordingModel::handleInputDeviceDisconnected);
     });
 }
 
-std::shared_ptr<SpawnedTask> EditorViewModel::finishForSessionEnd(QString message)
-{
-    if (m_recordingState.is<RecordingState::Recording>())
-        return stopRecordingForSystemEvent(std::move(message));
-    std::shared_ptr<SpawnedTask> runningStop = m_recordingStopTask;
-    if (!runningStop && !isRecoverySaveWaiting())
-        return nullptr;
-    return spawn([self = QPointer<EditorViewModel>(this), runningStop](std::stop_token stop) {
-        return runSessionEndSave(self, runningStop, std::move(stop));
-    });
-}
-
-QCoro::Task<> EditorViewModel::runSessionEndSave(QPointer<EditorViewModel> self, std::shared_ptr<SpawnedTask> runningStop,
-                                                 std::stop_token stop)
-{
-    const Currency current(self);
-    if (runningStop) {
-        QCoro::Task<> joining = runningStop->join();
-        co_await std::move(joining);
-    }
-    // The stop's own adoption may have scheduled the snapshot just now.
-    if (!current() || !self->isRecoverySaveWaiting())
-        co_return;
-    QCoro::Task<bool> saving = self->saveRecoveryNow(stop);
-    co_await std::move(saving);
-}
-
-QCoro::Task<> EditorViewModel::runSystemEventStop(QPointer<EditorViewModel> self, QString message, std::stop_token stop)
-{
-    const Currency current(self);
-    if (!current())
-        co_return;
-    QCoro::Task<> stopping = self->stopRecording();
-    co_await std::move(stopping);
-    if (!current())
-        co_return;
-    // Only a recording that became the document was kept; otherwise the stop's
-    // or the adoption's own alert stays.
-    const bool adopted = self->isRecordingAdopted();
-    QCoro::Task<bool> saving = self->saveRecoveryNow(stop);
-    const bool saved = co_await std::move(saving);
-    if (current() && saved && adopted)
-        self->setAlert(EditorAlert::make(QStringLiteral("Aufnahme beendet"), message));
-}
-
-QCoro::Task<> EditorViewModel::handleInputDeviceDisconnected()
+QCoro::Task<> RecordingModel::handleInputDeviceDisconnected()
 {
     const Currency current(this);
     if (!m_recordingState.is<RecordingState::Recording>()) {
@@ -436,59 +395,54 @@ QCoro::Task<> EditorViewModel::handleInputDeviceDisconnected()
         const std::shared_ptr<SpawnedTask> stop = m_recordingStopTask;
         if (!m_endedInputRecording || !stop)
             co_return;
-        QCoro::Task<> joining = stop->join();
-        co_await std::move(joining);
-        if (current() && m_endedInputRecording && !hasActiveRecordingWork())
+        BELVANE_STEP(current, stop->join());
+        if (m_endedInputRecording && !hasActiveRecordingWork())
             reportInputDisconnected();
         co_return;
     }
-    QCoro::Task<> stopping = stopRecording();
-    co_await std::move(stopping);
-    if (current())
-        reportInputDisconnected();
+    BELVANE_STEP(current, stopRecording());
+    reportInputDisconnected();
 }
 
-void EditorViewModel::reportInputDisconnected()
+void RecordingModel::reportInputDisconnected()
 {
     m_endedInputRecording.reset();
     const bool adopted = isRecordingAdopted();
     applyRecordingEvent(RecordingEvent::Failed{QStringLiteral("Das Audioeingabegerät wurde während der Aufnahme getrennt."),
                                                QStringLiteral("Schließe das Gerät erneut an und starte eine neue Aufnahme.")});
     if (adopted)
-        setAlert(EditorAlert::make(QStringLiteral("Audioeingang getrennt"),
-                                   QStringLiteral("Die Aufnahme wurde sicher beendet. Bereits aufgezeichnetes Material bleibt "
-                                                  "erhalten.")));
+        m_context.setAlert(EditorAlert::make(QStringLiteral("Audioeingang getrennt"),
+                                             QStringLiteral("Die Aufnahme wurde sicher beendet. Bereits aufgezeichnetes "
+                                                            "Material bleibt erhalten.")));
 }
 
-void EditorViewModel::checkEndedRecordingDevice()
+void RecordingModel::checkEndedRecordingDevice()
 {
     // A list from before the end proves nothing.
-    if (!m_endedInputRecording || m_endedInputRecording->listRevision == m_inputDeviceListRevision
+    if (!m_endedInputRecording || m_endedInputRecording->listRevision == m_devices.listRevision()
         || hasActiveRecordingWork())
         return;
-    const std::uint32_t id = m_endedInputRecording->deviceID;
-    const auto found = std::find_if(m_inputDevices.begin(), m_inputDevices.end(),
-                                    [id](const AudioInputDevice& device) { return device.id == id; });
-    if (found == m_inputDevices.end() || !found->isAlive)
+    const AudioInputDevice* found = m_devices.device(m_endedInputRecording->deviceID);
+    if (!found || !found->isAlive)
         reportInputDisconnected();
     else
         m_endedInputRecording.reset();
 }
 
-void EditorViewModel::startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token)
+void RecordingModel::startRecordingProgressTask(std::shared_ptr<AudioCaptureSession> capture, QUuid token)
 {
     if (m_progressTask)
         m_progressTask->cancel();
-    m_progressTask = spawn([self = QPointer<EditorViewModel>(this), capture = std::move(capture), token](std::stop_token stop) {
+    m_progressTask = spawn([self = QPointer<RecordingModel>(this), capture = std::move(capture), token](std::stop_token stop) {
         return monitorRecording(self, capture, token, std::move(stop));
     });
 }
 
-QCoro::Task<> EditorViewModel::monitorRecording(QPointer<EditorViewModel> self, std::shared_ptr<AudioCaptureSession> capture,
-                                                QUuid token, std::stop_token stop)
+QCoro::Task<> RecordingModel::monitorRecording(QPointer<RecordingModel> self, std::shared_ptr<AudioCaptureSession> capture,
+                                               QUuid token, std::stop_token stop)
 {
     const Currency alive(self);
-    const Currency current = Currency(self, stop).whileStored(&EditorViewModel::m_activeRecordingID, token);
+    const Currency current = Currency(self, stop).whileStored(&RecordingModel::m_activeRecordingID, token);
     if (!alive())
         co_return;
     AsyncStream<CaptureProgress> updates = capture->progress();
@@ -513,8 +467,9 @@ QCoro::Task<> EditorViewModel::monitorRecording(QPointer<EditorViewModel> self, 
             co_return;
         }
         // NaN never reaches the spacing, so it never triggers a query.
-        const bool granted = self->m_permissionStates.contains(PermissionKind::microphone)
-            && self->m_permissionStates.at(PermissionKind::microphone) == PermissionState::granted;
+        const PermissionStates& states = self->m_devices.permissionStates();
+        const bool granted = states.contains(PermissionKind::microphone)
+            && states.at(PermissionKind::microphone) == PermissionState::granted;
         if (fromInputDevice && granted && progress->elapsed - self->m_lastPermissionCheckElapsed >= permissionCheckSpacing) {
             QCoro::Task<bool> checking = recheckMicrophone(self, token, progress->elapsed, stop);
             if (!co_await std::move(checking))
@@ -526,7 +481,7 @@ QCoro::Task<> EditorViewModel::monitorRecording(QPointer<EditorViewModel> self, 
         // list says so: the list decides, whenever it comes.
         const AudioSource source = capture->source();
         if (const auto* device = std::get_if<AudioSource::InputDevice>(&source.value))
-            self->m_endedInputRecording = EndedInputRecording{device->device.id, self->m_inputDeviceListRevision};
+            self->m_endedInputRecording = EndedInputRecording{device->device.id, self->m_devices.listRevision()};
         QCoro::Task<> stopping = self->stopRecording();
         co_await std::move(stopping);
         if (self)
@@ -534,10 +489,10 @@ QCoro::Task<> EditorViewModel::monitorRecording(QPointer<EditorViewModel> self, 
     }
 }
 
-void EditorViewModel::showProgress(const CaptureProgress& progress)
+void RecordingModel::showProgress(const CaptureProgress& progress)
 {
-    assign(m_recordingElapsed, progress.elapsed, &EditorViewModel::recordingElapsedChanged);
-    assign(m_liveLevel, progress.level, &EditorViewModel::liveLevelChanged);
+    assign(m_recordingElapsed, progress.elapsed, &RecordingModel::recordingElapsedChanged);
+    assign(m_liveLevel, progress.level, &RecordingModel::liveLevelChanged);
     WaveformSamples samples = m_liveSamples;
     samples.insert(samples.end(), progress.waveformSamples.begin(), progress.waveformSamples.end());
     setLiveSamples(samples);
@@ -547,26 +502,22 @@ void EditorViewModel::showProgress(const CaptureProgress& progress)
     setLiveSamples(std::move(samples));
 }
 
-QCoro::Task<bool> EditorViewModel::recheckMicrophone(QPointer<EditorViewModel> self, QUuid token, double elapsed,
-                                                     std::stop_token stop)
+QCoro::Task<bool> RecordingModel::recheckMicrophone(QPointer<RecordingModel> self, QUuid token, double elapsed,
+                                                    std::stop_token stop)
 {
     const Currency alive(self);
-    const Currency current = Currency(self, stop).whileStored(&EditorViewModel::m_activeRecordingID, token);
+    const Currency current = Currency(self, stop).whileStored(&RecordingModel::m_activeRecordingID, token);
     const std::shared_ptr<PermissionProviding> permissions = self->m_permissions;
     self->m_lastPermissionCheckElapsed = elapsed;
-    QCoro::Task<PermissionState> reading = permissions->status(PermissionKind::microphone);
-    const PermissionState status = co_await std::move(reading);
-    if (!current())
-        co_return false;
+    PermissionState status = PermissionState::notDetermined;
+    BELVANE_STEP(current, into(status, permissions->status(PermissionKind::microphone)), false);
     if (status == PermissionState::granted)
         co_return true;
-    PermissionStates states = self->m_permissionStates;
-    states.insert_or_assign(PermissionKind::microphone, status);
-    self->assign(self->m_permissionStates, std::move(states), &EditorViewModel::permissionStatesChanged);
+    self->m_devices.setPermissionState(PermissionKind::microphone, status);
     QCoro::Task<> stopping = self->stopRecording();
     co_await std::move(stopping);
     if (alive())
-        self->setAlert(EditorAlert::make(QStringLiteral("Freigabe entzogen"), microphoneAccessMessage()));
+        self->m_context.setAlert(EditorAlert::make(QStringLiteral("Freigabe entzogen"), microphoneAccessMessage()));
     co_return false;
 }
 
