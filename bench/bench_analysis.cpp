@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -96,7 +95,7 @@ Timing analyse(const QString& path, const WaveformParallelism& parallelism)
     WaveformAnalyzer analyzer(65536, belvane::bench::scratchFolder(QStringLiteral("analysis")), parallelism);
     const auto start = Clock::now();
     const double cpu = processSeconds();
-    benchmark::DoNotOptimize(analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000));
+    benchmark::DoNotOptimize(analyzer.runAnalysis(path, 24000));
     const double seconds = since(start);
     return {seconds, (processSeconds() - cpu) / seconds};
 }
@@ -208,7 +207,7 @@ void firstUpdate(benchmark::State& state)
         const auto start = Clock::now();
         bool seen = false;
         try {
-            analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000, [&](const belvane::WaveformAnalysisUpdate&) {
+            analyzer.runAnalysis(path, 24000, [&](const belvane::WaveformAnalysisUpdate&) {
                 if (!seen)
                     note("first-update-ms", {}, 1, since(start) * 1000);
                 seen = true;
@@ -225,11 +224,11 @@ void cacheHit(benchmark::State& state)
 {
     const QString path = belvane::bench::noiseFile(3600, QStringLiteral("mp3"));
     const QString folder = belvane::bench::scratchFolder(QStringLiteral("hit"));
-    WaveformAnalyzer(65536, folder).runAnalysis(QUrl::fromLocalFile(path), 24000);
+    WaveformAnalyzer(65536, folder).runAnalysis(path, 24000);
     for (auto _ : state) {
         WaveformAnalyzer analyzer(65536, folder); // empty memory: fingerprint and record load
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000));
+        benchmark::DoNotOptimize(analyzer.runAnalysis(path, 24000));
         note("cache-hit-ms", {}, 2, since(start) * 1000);
     }
 }
@@ -241,7 +240,7 @@ int printPeakMemory(int seconds)
     if (path.isEmpty())
         return 1;
     WaveformAnalyzer analyzer(65536, belvane::bench::scratchFolder(QStringLiteral("rss")));
-    benchmark::DoNotOptimize(analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000));
+    benchmark::DoNotOptimize(analyzer.runAnalysis(path, 24000));
     // The memory's high-water mark of this program alone: getrusage() would
     // also count the parent's memory that the child had before exec.
     QFile status(QStringLiteral("/proc/self/status"));

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QUrl>
 
 #include <chrono>
 #include <cstdio>
@@ -54,7 +53,7 @@ public:
     {
         const auto begin = Clock::now();
         benchmark::DoNotOptimize(belvane::test::runTask(m_exporter.exportAudio(
-            QUrl::fromLocalFile(m_source), QUrl::fromLocalFile(m_folder + QStringLiteral("/Ton.m4r")),
+            m_source, m_folder + QStringLiteral("/Ton.m4r"),
             TimeSelection(start, start + kLength, m_fileSeconds), ExportConfiguration::standard(), {}),
             belvane::test::kLongTaskLimit));
         return seconds(begin);

@@ -198,7 +198,7 @@ void measureWithoutWindow(const QString& file, const QString& cache, Phases& pha
     phases.decoded.push_back(millisecondsSince(start));
     belvane::WaveformAnalyzer analyzer(65536, cache);
     start = Clock::now();
-    benchmark::DoNotOptimize(analyzer.runAnalysis(QUrl::fromLocalFile(file), 24000));
+    benchmark::DoNotOptimize(analyzer.runAnalysis(file, 24000));
     phases.analysedAlone.push_back(millisecondsSince(start));
 }
 

@@ -41,7 +41,7 @@ QCoro::Task<> AnalysisModel::runAnalysis(QPointer<AnalysisModel> self, std::shar
     if (!current())
         co_return;
     // Leaving this frame releases the stream, and that stops the analyzer's work.
-    auto stream = analyzer->analyzeProgressively(document.url(), finalSampleCount, coarseSampleCount);
+    auto stream = analyzer->analyzeProgressively(document.url().toLocalFile(), finalSampleCount, coarseSampleCount);
     std::exception_ptr failure;
     try {
         while (true) {

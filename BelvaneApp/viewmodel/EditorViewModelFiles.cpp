@@ -88,7 +88,7 @@ QCoro::Task<bool> EditorViewModel::importFile(QUrl url, QUuid importID, std::sto
     std::optional<TimeSelection> selection;
     std::exception_ptr failure;
     try {
-        QCoro::Task<AudioDocument> inspecting = importer->inspect(url, stop);
+        QCoro::Task<AudioDocument> inspecting = importer->inspect(url.toLocalFile(), stop);
         document = co_await std::move(inspecting);
         selection = TimeSelection::initial(document->duration());
         throwIfCancelled(stop);

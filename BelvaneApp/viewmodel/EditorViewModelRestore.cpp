@@ -96,7 +96,7 @@ QCoro::Task<> EditorViewModel::restoreProject(ProjectSnapshot snapshot, std::sto
     std::exception_ptr failure;
     try {
         const QUrl url = m_recovery->resolveSnapshotSource(snapshot);
-        QCoro::Task<AudioDocument> inspecting = importer->inspect(url, stop);
+        QCoro::Task<AudioDocument> inspecting = importer->inspect(url.toLocalFile(), stop);
         imported = co_await std::move(inspecting);
         throwIfCancelled(stop);
     } catch (...) {
@@ -203,7 +203,7 @@ QCoro::Task<> EditorViewModel::restoreRecoveredTake(RecoveredTake take, bool rep
     std::exception_ptr failure;
     try {
         // Read first: a take that fails here is left as it was and offered again.
-        QCoro::Task<AudioDocument> inspecting = importer->inspect(url, stop);
+        QCoro::Task<AudioDocument> inspecting = importer->inspect(url.toLocalFile(), stop);
         imported = co_await std::move(inspecting);
         throwIfCancelled(stop);
         QCoro::Task<> finishing = store->finishRecoveredTake(take.fileName);

@@ -94,8 +94,8 @@ QCoro::Task<> ExportModel::runExport(QPointer<ExportModel> self, AudioDocument d
     std::optional<ExportVerification> verification;
     std::exception_ptr failure;
     try {
-        QCoro::Task<ExportVerification> exporting
-            = exporter->exportAudio(document.url(), std::move(destination), std::move(selection), configuration, stop);
+        QCoro::Task<ExportVerification> exporting = exporter->exportAudio(
+            document.url().toLocalFile(), destination.toLocalFile(), std::move(selection), configuration, stop);
         verification = co_await std::move(exporting);
         throwIfCancelled(stop);
         if (verification->duration > ExportVerification::longestDuration)

@@ -97,8 +97,8 @@ QCoro::Task<> PreviewModel::startPreview()
     const ExportConfiguration& fades = m_project.exportConfiguration();
 
     std::exception_ptr failure;
-    BELVANE_STEP(current, attempt(player->play(document->url(), selection, m_project.loopEnabled(), fades.fadeInDuration,
-                                               fades.fadeOutDuration),
+    BELVANE_STEP(current, attempt(player->play(document->url().toLocalFile(), selection, m_project.loopEnabled(),
+                                               fades.fadeInDuration, fades.fadeOutDuration),
                                   failure));
     QCoro::Task<bool> checking = previewOvertaken(generation);
     if (co_await std::move(checking))

@@ -15,12 +15,12 @@ PreciseAACExporter::PreciseAACExporter(AppDirectories directories)
 
 PreciseAACExporter::~PreciseAACExporter() = default;
 
-QCoro::Task<ExportVerification> PreciseAACExporter::exportAudio(QUrl sourceURL, QUrl destinationURL,
+QCoro::Task<ExportVerification> PreciseAACExporter::exportAudio(QString sourcePath, QString destinationPath,
                                                                 TimeSelection selection,
                                                                 ExportConfiguration configuration, std::stop_token stop)
 {
     throwIfCancelled(stop);
-    const audio::ExportJob job{sourceURL.toLocalFile(), destinationURL.toLocalFile(), std::move(selection),
+    const audio::ExportJob job{std::move(sourcePath), std::move(destinationPath), std::move(selection),
                                std::move(configuration)};
     audio::checkExportJob(job);
 

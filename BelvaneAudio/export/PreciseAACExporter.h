@@ -18,7 +18,7 @@ public:
     explicit PreciseAACExporter(AppDirectories directories);
     ~PreciseAACExporter() override;
 
-    QCoro::Task<ExportVerification> exportAudio(QUrl sourceURL, QUrl destinationURL, TimeSelection selection,
+    QCoro::Task<ExportVerification> exportAudio(QString sourcePath, QString destinationPath, TimeSelection selection,
                                                 ExportConfiguration configuration, std::stop_token stop) override;
 
 private:

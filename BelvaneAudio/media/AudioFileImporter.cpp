@@ -9,8 +9,10 @@
 #include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
@@ -25,16 +27,16 @@ namespace belvane {
 namespace {
 
 // The last path component's extension; a leading dot alone starts no extension.
-QString pathExtension(const QUrl& url)
+QString pathExtension(const QString& path)
 {
-    const QString name = QFileInfo(url.path()).fileName();
+    const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
-QString displayNameOf(const QUrl& url)
+QString displayNameOf(const QString& path)
 {
-    const QString name = QFileInfo(url.path()).fileName();
+    const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
 }
@@ -70,23 +72,23 @@ DecodedFormat readFormat(const QString& path, std::stop_token stop)
 
 } // namespace
 
-QCoro::Task<AudioDocument> AudioFileImporter::inspect(QUrl url, std::stop_token stop)
+QCoro::Task<AudioDocument> AudioFileImporter::inspect(QString path, std::stop_token stop)
 {
     throwIfCancelled(stop);
-    auto work = m_executor.run([url, stop] {
+    auto work = m_executor.run([path, stop] {
         throwIfCancelled(stop);
-        return inspectFile(url, stop);
+        return inspectFile(path, stop);
     });
     co_return co_await std::move(work);
 }
 
-AudioDocument AudioFileImporter::inspectFile(const QUrl& url, std::stop_token stop)
+AudioDocument AudioFileImporter::inspectFile(const QString& path, std::stop_token stop)
 {
+    const QUrl url = QUrl::fromLocalFile(path);
     if (!supportedAudioFormat::supports(url))
-        throw AudioDocumentError::unsupportedFormat(pathExtension(url).toLower());
-    if (!url.isLocalFile())
+        throw AudioDocumentError::unsupportedFormat(pathExtension(path).toLower());
+    if (!QDir::isAbsolutePath(path))
         throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
-    const QString path = url.toLocalFile();
     const QByteArray encoded = QFile::encodeName(path);
 
     struct stat info {};
@@ -98,7 +100,7 @@ AudioDocument AudioFileImporter::inspectFile(const QUrl& url, std::stop_token st
         throw AudioDocumentError(AudioDocumentError::Kind::unreadable);
 
     const DecodedFormat format = readFormat(path, std::move(stop));
-    return AudioDocument(QUuid::createUuid(), url, displayNameOf(url), format.duration, format.sampleRate,
+    return AudioDocument(QUuid::createUuid(), url, displayNameOf(path), format.duration, format.sampleRate,
                          format.channelCount, false, QDateTime::currentDateTimeUtc());
 }
 

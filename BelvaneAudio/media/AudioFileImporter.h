@@ -4,7 +4,7 @@
 #include "BelvaneCore/services/AudioImporting.h"
 #include "BelvaneCore/concurrency/SerialExecutor.h"
 
-#include <QUrl>
+#include <QString>
 
 #include <stop_token>
 
@@ -19,10 +19,12 @@ public:
     // Throws AudioDocumentError, PlatformError when the file's status cannot
     // be read at all (a missing file, a folder without access), or Cancelled
     // when stop fires before the work ends.
-    QCoro::Task<AudioDocument> inspect(QUrl url, std::stop_token stop) override;
+    QCoro::Task<AudioDocument> inspect(QString path, std::stop_token stop) override;
 
     // The same work, blocking, on the calling thread; `stop` ends its reads.
-    static AudioDocument inspectFile(const QUrl& url, std::stop_token stop = {});
+    // A path that is not absolute is unreadable: the document must not depend
+    // on the program's working folder.
+    static AudioDocument inspectFile(const QString& path, std::stop_token stop = {});
 
 private:
     SerialExecutor m_executor;

@@ -158,25 +158,25 @@ SelectionPreviewPlayer::~SelectionPreviewPlayer()
     stopSegment();
 }
 
-QCoro::Task<> SelectionPreviewPlayer::play(QUrl url, TimeSelection selection, bool loop)
+QCoro::Task<> SelectionPreviewPlayer::play(QString path, TimeSelection selection, bool loop)
 {
     const double half = selection.duration() * 0.5;
-    playNow(url, selection, loop, std::min(half, standardFade), std::min(half, standardFade));
+    playNow(path, selection, loop, std::min(half, standardFade), std::min(half, standardFade));
     co_return;
 }
 
-QCoro::Task<> SelectionPreviewPlayer::play(QUrl url, TimeSelection selection, bool loop, double fadeInDuration,
+QCoro::Task<> SelectionPreviewPlayer::play(QString path, TimeSelection selection, bool loop, double fadeInDuration,
                                            double fadeOutDuration)
 {
-    playNow(url, selection, loop, fadeInDuration, fadeOutDuration);
+    playNow(path, selection, loop, fadeInDuration, fadeOutDuration);
     co_return;
 }
 
-void SelectionPreviewPlayer::playNow(const QUrl& url, const TimeSelection& selection, bool loop, double fadeIn,
+void SelectionPreviewPlayer::playNow(const QString& path, const TimeSelection& selection, bool loop, double fadeIn,
                                      double fadeOut)
 {
     resetPlayback();
-    m_currentURL = url;
+    m_currentPath = path;
     m_currentSelection = selection;
     m_loops = loop;
     const double half = selection.duration() * 0.5;
@@ -203,7 +203,7 @@ QCoro::Task<> SelectionPreviewPlayer::pause()
 
 QCoro::Task<> SelectionPreviewPlayer::resume()
 {
-    if (!m_currentURL || !m_currentSelection)
+    if (!m_currentPath || !m_currentSelection)
         throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
     if (!m_segment && m_pausedPlaybackTime) {
         // A seek while paused left no stream: the sound starts afresh there.
@@ -225,7 +225,7 @@ QCoro::Task<> SelectionPreviewPlayer::resume()
 
 QCoro::Task<> SelectionPreviewPlayer::seek(double time)
 {
-    if (!m_currentURL || !m_currentSelection)
+    if (!m_currentPath || !m_currentSelection)
         throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
     const bool wasPlaying = isPlaying();
     const double target = std::min(m_currentSelection->end() - 0.001, std::max(time, m_currentSelection->start()));
@@ -266,7 +266,7 @@ QCoro::Task<> SelectionPreviewPlayer::stop()
 void SelectionPreviewPlayer::startSegment(double from)
 {
     const TimeSelection selection = *m_currentSelection;
-    const QString path = m_currentURL->toLocalFile();
+    const QString path = *m_currentPath;
     std::stop_source reading;
     AudioFileReader file(path, nullptr, reading.get_token());
     const double rate = file.sampleRate();
@@ -361,7 +361,7 @@ void SelectionPreviewPlayer::handleSegmentCompletion(QUuid generation)
 {
     if (!m_playbackGeneration || *m_playbackGeneration != generation)
         return;
-    if (m_loops && m_currentURL && m_currentSelection) {
+    if (m_loops && m_currentPath && m_currentSelection) {
         stopSegment();
         try {
             startSegment(m_currentSelection->start());
@@ -376,7 +376,7 @@ void SelectionPreviewPlayer::handleSegmentCompletion(QUuid generation)
 void SelectionPreviewPlayer::resetPlayback()
 {
     stopSegment();
-    m_currentURL.reset();
+    m_currentPath.reset();
     m_currentSelection.reset();
     m_loops = false;
     m_fadeInDuration = 0;

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QUrl>
+#include <QString>
 #include <QUuid>
 
 #include <memory>
@@ -28,10 +28,11 @@ public:
     ~SelectionPreviewPlayer() override;
 
     // Fades of min(half the selection, 0.02 s).
-    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop) override;
+    QCoro::Task<> play(QString path, TimeSelection selection, bool loop) override;
     // Fade lengths in seconds; negative or not-a-number counts as 0, longer
     // than half the selection as half of it.
-    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop, double fadeInDuration, double fadeOutDuration) override;
+    QCoro::Task<> play(QString path, TimeSelection selection, bool loop, double fadeInDuration,
+                       double fadeOutDuration) override;
     QCoro::Task<> pause() override;
     QCoro::Task<> resume() override;
     // Seconds of source time, kept inside the selection; keeps playing or paused.
@@ -50,7 +51,7 @@ private:
     struct Segment;
     struct Engine;
 
-    void playNow(const QUrl& url, const TimeSelection& selection, bool loop, double fadeIn, double fadeOut);
+    void playNow(const QString& path, const TimeSelection& selection, bool loop, double fadeIn, double fadeOut);
     // Starts playing at `from` on a new stream.
     void startSegment(double from);
     void stopSegment();
@@ -62,7 +63,7 @@ private:
 
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<Segment> m_segment;
-    std::optional<QUrl> m_currentURL;
+    std::optional<QString> m_currentPath;
     std::optional<TimeSelection> m_currentSelection;
     bool m_loops = false;
     double m_fadeInDuration = 0;

@@ -106,17 +106,18 @@ WaveformAnalyzer::WaveformAnalyzer(std::uint32_t readChunkFrames, std::optional<
 
 WaveformAnalyzer::~WaveformAnalyzer() = default;
 
-QCoro::Task<WaveformEnvelope> WaveformAnalyzer::analyze(QUrl url, std::int64_t maximumSampleCount,
+QCoro::Task<WaveformEnvelope> WaveformAnalyzer::analyze(QString path, std::int64_t maximumSampleCount,
                                                         std::stop_token stop)
 {
     throwIfCancelled(stop);
-    auto work = m_executor.run([this, url, maximumSampleCount, stop] {
-        return runAnalysis(url, maximumSampleCount, {}, [&stop] { throwIfCancelled(stop); });
+    auto work = m_executor.run([this, path, maximumSampleCount, stop] {
+        return runAnalysis(path, maximumSampleCount, {}, [&stop] { throwIfCancelled(stop); });
     });
     co_return co_await std::move(work);
 }
 
-AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QUrl url, std::int64_t maximumSampleCount,
+AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QString path,
+                                                                           std::int64_t maximumSampleCount,
                                                                            std::int64_t coarseMaximumSampleCount)
 {
     using Updates = AsyncStream<WaveformAnalysisUpdate>;
@@ -125,7 +126,7 @@ AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QUrl 
     // The consumer leaving (or the stream finishing) stops the analysis at its next check.
     updates.onTermination([stop]() mutable { stop.request_stop(); });
     const std::int64_t coarse = std::max<std::int64_t>(1, coarseMaximumSampleCount);
-    auto job = [this, url, maximumSampleCount, coarse, updates, token = stop.get_token()] {
+    auto job = [this, path, maximumSampleCount, coarse, updates, token = stop.get_token()] {
         const auto forward = [&](const WaveformAnalysisUpdate& update) {
             if (update.isFinal()) {
                 updates.yield(update);
@@ -135,7 +136,7 @@ AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QUrl 
                                                  std::clamp(update.progress(), 0.0, 1.0), false, update.source()));
         };
         try {
-            runAnalysis(url, maximumSampleCount, forward, [&] { throwIfCancelled(token); });
+            runAnalysis(path, maximumSampleCount, forward, [&] { throwIfCancelled(token); });
             updates.finish();
         } catch (...) {
             updates.finish(std::current_exception());
@@ -146,7 +147,7 @@ AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzer::analyzeProgressively(QUrl 
     return std::move(stream);
 }
 
-WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t maximumSampleCount,
+WaveformEnvelope WaveformAnalyzer::runAnalysis(const QString& path, std::int64_t maximumSampleCount,
                                                const UpdateHandler& onUpdate, const std::function<void()>& checkpoint)
 {
     const auto check = [&] {
@@ -160,7 +161,6 @@ WaveformEnvelope WaveformAnalyzer::runAnalysis(const QUrl& url, std::int64_t max
     check();
     if (maximumSampleCount < 1)
         return WaveformEnvelope::empty();
-    const QString path = url.toLocalFile();
     const WaveformCacheKey key {WaveformCache::contentFingerprint(path, check), maximumSampleCount};
     if (std::optional<WaveformEnvelope> hit = m_cache.memoryLookup(key)) {
         send(WaveformAnalysisUpdate(*hit, 1, true, WaveformAnalysisUpdate::Source::cache));

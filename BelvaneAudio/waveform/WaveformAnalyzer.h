@@ -8,7 +8,6 @@
 #include "BelvaneCore/domain/WaveformEnvelope.h"
 
 #include <QString>
-#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +35,7 @@ public:
     ~WaveformAnalyzer() override;
 
     // Throws what runAnalysis() throws, Cancelled when stop fires.
-    QCoro::Task<WaveformEnvelope> analyze(QUrl url, std::int64_t maximumSampleCount, std::stop_token stop) override;
+    QCoro::Task<WaveformEnvelope> analyze(QString path, std::int64_t maximumSampleCount, std::stop_token stop) override;
 
     // Returns at once a stream that keeps the 4 newest undelivered updates:
     // partial ones reduced to max(1, coarseMaximumSampleCount) samples, then
@@ -44,7 +43,7 @@ public:
     // analysis's error, if any. Ending the stream for the consumer (stopping
     // next() or dropping the stream) stops the analysis at its next check;
     // nothing is cached then.
-    AsyncStream<WaveformAnalysisUpdate> analyzeProgressively(QUrl url, std::int64_t maximumSampleCount,
+    AsyncStream<WaveformAnalysisUpdate> analyzeProgressively(QString path, std::int64_t maximumSampleCount,
                                                              std::int64_t coarseMaximumSampleCount) override;
 
     // The whole analysis, blocking on the calling thread; only for callers
@@ -59,8 +58,8 @@ public:
     // unreadable for audio without frames and for a decoder that delivers
     // none. A decoder that ends well short of the length gives the envelope of
     // what it delivered, with that duration and frame count.
-    WaveformEnvelope runAnalysis(const QUrl& url, std::int64_t maximumSampleCount, const UpdateHandler& onUpdate = {},
-                                 const std::function<void()>& checkpoint = {});
+    WaveformEnvelope runAnalysis(const QString& path, std::int64_t maximumSampleCount,
+                                 const UpdateHandler& onUpdate = {}, const std::function<void()>& checkpoint = {});
 
     std::uint32_t readChunkFrames() const { return m_readChunkFrames; }
     const WaveformCache& cache() const { return m_cache; }

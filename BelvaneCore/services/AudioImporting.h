@@ -3,7 +3,7 @@
 #include "BelvaneCore/domain/AudioDocument.h"
 
 #include <QCoro/QCoroTask>
-#include <QUrl>
+#include <QString>
 
 #include <stop_token>
 
@@ -14,8 +14,9 @@ class AudioImporting {
 public:
     virtual ~AudioImporting() = default;
 
-    // The file's document; throws AudioDocumentError, or Cancelled when stop fires.
-    virtual QCoro::Task<AudioDocument> inspect(QUrl url, std::stop_token stop) = 0;
+    // The document of the file at an absolute local path; throws
+    // AudioDocumentError, or Cancelled when stop fires.
+    virtual QCoro::Task<AudioDocument> inspect(QString path, std::stop_token stop) = 0;
 };
 
 } // namespace belvane

@@ -4,9 +4,9 @@
 
 namespace belvane {
 
-QCoro::Task<> AudioPreviewing::play(QUrl url, TimeSelection selection, bool loop, double, double)
+QCoro::Task<> AudioPreviewing::play(QString path, TimeSelection selection, bool loop, double, double)
 {
-    QCoro::Task<> playing = play(std::move(url), std::move(selection), loop);
+    QCoro::Task<> playing = play(std::move(path), std::move(selection), loop);
     co_await std::move(playing);
 }
 

@@ -3,13 +3,14 @@
 #include "BelvaneCore/domain/TimeSelection.h"
 
 #include <QCoro/QCoroTask>
-#include <QUrl>
+#include <QString>
 
 #include <optional>
 
 namespace belvane {
 
-// Plays the selection of a file (implemented by SelectionPreviewPlayer).
+// Plays the selection of a local file, named by its path (implemented by
+// SelectionPreviewPlayer).
 // A class that overrides only one play() brings the other in with
 // `using AudioPreviewing::play;`.
 class AudioPreviewing {
@@ -17,9 +18,9 @@ public:
     virtual ~AudioPreviewing() = default;
 
     // Throws on failure.
-    virtual QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop) = 0;
+    virtual QCoro::Task<> play(QString path, TimeSelection selection, bool loop) = 0;
     // Fade lengths in seconds. The default plays without fades.
-    virtual QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop,
+    virtual QCoro::Task<> play(QString path, TimeSelection selection, bool loop,
                                double fadeInDuration, double fadeOutDuration);
     virtual QCoro::Task<> pause() = 0;
     // Throws on failure.

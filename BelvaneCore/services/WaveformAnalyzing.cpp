@@ -25,7 +25,7 @@ QCoro::Task<> forwardAnalysis(QCoro::Task<WaveformEnvelope> analysis, Updates::C
 } // namespace
 
 AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzing::analyzeProgressively(
-    QUrl url, std::int64_t maximumSampleCount, std::int64_t)
+    QString path, std::int64_t maximumSampleCount, std::int64_t)
 {
     auto [stream, updates] = Updates::make(StreamBuffering::unbounded());
     std::stop_source stop;
@@ -33,7 +33,7 @@ AsyncStream<WaveformAnalysisUpdate> WaveformAnalyzing::analyzeProgressively(
     updates.onTermination([stop]() mutable { stop.request_stop(); });
     // The call starts the analysis now, so the forwarding task never needs this
     // object after it returns.
-    forwardAnalysis(analyze(std::move(url), maximumSampleCount, stop.get_token()), updates);
+    forwardAnalysis(analyze(std::move(path), maximumSampleCount, stop.get_token()), updates);
     return std::move(stream);
 }
 

@@ -5,21 +5,22 @@
 #include "BelvaneCore/domain/WaveformEnvelope.h"
 
 #include <QCoro/QCoroTask>
-#include <QUrl>
+#include <QString>
 
 #include <cstdint>
 #include <stop_token>
 
 namespace belvane {
 
-// Measures a file's waveform (implemented by WaveformAnalyzer).
+// Measures the waveform of a local file, named by its path (implemented by
+// WaveformAnalyzer).
 class WaveformAnalyzing {
 public:
     virtual ~WaveformAnalyzing() = default;
 
     // The envelope with at most maximumSampleCount samples; throws on failure,
     // Cancelled when stop fires.
-    virtual QCoro::Task<WaveformEnvelope> analyze(QUrl url, std::int64_t maximumSampleCount,
+    virtual QCoro::Task<WaveformEnvelope> analyze(QString path, std::int64_t maximumSampleCount,
                                                   std::stop_token stop)
         = 0;
 
@@ -28,7 +29,7 @@ public:
     // default runs analyze() once and sends a single final update; the coarse
     // count is unused there.
     virtual AsyncStream<WaveformAnalysisUpdate> analyzeProgressively(
-        QUrl url, std::int64_t maximumSampleCount, std::int64_t coarseMaximumSampleCount);
+        QString path, std::int64_t maximumSampleCount, std::int64_t coarseMaximumSampleCount);
 };
 
 } // namespace belvane

@@ -89,7 +89,7 @@ TEST(SourceWelcomeRecordingSoundTest, ASystemAudioRecordingGoesThroughTheConsent
     ASSERT_TRUE(waitUntil([&] { return !vm.devices().isLoadingInputDevices() && vm.devices().permissionStates().size() == 2; }, 10s)) << alertText(vm);
 
     SelectionPreviewPlayer speaker;
-    test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
+    test::runTask(speaker.play(tone, TimeSelection(0.0, 12.0, 12.0), true));
 
     QTest::mouseClick(window.findChild<QAbstractButton*>(QStringLiteral("source.system-audio")), Qt::LeftButton);
     RecordingConsentDialog* dialog = flow->dialog();

@@ -49,7 +49,7 @@ TEST_F(EditorViewModelAnalysisTest, StartsOnTheNextTurnWithBothSampleCounts)
 
     settle();
     ASSERT_EQ(analyzer->progressiveCalls().size(), 1U);
-    EXPECT_EQ(analyzer->progressiveCalls()[0].url, song.url());
+    EXPECT_EQ(analyzer->progressiveCalls()[0].path, song.url().toLocalFile());
     EXPECT_EQ(analyzer->progressiveCalls()[0].maximumSampleCount, 24000);
     EXPECT_EQ(analyzer->progressiveCalls()[0].coarseMaximumSampleCount, 2000);
 }

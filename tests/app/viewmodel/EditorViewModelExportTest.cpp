@@ -75,8 +75,8 @@ TEST_F(EditorViewModelExportTest, SuccessRecordsTheExportClearsTheSnapshotAndAdo
 
     ASSERT_EQ(exporter->exportCalls().size(), 1U);
     const auto& call = exporter->exportCalls().front();
-    EXPECT_EQ(call.sourceURL, song.url());
-    EXPECT_EQ(call.destinationURL, destination);
+    EXPECT_EQ(call.sourcePath, song.url().toLocalFile());
+    EXPECT_EQ(call.destinationPath, destination.toLocalFile());
     EXPECT_EQ(call.selection, selection(0.0, 20.0, 60.0));
     EXPECT_EQ(call.configuration.fileType, ExportFileType::garageBand);
     EXPECT_FALSE(vm().exports().isExporting());

@@ -50,7 +50,7 @@ TEST_F(EditorViewModelFilesTest, OpenOnACleanProjectMakesTheFileACleanProject)
     EXPECT_FALSE(vm().isImporting());
     EXPECT_EQ(vm().preview().playhead(), 0.0);
     ASSERT_EQ(analyzer->progressiveCalls().size(), 2U);
-    EXPECT_EQ(analyzer->progressiveCalls()[1].url, second);
+    EXPECT_EQ(analyzer->progressiveCalls()[1].path, second.toLocalFile());
     EXPECT_EQ(analyzer->progressiveCalls()[1].maximumSampleCount, 24000);
     EXPECT_EQ(analyzer->progressiveCalls()[1].coarseMaximumSampleCount, 2000);
     EXPECT_EQ(recovery->clearCalls(), 2);

@@ -50,7 +50,7 @@ TEST_F(EditorViewModelPlaybackTest, StartsFromThePlayheadInsideTheSelection)
         start();
         ASSERT_FALSE(previewer->playCalls().empty());
         const auto& call = previewer->playCalls().back();
-        EXPECT_EQ(call.url, song.url());
+        EXPECT_EQ(call.path, song.url().toLocalFile());
         EXPECT_EQ(call.selection, selection(5.0, 20.0, 60.0));
         EXPECT_FALSE(call.loop);
         EXPECT_EQ(call.fadeInDuration, ExportConfiguration::standard().fadeInDuration);

@@ -99,7 +99,7 @@ TEST(EditorViewModelRecordingSoundTest, RecordsTheVirtualMicrophoneAndAdoptsTheR
 
     // A player of its own plays the tone into the sink whose monitor the microphone hears.
     SelectionPreviewPlayer speaker;
-    test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
+    test::runTask(speaker.play(tone, TimeSelection(0.0, 12.0, 12.0), true));
 
     vm->requestInputDeviceRecording();
     ASSERT_TRUE(waitUntil([&] { return vm->recording().recordingState().is<RecordingState::Recording>(); }, 10s)) << alertText(*vm);

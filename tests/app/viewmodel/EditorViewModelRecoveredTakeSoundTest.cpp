@@ -68,7 +68,7 @@ protected:
                                                  .seconds = 12.0,
                                                  .amplitude = 0.6});
         ASSERT_FALSE(tone.isEmpty());
-        test::runTask(speaker.play(QUrl::fromLocalFile(tone), TimeSelection(0.0, 12.0, 12.0), true));
+        test::runTask(speaker.play(tone, TimeSelection(0.0, 12.0, 12.0), true));
     }
     void TearDown() override
     {

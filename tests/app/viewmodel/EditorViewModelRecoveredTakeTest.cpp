@@ -86,7 +86,7 @@ TEST_F(EditorViewModelRecoveredTakeTest, RestoredTakeIsAdoptedAsAFinishedRecordi
     vm().restorePendingRecovery();
     settle();
     EXPECT_EQ(recovery->finishCalls(), std::vector<QString>{newerName}) << "it is no take at the next start";
-    EXPECT_EQ(importer->inspectCalls(), std::vector<QUrl>{urlOf(newerName)});
+    EXPECT_EQ(importer->inspectCalls(), std::vector<QString>{urlOf(newerName).toLocalFile()});
     expectAdopted(newerTake());
     EXPECT_EQ(analyzer->progressiveCalls().size(), 1U);
     scheduler->advance(450ms);

@@ -118,7 +118,7 @@ TEST_F(EditorViewModelRestoreTest, RecordingIsRestoredUnderTheSnapshotsNameAsAnU
     const ProjectSnapshot stored = snapshot(makeFileBookmark(QUrl::fromLocalFile(bookmark)), QStringLiteral("input-1.caf"));
     restore(stored);
     ASSERT_EQ(importer->inspectCalls().size(), 1U);
-    EXPECT_EQ(importer->inspectCalls()[0], recordingURL) << "the recording wins over the bookmark";
+    EXPECT_EQ(importer->inspectCalls()[0], recordingURL.toLocalFile()) << "the recording wins over the bookmark";
     ASSERT_TRUE(vm().project().document());
     EXPECT_EQ(vm().project().document()->displayName(), stored.displayName);
     EXPECT_TRUE(vm().project().document()->isTemporaryRecording());
@@ -139,7 +139,7 @@ TEST_F(EditorViewModelRestoreTest, UsersFileIsFoundThroughItsBookmark)
     const QUrl song = QUrl::fromLocalFile(makeSong());
     restore(snapshot(makeFileBookmark(song), std::nullopt));
     ASSERT_EQ(importer->inspectCalls().size(), 1U);
-    EXPECT_EQ(importer->inspectCalls()[0], song);
+    EXPECT_EQ(importer->inspectCalls()[0], song.toLocalFile());
     ASSERT_TRUE(vm().project().document());
     EXPECT_FALSE(vm().project().document()->isTemporaryRecording());
     EXPECT_EQ(vm().project().document()->displayName(), QStringLiteral("song.wav"));

@@ -35,7 +35,7 @@ protected:
             return WaveformEnvelope::empty();
         QTemporaryDir cache;
         WaveformAnalyzer analyzer(65536, cache.path());
-        return analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000);
+        return analyzer.runAnalysis(path, 24000);
     }
     static void settleScrolling(QWidget* root)
     {

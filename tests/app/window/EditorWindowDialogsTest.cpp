@@ -125,7 +125,7 @@ TEST_P(DropTest, OnlyTheFirstLocalAudioFileIsOpened)
     EXPECT_TRUE(drop(row.urls)) << "every drop with a URL counts as handled";
     if (row.opened) {
         ASSERT_EQ(importer->inspectCalls().size(), 1U);
-        EXPECT_EQ(importer->inspectCalls().front(), *row.opened);
+        EXPECT_EQ(importer->inspectCalls().front(), row.opened->toLocalFile());
     } else {
         EXPECT_TRUE(importer->inspectCalls().empty());
     }
@@ -222,7 +222,7 @@ TEST_F(EditorWindowDialogsTest, TheOpenDialogsAnswerOpensTheFirstFileOrNothing)
     settle();
     EXPECT_EQ(openPanels, 2);
     ASSERT_EQ(importer->inspectCalls().size(), 1U);
-    EXPECT_EQ(importer->inspectCalls().front(), other);
+    EXPECT_EQ(importer->inspectCalls().front(), other.toLocalFile());
 }
 
 TEST_F(EditorWindowDialogsTest, AFailingOpenDialogIsReportedUnlessCancelled)

@@ -22,14 +22,14 @@ using test::runTask;
 
 class PreciseAACExporterTest : public testing::Test {
 protected:
-    QUrl source() const
+    QString source() const
     {
         test::AudioFixtureSpec spec;
         spec.container = test::FixtureContainer::mp3;
         spec.seconds = 8;
-        return QUrl::fromLocalFile(test::audioFixture(spec));
+        return test::audioFixture(spec);
     }
-    QUrl destination(const QString& name) const { return QUrl::fromLocalFile(m_base + QLatin1Char('/') + name); }
+    QString destination(const QString& name) const { return m_base + QLatin1Char('/') + name; }
     bool exportsEmpty() const { return QDir(m_directories.exports()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
 
     QString m_base = test::scratchDirectory(QStringLiteral("exporter"));
@@ -49,7 +49,7 @@ TEST_F(PreciseAACExporterTest, ExportsBothFileTypesAsTheSameVerifiedBytes)
         runTask(m_exporter.exportAudio(source(), destination(QStringLiteral("Ton.m4a")), TimeSelection(1, 6, 8),
                                        configuration, {}),
                 test::kLongTaskLimit);
-    EXPECT_EQ(ringtone.url, destination(QStringLiteral("Ton.m4r")));
+    EXPECT_EQ(ringtone.url, QUrl::fromLocalFile(destination(QStringLiteral("Ton.m4r"))));
     EXPECT_EQ(ringtone.fileSize, garageBand.fileSize);
     EXPECT_NEAR(ringtone.duration, 5.0, 1e-6);
     QFile a(m_base + QStringLiteral("/Ton.m4r"));

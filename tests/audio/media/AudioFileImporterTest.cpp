@@ -51,7 +51,7 @@ TEST_P(ImporterAccepts, describesTheFile)
     spec.frames = row.frames;
     const QString path = test::audioFixture(spec);
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    const AudioDocument document = AudioFileImporter::inspectFile(QUrl::fromLocalFile(path));
+    const AudioDocument document = AudioFileImporter::inspectFile(path);
     EXPECT_FALSE(document.id().isNull());
     EXPECT_EQ(document.url(), QUrl::fromLocalFile(path));
     EXPECT_EQ(document.displayName(), QFileInfo(path).completeBaseName());
@@ -77,7 +77,7 @@ TEST(AudioFileImporter, m4aIsAcceptedWithTheContainerLength)
     AudioFixtureSpec spec;
     spec.container = FixtureContainer::m4a;
     spec.seconds = 3;
-    const AudioDocument document = AudioFileImporter::inspectFile(QUrl::fromLocalFile(test::audioFixture(spec)));
+    const AudioDocument document = AudioFileImporter::inspectFile(test::audioFixture(spec));
     EXPECT_NEAR(document.duration(), 3.0, 1024.0 / 44100);
     EXPECT_EQ(document.sampleRate(), 44100);
 }
@@ -86,7 +86,7 @@ TEST(AudioFileImporter, capitalExtensionAndTwoDots)
 {
     const QString dir = test::scratchDirectory(QStringLiteral("importer-names"));
     const QString path = copyAs(test::audioFixture({}), dir, QStringLiteral("Mein.Lied.WAV"));
-    const AudioDocument document = AudioFileImporter::inspectFile(QUrl::fromLocalFile(path));
+    const AudioDocument document = AudioFileImporter::inspectFile(path);
     EXPECT_EQ(document.displayName(), QStringLiteral("Mein.Lied"));
 }
 
@@ -108,6 +108,10 @@ TEST(AudioFileImporter, refusesBadInputWithItsGermanReason)
         {"unsupported extension, file never touched", [](const QString& d) { return d + "/missing.OGG"; },
          AudioDocumentError::unsupportedFormat(QStringLiteral("ogg"))},
         {"no extension", [](const QString& d) { return d + "/README"; }, AudioDocumentError::unsupportedFormat(QString())},
+        {"empty path", [](const QString&) { return QString(); }, AudioDocumentError::unsupportedFormat(QString())},
+        {"relative path to a good file",
+         [](const QString&) { return QDir::current().relativeFilePath(test::audioFixture({})); },
+         AudioDocumentError(Kind::unreadable)},
         {"symbolic link to a good file",
          [](const QString& d) {
              QFile::link(test::audioFixture({}), d + "/link.wav");
@@ -152,7 +156,7 @@ TEST(AudioFileImporter, refusesBadInputWithItsGermanReason)
         SCOPED_TRACE(row.name);
         const QString path = row.make(dir);
         try {
-            AudioFileImporter::inspectFile(QUrl::fromLocalFile(path));
+            AudioFileImporter::inspectFile(path);
             ADD_FAILURE() << "accepted " << path.toStdString();
         } catch (const AudioDocumentError& error) {
             EXPECT_EQ(error, row.expected) << error.description().toStdString();
@@ -163,7 +167,7 @@ TEST(AudioFileImporter, refusesBadInputWithItsGermanReason)
 TEST(AudioFileImporter, missingFileReportsTheSystemErrorInGerman)
 {
     try {
-        AudioFileImporter::inspectFile(QUrl::fromLocalFile(test::fixtureDirectory() + "/nowhere/gone.mp3"));
+        AudioFileImporter::inspectFile(test::fixtureDirectory() + "/nowhere/gone.mp3");
         FAIL() << "accepted a missing file";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.code(), ENOENT);
@@ -179,7 +183,7 @@ TEST(AudioFileImporter, fileWithoutReadPermissionIsUnreadable)
         GTEST_SKIP() << whyNot;
     const test::OrdinaryUserRun run = test::runAsOrdinaryUser([&path]() -> std::string {
         try {
-            AudioFileImporter::inspectFile(QUrl::fromLocalFile(path));
+            AudioFileImporter::inspectFile(path);
             return "accepted a file it cannot read";
         } catch (const AudioDocumentError&) {
             return {};
@@ -193,20 +197,20 @@ TEST(AudioFileImporter, fileWithoutReadPermissionIsUnreadable)
 TEST(AudioFileImporter, inspectRunsOnTheWorkerAndRethrowsTypedErrors)
 {
     AudioFileImporter importer;
-    const QUrl good = QUrl::fromLocalFile(test::audioFixture({}));
+    const QString good = test::audioFixture({});
     const AudioDocument document = test::runTask(importer.inspect(good, {}));
-    EXPECT_EQ(document.url(), good);
+    EXPECT_EQ(document.url(), QUrl::fromLocalFile(good));
     EXPECT_EQ(document.duration(), 2.0);
 
     try {
-        test::runTask(importer.inspect(QUrl::fromLocalFile(QStringLiteral("/music/Lied.FLAC")), {}));
+        test::runTask(importer.inspect(QStringLiteral("/music/Lied.FLAC"), {}));
         FAIL() << "accepted a FLAC file";
     } catch (const AudioDocumentError& error) {
         EXPECT_EQ(error.description(),
                   QStringLiteral("Das Format .flac wird nicht unterstützt. Verwende MP3, M4A, WAV, AIFF oder CAF."));
     }
     try {
-        test::runTask(importer.inspect(QUrl::fromLocalFile(test::fixtureDirectory() + "/nowhere/gone.mp3"), {}));
+        test::runTask(importer.inspect(test::fixtureDirectory() + "/nowhere/gone.mp3", {}));
         FAIL() << "accepted a missing file";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.code(), ENOENT);
@@ -218,10 +222,10 @@ TEST(AudioFileImporter, aStoppedInspectionEndsWithCancelled)
     AudioFileImporter importer;
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(test::runTask(importer.inspect(QUrl::fromLocalFile(test::audioFixture({})), stop.get_token())),
+    EXPECT_THROW(test::runTask(importer.inspect(test::audioFixture({}), stop.get_token())),
                  Cancelled);
     // A stop during the reads ends them as a cancellation, not as an unreadable file.
-    EXPECT_THROW(AudioFileImporter::inspectFile(QUrl::fromLocalFile(test::audioFixture({})), stop.get_token()), Cancelled);
+    EXPECT_THROW(AudioFileImporter::inspectFile(test::audioFixture({}), stop.get_token()), Cancelled);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, PlaysTheSelectionOnceWithAFadeInFromSile
 {
     test::PulseRecorder recorder(m_connection, test::testSinkName() + ".monitor", recordRate, 2);
     const TimeSelection selection(3.5, 5.5, 9.0);
-    runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, false, 0.3, 0.3));
+    runTask(m_player.play(m_path, selection, false, 0.3, 0.3));
     double latest = 0;
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<double> t = now();
@@ -107,7 +107,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, PlaysTheSelectionOnceWithAFadeInFromSile
 TEST_F(SelectionPreviewPlayerSoundTest, PauseStopsTheSoundAndResumeGoesOn)
 {
     const TimeSelection selection(3.0, 6.0, 9.0);
-    runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, false, 0.0, 0.0));
+    runTask(m_player.play(m_path, selection, false, 0.0, 0.0));
     ASSERT_TRUE(waitUntil([&] { return now().value_or(0) > 3.4; }, 10s));
     runTask(m_player.pause());
     const std::optional<double> paused = now();
@@ -133,7 +133,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, LoopRestartsAtTheSelectionStart)
 {
     test::PulseRecorder recorder(m_connection, test::testSinkName() + ".monitor", recordRate, 2);
     const TimeSelection selection(3.0, 4.0, 9.0);
-    runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, true));
+    runTask(m_player.play(m_path, selection, true));
     // More than one pass of the one-second selection is heard.
     ASSERT_TRUE(waitUntil([&] { return loudWindows(envelope(recorder.samples())) > 160; }, 20s));
     EXPECT_TRUE(now());
@@ -144,7 +144,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, LoopRestartsAtTheSelectionStart)
 TEST_F(SelectionPreviewPlayerSoundTest, SeekWhilePausedStaysPausedAtTheTarget)
 {
     const TimeSelection selection(3.0, 6.0, 9.0);
-    runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, false));
+    runTask(m_player.play(m_path, selection, false));
     runTask(m_player.pause());
     runTask(m_player.seek(4.5));
     EXPECT_EQ(now(), 4.5);
@@ -165,7 +165,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, AfterPauseSeekAndResumeTheClockFollowsTh
     const TimeSelection selection(1.0, 8.5, 9.0);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        runTask(m_player.play(QUrl::fromLocalFile(m_path), selection, false, 0.0, 0.0));
+        runTask(m_player.play(m_path, selection, false, 0.0, 0.0));
         ASSERT_TRUE(waitUntil([&] { return now().value_or(0) > 2.5; }, 10s));
         runTask(m_player.pause());
         spin(200ms);
@@ -178,7 +178,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, AfterPauseSeekAndResumeTheClockFollowsTh
 
 TEST_F(SelectionPreviewPlayerSoundTest, AfterTheEndResumeAndSeekAreRefused)
 {
-    runTask(m_player.play(QUrl::fromLocalFile(m_path), TimeSelection(7.5, 8.5, 9.0), false));
+    runTask(m_player.play(m_path, TimeSelection(7.5, 8.5, 9.0), false));
     ASSERT_TRUE(waitUntil([&] { return !now(); }, 20s));
     EXPECT_THROW(runTask(m_player.resume()), AudioDocumentError);
     EXPECT_THROW(runTask(m_player.seek(8.0)), AudioDocumentError);
@@ -187,7 +187,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, AfterTheEndResumeAndSeekAreRefused)
 TEST_F(SelectionPreviewPlayerSoundTest, ASelectionBeyondTheFileIsRefusedAndLeavesThePlayerIdle)
 {
     try {
-        runTask(m_player.play(QUrl::fromLocalFile(m_path), TimeSelection::unchecked(9.5, 11.0, 12.0), false));
+        runTask(m_player.play(m_path, TimeSelection::unchecked(9.5, 11.0, 12.0), false));
         FAIL() << "played";
     } catch (const AudioDocumentError& error) {
         EXPECT_EQ(error.kind(), AudioDocumentError::Kind::invalidDuration);
@@ -204,7 +204,7 @@ TEST_F(SelectionPreviewPlayerSoundTest, ANamedPipeIsRefusedWithoutWaiting)
     QElapsedTimer timer;
     timer.start();
     try {
-        runTask(m_player.play(QUrl::fromLocalFile(pipe), TimeSelection(0.0, 1.0, 12.0), false));
+        runTask(m_player.play(pipe, TimeSelection(0.0, 1.0, 12.0), false));
         FAIL() << "played";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("Die Quelle ist keine gewöhnliche Datei."));

@@ -44,7 +44,7 @@ Analysis analyse(const QString& path, std::int64_t samples, const WaveformParall
     const QString cacheDir = test::scratchDirectory(name);
     WaveformAnalyzer analyzer(chunk, cacheDir, parallelism);
     Analysis run;
-    run.envelope = analyzer.runAnalysis(QUrl::fromLocalFile(path), samples, [&](const WaveformAnalysisUpdate& u) {
+    run.envelope = analyzer.runAnalysis(path, samples, [&](const WaveformAnalysisUpdate& u) {
         run.updates.push_back({u, Clock::now()});
         if (run.updates.size() == 1)
             std::this_thread::sleep_for(pause);
@@ -179,7 +179,7 @@ TEST(SideBySide, aStopEndsEveryStretchCachesNothingAndLeavesNoThread)
         throw std::runtime_error("stopped");
     };
     const auto started = Clock::now();
-    EXPECT_THROW(analyzer.runAnalysis(QUrl::fromLocalFile(path), 24000, {}, stopLater), std::runtime_error);
+    EXPECT_THROW(analyzer.runAnalysis(path, 24000, {}, stopLater), std::runtime_error);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(3)); // far less than the whole file
     EXPECT_EQ(during, before + 4);
     EXPECT_EQ(threadCount(), before);
@@ -260,7 +260,7 @@ TEST_P(UndecodableAudio, nothingDecodedIsUnreadableAndCachesNothing)
     WaveformAnalyzer analyzer(4096, cacheDir, GetParam().parallelism);
     int updates = 0;
     try {
-        analyzer.runAnalysis(QUrl::fromLocalFile(spoiledFrom(0)), 1000, [&](const WaveformAnalysisUpdate&) { ++updates; });
+        analyzer.runAnalysis(spoiledFrom(0), 1000, [&](const WaveformAnalysisUpdate&) { ++updates; });
         ADD_FAILURE() << "an analysis without one decoded frame succeeded";
     } catch (const AudioDocumentError& error) {
         EXPECT_EQ(error, AudioDocumentError(AudioDocumentError::Kind::unreadable));

@@ -34,11 +34,6 @@ protected:
 
 class WaveformAnalyzerStream : public WorkerTest {};
 
-QUrl fixtureUrl(const AudioFixtureSpec& spec)
-{
-    return QUrl::fromLocalFile(test::audioFixture(spec));
-}
-
 AudioFixtureSpec noise(FixtureContainer container, double seconds)
 {
     AudioFixtureSpec spec;
@@ -50,9 +45,9 @@ AudioFixtureSpec noise(FixtureContainer container, double seconds)
 
 // Long enough that a consumer leaving after the first update always leaves
 // most of the file unread.
-QUrl longFile()
+QString longFile()
 {
-    return fixtureUrl(noise(FixtureContainer::mp3, 240));
+    return test::audioFixture(noise(FixtureContainer::mp3, 240));
 }
 
 QCoro::Task<std::vector<WaveformAnalysisUpdate>> drain(Updates stream)
@@ -69,10 +64,10 @@ QCoro::Task<std::optional<WaveformAnalysisUpdate>> nextOf(Updates& stream, std::
     co_return co_await std::move(next);
 }
 
-std::vector<WaveformAnalysisUpdate> collect(WaveformAnalyzer& analyzer, const QUrl& url, std::int64_t coarse = 2000)
+std::vector<WaveformAnalysisUpdate> collect(WaveformAnalyzer& analyzer, const QString& path, std::int64_t coarse = 2000)
 {
     // A whole file's analysis.
-    return runTask(drain(analyzer.analyzeProgressively(url, 24000, coarse)), test::kLongTaskLimit);
+    return runTask(drain(analyzer.analyzeProgressively(path, 24000, coarse)), test::kLongTaskLimit);
 }
 
 struct CoarseRow {
@@ -87,9 +82,9 @@ TEST_P(ProgressiveUpdates, partialUpdatesAreCoarseAndTheLastIsFinal)
 {
     const CoarseRow row = GetParam();
     WaveformAnalyzer analyzer(65536, test::scratchDirectory(QStringLiteral("stream-coarse-") + row.name));
-    const QUrl url = fixtureUrl(noise(FixtureContainer::mp3, 20));
+    const QString path = test::audioFixture(noise(FixtureContainer::mp3, 20));
 
-    const std::vector<WaveformAnalysisUpdate> updates = collect(analyzer, url, row.coarse);
+    const std::vector<WaveformAnalysisUpdate> updates = collect(analyzer, path, row.coarse);
     ASSERT_GE(updates.size(), 2u); // the first chunk always brings a partial update
     double progress = 0;
     for (std::size_t i = 0; i + 1 < updates.size(); ++i) {
@@ -121,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(CoarseCounts, ProgressiveUpdates,
 TEST_F(WaveformAnalyzerStream, aRepeatedRequestIsAnsweredFromMemoryThenFromDisk)
 {
     const QString cacheDir = test::scratchDirectory(QStringLiteral("stream-cache"));
-    const QUrl url = fixtureUrl(noise(FixtureContainer::wav, 5));
+    const QString path = test::audioFixture(noise(FixtureContainer::wav, 5));
     WaveformAnalyzer analyzer(65536, cacheDir);
-    const WaveformEnvelope analysed = collect(analyzer, url).back().envelope();
+    const WaveformEnvelope analysed = collect(analyzer, path).back().envelope();
 
     WaveformAnalyzer fresh(65536, cacheDir); // an empty memory: only the disk knows the file
     const struct {
@@ -132,20 +127,20 @@ TEST_F(WaveformAnalyzerStream, aRepeatedRequestIsAnsweredFromMemoryThenFromDisk)
     } rows[] = {{"memory", analyzer}, {"disk", fresh}, {"memory after disk", fresh}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::vector<WaveformAnalysisUpdate> updates = collect(row.analyzer, url);
+        const std::vector<WaveformAnalysisUpdate> updates = collect(row.analyzer, path);
         ASSERT_EQ(updates.size(), 1u);
         EXPECT_TRUE(updates[0].isFinal());
         EXPECT_EQ(updates[0].source(), Source::cache);
         EXPECT_EQ(updates[0].progress(), 1.0);
         EXPECT_EQ(updates[0].envelope(), analysed);
     }
-    EXPECT_TRUE(fresh.cache().memoryContains({WaveformCache::contentFingerprint(url.toLocalFile()), 24000}));
+    EXPECT_TRUE(fresh.cache().memoryContains({WaveformCache::contentFingerprint(path), 24000}));
 }
 
 TEST_F(WaveformAnalyzerStream, noSamplesWantedEndsWithoutAnUpdate)
 {
     WaveformAnalyzer analyzer(65536, test::scratchDirectory(QStringLiteral("stream-none")));
-    auto stream = analyzer.analyzeProgressively(QUrl::fromLocalFile(QStringLiteral("/nowhere/missing.mp3")), 0, 2000);
+    auto stream = analyzer.analyzeProgressively(QStringLiteral("/nowhere/missing.mp3"), 0, 2000);
     EXPECT_TRUE(runTask(drain(std::move(stream))).empty());
 }
 
@@ -164,15 +159,15 @@ TEST_P(ConsumerLeaves, theProducerStopsAndCachesNothing)
 {
     const QString cacheDir = test::scratchDirectory(QStringLiteral("stream-leave-") + GetParam().name);
     WaveformAnalyzer analyzer(65536, cacheDir);
-    const QUrl url = longFile();
+    const QString path = longFile();
 
-    std::optional<Updates> stream = analyzer.analyzeProgressively(url, 24000, 2000);
+    std::optional<Updates> stream = analyzer.analyzeProgressively(path, 24000, 2000);
     const std::optional<WaveformAnalysisUpdate> first = runTask(nextOf(*stream));
     ASSERT_TRUE(first.has_value());
     ASSERT_FALSE(first->isFinal());
     GetParam().leave(stream);
 
-    Updates again = analyzer.analyzeProgressively(url, 24000, 2000);
+    Updates again = analyzer.analyzeProgressively(path, 24000, 2000);
     const std::optional<WaveformAnalysisUpdate> next = runTask(nextOf(again));
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->source(), Source::analysis);
@@ -211,10 +206,10 @@ TEST_F(WaveformAnalyzerStream, aStopDuringAnalyzeEndsItWithCancelled)
 TEST_F(WaveformAnalyzerStream, analyzeReturnsTheEnvelopeOfTheStream)
 {
     WaveformAnalyzer analyzer(65536, test::scratchDirectory(QStringLiteral("stream-analyze")));
-    const QUrl url = fixtureUrl(noise(FixtureContainer::m4a, 3));
-    const WaveformEnvelope envelope = runTask(analyzer.analyze(url, 500, {}));
+    const QString path = test::audioFixture(noise(FixtureContainer::m4a, 3));
+    const WaveformEnvelope envelope = runTask(analyzer.analyze(path, 500, {}));
     EXPECT_EQ(envelope.samples().size(), 500u);
-    const std::vector<WaveformAnalysisUpdate> updates = runTask(drain(analyzer.analyzeProgressively(url, 500, 50)));
+    const std::vector<WaveformAnalysisUpdate> updates = runTask(drain(analyzer.analyzeProgressively(path, 500, 50)));
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].envelope(), envelope);
 }
@@ -269,7 +264,7 @@ TEST_F(WaveformAnalyzerStream, failuresEndTheStreamWithTheirGermanError)
         std::exception_ptr error;
         std::size_t updates = 0;
         try {
-            updates = runTask(drain(analyzer.analyzeProgressively(QUrl::fromLocalFile(row.path()), 24000, 2000)),
+            updates = runTask(drain(analyzer.analyzeProgressively(row.path(), 24000, 2000)),
                               test::kLongTaskLimit)
                           .size();
         } catch (...) {

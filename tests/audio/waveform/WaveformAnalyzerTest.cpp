@@ -21,11 +21,6 @@ using test::FixtureContainer;
 using test::FixtureSignal;
 using Source = WaveformAnalysisUpdate::Source;
 
-QUrl fixtureUrl(const AudioFixtureSpec& spec)
-{
-    return QUrl::fromLocalFile(test::audioFixture(spec));
-}
-
 struct Recorded {
     std::vector<WaveformAnalysisUpdate> updates;
     WaveformAnalyzer::UpdateHandler handler()
@@ -40,10 +35,10 @@ TEST(WaveformAnalyzer, bucketsFollowTheWorkedNumbers)
     AudioFixtureSpec ten;
     ten.container = FixtureContainer::wavFloat;
     ten.frames = 10;
-    EXPECT_EQ(analyzer.runAnalysis(fixtureUrl(ten), 4).samples().size(), 4u); // 0-2, 3-5, 6-8, 9
+    EXPECT_EQ(analyzer.runAnalysis(test::audioFixture(ten), 4).samples().size(), 4u); // 0-2, 3-5, 6-8, 9
     AudioFixtureSpec hundred = ten;
     hundred.frames = 100;
-    const WaveformEnvelope envelope = analyzer.runAnalysis(fixtureUrl(hundred), 1000);
+    const WaveformEnvelope envelope = analyzer.runAnalysis(test::audioFixture(hundred), 1000);
     EXPECT_EQ(envelope.samples().size(), 100u);
     EXPECT_EQ(envelope.sourceFrameCount(), 100);
     EXPECT_EQ(envelope.duration(), 100.0 / 44100);
@@ -58,7 +53,7 @@ TEST(WaveformAnalyzer, rmsIsOverAllChannelsAndPeakOverAny)
     square.amplitude = 1.0;
     square.leftOnly = true;
     square.seconds = 1;
-    const WaveformEnvelope envelope = analyzer.runAnalysis(fixtureUrl(square), 10);
+    const WaveformEnvelope envelope = analyzer.runAnalysis(test::audioFixture(square), 10);
     ASSERT_EQ(envelope.samples().size(), 10u);
     for (const WaveformSample& sample : envelope.samples()) {
         EXPECT_EQ(sample.peak(), 1.0f);
@@ -70,7 +65,7 @@ TEST(WaveformAnalyzer, noSamplesWantedTouchesNothing)
 {
     WaveformAnalyzer analyzer;
     Recorded recorded;
-    EXPECT_EQ(analyzer.runAnalysis(QUrl::fromLocalFile(QStringLiteral("/nowhere/missing.mp3")), 0, recorded.handler()),
+    EXPECT_EQ(analyzer.runAnalysis(QStringLiteral("/nowhere/missing.mp3"), 0, recorded.handler()),
               WaveformEnvelope::empty());
     EXPECT_TRUE(recorded.updates.empty());
 }
@@ -92,10 +87,10 @@ TEST_P(AnalyzerContainers, partialUpdatesRiseThenTheFinalOneIsCached)
     spec.container = GetParam().container;
     spec.channels = GetParam().channels;
     spec.seconds = 20;
-    const QUrl url = fixtureUrl(spec);
+    const QString path = test::audioFixture(spec);
 
     Recorded first;
-    const WaveformEnvelope envelope = analyzer.runAnalysis(url, 2000, first.handler());
+    const WaveformEnvelope envelope = analyzer.runAnalysis(path, 2000, first.handler());
     ASSERT_GE(first.updates.size(), 2u);
     double progress = 0;
     for (std::size_t i = 0; i + 1 < first.updates.size(); ++i) {
@@ -116,14 +111,14 @@ TEST_P(AnalyzerContainers, partialUpdatesRiseThenTheFinalOneIsCached)
     EXPECT_EQ(QDir(cacheDir).entryList({QStringLiteral("*-2000.json")}, QDir::Files).size(), 1);
 
     Recorded again;
-    EXPECT_EQ(analyzer.runAnalysis(url, 2000, again.handler()), envelope);
+    EXPECT_EQ(analyzer.runAnalysis(path, 2000, again.handler()), envelope);
     ASSERT_EQ(again.updates.size(), 1u);
     EXPECT_EQ(again.updates[0].source(), Source::cache);
     EXPECT_TRUE(again.updates[0].isFinal());
 
     WaveformAnalyzer fresh(1024, cacheDir); // memory empty: the disk answers
     Recorded fromDisk;
-    EXPECT_EQ(fresh.runAnalysis(url, 2000, fromDisk.handler()), envelope);
+    EXPECT_EQ(fresh.runAnalysis(path, 2000, fromDisk.handler()), envelope);
     ASSERT_EQ(fromDisk.updates.size(), 1u);
     EXPECT_EQ(fromDisk.updates[0].source(), Source::cache);
 }
@@ -142,23 +137,23 @@ TEST(WaveformAnalyzer, cancellingStoresNothing)
     WaveformAnalyzer analyzer(1024, cacheDir);
     AudioFixtureSpec spec;
     spec.seconds = 10;
-    const QUrl url = fixtureUrl(spec);
+    const QString path = test::audioFixture(spec);
     int checks = 0;
     const auto cancelLater = [&] {
         if (++checks == 20)
             throw std::runtime_error("cancelled");
     };
-    EXPECT_THROW(analyzer.runAnalysis(url, 500, {}, cancelLater), std::runtime_error);
+    EXPECT_THROW(analyzer.runAnalysis(path, 500, {}, cancelLater), std::runtime_error);
     EXPECT_TRUE(QDir(cacheDir).entryList(QDir::Files).isEmpty());
     Recorded next;
-    analyzer.runAnalysis(url, 500, next.handler());
+    analyzer.runAnalysis(path, 500, next.handler());
     EXPECT_EQ(next.updates.back().source(), Source::analysis);
 }
 
 TEST(WaveformAnalyzer, aFolderIsUnreadable)
 {
     WaveformAnalyzer analyzer;
-    EXPECT_THROW(analyzer.runAnalysis(QUrl::fromLocalFile(test::scratchDirectory(QStringLiteral("analyzer-folder"))), 10),
+    EXPECT_THROW(analyzer.runAnalysis(test::scratchDirectory(QStringLiteral("analyzer-folder")), 10),
                  AudioDocumentError);
 }
 

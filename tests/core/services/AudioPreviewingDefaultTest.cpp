@@ -10,16 +10,16 @@ namespace {
 
 using test::runTask;
 
-const QUrl kSong = QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));
+const QString kSong = QStringLiteral("/music/song.mp3");
 
 // Has only the requirements without a default.
 class PlainPreviewer : public AudioPreviewing {
 public:
     using AudioPreviewing::play;
 
-    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop) override
+    QCoro::Task<> play(QString path, TimeSelection selection, bool loop) override
     {
-        plays.push_back({ url, selection.start(), loop });
+        plays.push_back({ path, selection.start(), loop });
         co_return;
     }
     QCoro::Task<> pause() override { co_return; }
@@ -27,7 +27,7 @@ public:
     QCoro::Task<> stop() override { co_return; }
 
     struct Play {
-        QUrl url;
+        QString path;
         double start;
         bool loop;
     };
@@ -40,7 +40,7 @@ TEST(AudioPreviewingDefaultTest, FadesAreIgnoredSeekDoesNothingAndTimeIsAbsent)
     AudioPreviewing& player = previewer;
     runTask(player.play(kSong, TimeSelection(2.0, 12.0, 60.0), true, 0.5, 0.5));
     ASSERT_EQ(previewer.plays.size(), 1U);
-    EXPECT_EQ(previewer.plays[0].url, kSong);
+    EXPECT_EQ(previewer.plays[0].path, kSong);
     EXPECT_EQ(previewer.plays[0].start, 2.0);
     EXPECT_TRUE(previewer.plays[0].loop);
 

@@ -20,7 +20,8 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-const QUrl kSong = QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));
+const QString kSongPath = QStringLiteral("/music/song.mp3");
+const QUrl kSong = QUrl::fromLocalFile(kSongPath);
 
 struct Broken : std::runtime_error {
     Broken()
@@ -66,9 +67,10 @@ TEST(FakeServicesTest, ImporterAnswersScriptedDocumentsThenErrorsThenItsFallback
     importer.inspectResults().push(scripted);
     importer.inspectResults().pushError(Broken());
 
-    EXPECT_EQ(runTask(importer.inspect(kSong, {})), scripted);
-    EXPECT_THROW(runTask(importer.inspect(kSong, {})), Broken);
-    const AudioDocument fallback = runTask(importer.inspect(kSong, {}));
+    EXPECT_EQ(runTask(importer.inspect(kSongPath, {})), scripted);
+    EXPECT_THROW(runTask(importer.inspect(kSongPath, {})), Broken);
+    const AudioDocument fallback = runTask(importer.inspect(kSongPath, {}));
+    EXPECT_EQ(fallback.url(), kSong);
     EXPECT_EQ(fallback.displayName(), QStringLiteral("song.mp3"));
     EXPECT_EQ(fallback.duration(), 60.0);
     EXPECT_EQ(importer.inspectCalls().size(), 3U);
@@ -79,7 +81,7 @@ TEST(FakeServicesTest, AHeldGateKeepsTheCallWaitingUntilReleased)
     test::FakeAudioImporter importer;
     importer.inspectGate().hold();
     Outcome<AudioDocument> outcome;
-    auto task = capture(importer.inspect(kSong, {}), &outcome);
+    auto task = capture(importer.inspect(kSongPath, {}), &outcome);
 
     ASSERT_TRUE(waitUntil([&] { return importer.inspectGate().waiting() == 1; }));
     EXPECT_FALSE(outcome.done);
@@ -94,7 +96,7 @@ TEST(FakeServicesTest, StoppingAnExportHeldAtTheGateEndsItWithCancelled)
     exporter.exportGate().hold();
     std::stop_source stop;
     Outcome<ExportVerification> outcome;
-    auto task = capture(exporter.exportAudio(kSong, QUrl::fromLocalFile(QStringLiteral("/out/t.m4r")),
+    auto task = capture(exporter.exportAudio(kSongPath, QStringLiteral("/out/t.m4r"),
                                              TimeSelection(0.0, 30.0, 60.0), ExportConfiguration::standard(),
                                              stop.get_token()),
                         &outcome);
@@ -117,7 +119,7 @@ TEST(FakeServicesTest, DestroyingAFakeWhileItsGateIsHeldEndsTheWaitWithoutTouchi
     Outcome<bool> cleared;
     Outcome<ExportVerification> exported;
     auto clearing = captureVoid(recovery->clear(), &cleared);
-    auto exporting = capture(exporter->exportAudio(kSong, QUrl::fromLocalFile(QStringLiteral("/out/t.m4r")),
+    auto exporting = capture(exporter->exportAudio(kSongPath, QStringLiteral("/out/t.m4r"),
                                                    TimeSelection(0.0, 30.0, 60.0), ExportConfiguration::standard(), {}),
                              &exported);
     ASSERT_TRUE(waitUntil([&] { return recovery->clearGate().waiting() == 1 && exporter->exportGate().waiting() == 1; }));
@@ -132,14 +134,14 @@ TEST(FakeServicesTest, DestroyingAFakeWhileItsGateIsHeldEndsTheWaitWithoutTouchi
 TEST(FakeServicesTest, ExporterReportsWhatTheCallAskedFor)
 {
     test::FakeAudioExporter exporter;
-    const QUrl destination = QUrl::fromLocalFile(QStringLiteral("/out/t.m4r"));
+    const QString destination = QStringLiteral("/out/t.m4r");
     const ExportVerification verification = runTask(exporter.exportAudio(
-        kSong, destination, TimeSelection(5.0, 25.0, 60.0), ExportConfiguration::standard(), {}));
-    EXPECT_EQ(verification.url, destination);
+        kSongPath, destination, TimeSelection(5.0, 25.0, 60.0), ExportConfiguration::standard(), {}));
+    EXPECT_EQ(verification.url, QUrl::fromLocalFile(destination));
     EXPECT_EQ(verification.duration, 20.0);
     EXPECT_EQ(verification.bitRate, 256000);
     ASSERT_EQ(exporter.exportCalls().size(), 1U);
-    EXPECT_EQ(exporter.exportCalls()[0].sourceURL, kSong);
+    EXPECT_EQ(exporter.exportCalls()[0].sourcePath, kSongPath);
 }
 
 TEST(FakeServicesTest, DeviceProviderPublishesToLiveSubscribersOnly)
@@ -214,8 +216,8 @@ TEST(FakeServicesTest, FactoryRefusesWithAScriptedError)
 TEST(FakeServicesTest, PreviewerRecordsBothPlayFormsAndFollowsThePosition)
 {
     test::FakeAudioPreviewer previewer;
-    runTask(previewer.play(kSong, TimeSelection(3.0, 13.0, 60.0), false));
-    runTask(previewer.play(kSong, TimeSelection(4.0, 14.0, 60.0), true, 0.02, 0.05));
+    runTask(previewer.play(kSongPath, TimeSelection(3.0, 13.0, 60.0), false));
+    runTask(previewer.play(kSongPath, TimeSelection(4.0, 14.0, 60.0), true, 0.02, 0.05));
     ASSERT_EQ(previewer.playCalls().size(), 2U);
     EXPECT_EQ(previewer.playCalls()[0].fadeInDuration, std::nullopt);
     EXPECT_EQ(previewer.playCalls()[1].fadeOutDuration, 0.05);

@@ -28,7 +28,7 @@ QCoro::Task<std::vector<WaveformAnalysisUpdate>> drain(AsyncStream<WaveformAnaly
     co_return updates;
 }
 
-const QUrl kSong = QUrl::fromLocalFile(QStringLiteral("/music/song.mp3"));
+const QString kSong = QStringLiteral("/music/song.mp3");
 
 TEST(WaveformAnalyzingDefaultTest, SendsOneFinalUpdateFromAnalyzeAndEnds)
 {
@@ -45,7 +45,7 @@ TEST(WaveformAnalyzingDefaultTest, SendsOneFinalUpdateFromAnalyzeAndEnds)
     EXPECT_TRUE(updates[0].isFinal());
     EXPECT_EQ(updates[0].source(), WaveformAnalysisUpdate::Source::analysis);
     ASSERT_EQ(analyzer.analyzeCalls().size(), 1U);
-    EXPECT_EQ(analyzer.analyzeCalls()[0].url, kSong);
+    EXPECT_EQ(analyzer.analyzeCalls()[0].path, kSong);
     EXPECT_EQ(analyzer.analyzeCalls()[0].maximumSampleCount, 2000);
 }
 

@@ -2,16 +2,18 @@
 
 #include "BelvaneCore/concurrency/Cancelled.h"
 
+#include <QUrl>
+
 #include <utility>
 
 namespace belvane::test {
 
-QCoro::Task<ExportVerification> FakeAudioExporter::exportAudio(QUrl sourceURL, QUrl destinationURL,
+QCoro::Task<ExportVerification> FakeAudioExporter::exportAudio(QString sourcePath, QString destinationPath,
                                                                TimeSelection selection,
                                                                ExportConfiguration configuration,
                                                                std::stop_token stop)
 {
-    m_exportCalls.push_back({ std::move(sourceURL), std::move(destinationURL), std::move(selection),
+    m_exportCalls.push_back({ std::move(sourcePath), std::move(destinationPath), std::move(selection),
                               std::move(configuration) });
     const ExportCall call = m_exportCalls.back();
     try {
@@ -30,7 +32,7 @@ QCoro::Task<ExportVerification> FakeAudioExporter::exportAudio(QUrl sourceURL, Q
 
 ExportVerification FakeAudioExporter::verificationFor(const ExportCall& call)
 {
-    return ExportVerification(call.destinationURL, call.selection.duration(),
+    return ExportVerification(QUrl::fromLocalFile(call.destinationPath), call.selection.duration(),
                               QStringLiteral("AAC-LC / MPEG-4"), call.configuration.sampleRate,
                               call.configuration.channelCount, call.configuration.bitRate, 48'000,
                               true);

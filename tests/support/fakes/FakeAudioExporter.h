@@ -14,13 +14,13 @@ namespace belvane::test {
 class FakeAudioExporter : public AudioExporting {
 public:
     struct ExportCall {
-        QUrl sourceURL;
-        QUrl destinationURL;
+        QString sourcePath;
+        QString destinationPath;
         TimeSelection selection;
         ExportConfiguration configuration;
     };
 
-    QCoro::Task<ExportVerification> exportAudio(QUrl sourceURL, QUrl destinationURL,
+    QCoro::Task<ExportVerification> exportAudio(QString sourcePath, QString destinationPath,
                                                 TimeSelection selection,
                                                 ExportConfiguration configuration,
                                                 std::stop_token stop) override;

@@ -5,16 +5,18 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <utility>
+
 namespace belvane::test {
 
 FakeAudioImporter::FakeAudioImporter()
 {
-    m_inspectResults.setFallback([this] { return documentFor(m_inspectCalls.back(), 60.0); });
+    m_inspectResults.setFallback([this] { return documentFor(QUrl::fromLocalFile(m_inspectCalls.back()), 60.0); });
 }
 
-QCoro::Task<AudioDocument> FakeAudioImporter::inspect(QUrl url, std::stop_token stop)
+QCoro::Task<AudioDocument> FakeAudioImporter::inspect(QString path, std::stop_token stop)
 {
-    m_inspectCalls.push_back(url);
+    m_inspectCalls.push_back(std::move(path));
     co_await m_inspectGate.pass(stop);
     throwIfCancelled(stop);
     co_return m_inspectResults.next();

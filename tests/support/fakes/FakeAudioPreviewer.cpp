@@ -4,17 +4,17 @@
 
 namespace belvane::test {
 
-QCoro::Task<> FakeAudioPreviewer::play(QUrl url, TimeSelection selection, bool loop)
+QCoro::Task<> FakeAudioPreviewer::play(QString path, TimeSelection selection, bool loop)
 {
-    PlayCall call { std::move(url), std::move(selection), loop, std::nullopt, std::nullopt };
+    PlayCall call { std::move(path), std::move(selection), loop, std::nullopt, std::nullopt };
     QCoro::Task<> recording = record(std::move(call));
     co_await std::move(recording);
 }
 
-QCoro::Task<> FakeAudioPreviewer::play(QUrl url, TimeSelection selection, bool loop,
+QCoro::Task<> FakeAudioPreviewer::play(QString path, TimeSelection selection, bool loop,
                                        double fadeInDuration, double fadeOutDuration)
 {
-    PlayCall call { std::move(url), std::move(selection), loop, fadeInDuration, fadeOutDuration };
+    PlayCall call { std::move(path), std::move(selection), loop, fadeInDuration, fadeOutDuration };
     QCoro::Task<> recording = record(std::move(call));
     co_await std::move(recording);
 }

@@ -17,15 +17,15 @@ namespace belvane::test {
 class FakeAudioPreviewer : public AudioPreviewing {
 public:
     struct PlayCall {
-        QUrl url;
+        QString path;
         TimeSelection selection;
         bool loop;
         std::optional<double> fadeInDuration;
         std::optional<double> fadeOutDuration;
     };
 
-    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop) override;
-    QCoro::Task<> play(QUrl url, TimeSelection selection, bool loop, double fadeInDuration,
+    QCoro::Task<> play(QString path, TimeSelection selection, bool loop) override;
+    QCoro::Task<> play(QString path, TimeSelection selection, bool loop, double fadeInDuration,
                        double fadeOutDuration) override;
     QCoro::Task<> pause() override;
     QCoro::Task<> resume() override;

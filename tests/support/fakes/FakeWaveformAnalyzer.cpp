@@ -11,10 +11,10 @@ FakeWaveformAnalyzer::FakeWaveformAnalyzer()
     m_analyzeResults.setFallback([] { return envelopeFor(60.0); });
 }
 
-QCoro::Task<WaveformEnvelope> FakeWaveformAnalyzer::analyze(QUrl url, std::int64_t maximumSampleCount,
+QCoro::Task<WaveformEnvelope> FakeWaveformAnalyzer::analyze(QString path, std::int64_t maximumSampleCount,
                                                            std::stop_token stop)
 {
-    m_analyzeCalls.push_back({ url, maximumSampleCount });
+    m_analyzeCalls.push_back({ path, maximumSampleCount });
     try {
         co_await m_analyzeGate.pass(stop);
     } catch (const GateGone&) {
@@ -28,11 +28,11 @@ QCoro::Task<WaveformEnvelope> FakeWaveformAnalyzer::analyze(QUrl url, std::int64
 }
 
 FakeWaveformAnalyzer::Updates FakeWaveformAnalyzer::analyzeProgressively(
-    QUrl url, std::int64_t maximumSampleCount, std::int64_t coarseMaximumSampleCount)
+    QString path, std::int64_t maximumSampleCount, std::int64_t coarseMaximumSampleCount)
 {
-    m_progressiveCalls.push_back({ url, maximumSampleCount, coarseMaximumSampleCount });
+    m_progressiveCalls.push_back({ path, maximumSampleCount, coarseMaximumSampleCount });
     if (m_useDefaultProgressive)
-        return WaveformAnalyzing::analyzeProgressively(url, maximumSampleCount, coarseMaximumSampleCount);
+        return WaveformAnalyzing::analyzeProgressively(path, maximumSampleCount, coarseMaximumSampleCount);
 
     auto [stream, updates] = Updates::make(StreamBuffering::newest(4));
     updates.onTermination([counter = m_terminatedStreams] { ++*counter; });

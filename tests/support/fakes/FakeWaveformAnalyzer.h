@@ -23,20 +23,20 @@ public:
     using Updates = AsyncStream<WaveformAnalysisUpdate>;
 
     struct AnalyzeCall {
-        QUrl url;
+        QString path;
         std::int64_t maximumSampleCount;
     };
     struct ProgressiveCall {
-        QUrl url;
+        QString path;
         std::int64_t maximumSampleCount;
         std::int64_t coarseMaximumSampleCount;
     };
 
     FakeWaveformAnalyzer();
 
-    QCoro::Task<WaveformEnvelope> analyze(QUrl url, std::int64_t maximumSampleCount,
+    QCoro::Task<WaveformEnvelope> analyze(QString path, std::int64_t maximumSampleCount,
                                           std::stop_token stop) override;
-    Updates analyzeProgressively(QUrl url, std::int64_t maximumSampleCount,
+    Updates analyzeProgressively(QString path, std::int64_t maximumSampleCount,
                                  std::int64_t coarseMaximumSampleCount) override;
 
     Script<WaveformEnvelope>& analyzeResults() { return m_analyzeResults; }
