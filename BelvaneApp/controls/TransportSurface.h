@@ -16,7 +16,6 @@ public:
     explicit TransportSurface(QWidget* parent = nullptr);
 
     void setAccessibilitySettings(AccessibilitySettings settings);
-    AccessibilitySettings accessibilitySettings() const { return m_settings; }
 
     struct Look {
         QColor fill;

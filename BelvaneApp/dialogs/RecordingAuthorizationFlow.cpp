@@ -40,19 +40,11 @@ void RecordingAuthorizationFlow::request(PendingRecordingAuthorization kind)
         // After the close has been handed to the toolkit, on a later turn.
         QTimer::singleShot(0, this, [this, kind] { confirm(kind); });
     });
-    connect(dialog, &QDialog::finished, this, [this] { setPending(std::nullopt); });
+    connect(dialog, &QDialog::finished, this, [this] { m_pending.reset(); });
     // A dialog torn down with its window never finishes.
-    connect(dialog, &QObject::destroyed, this, [this] { setPending(std::nullopt); });
-    setPending(kind);
+    connect(dialog, &QObject::destroyed, this, [this] { m_pending.reset(); });
+    m_pending = kind;
     showModal(dialog);
-}
-
-void RecordingAuthorizationFlow::setPending(std::optional<PendingRecordingAuthorization> pending)
-{
-    if (pending == m_pending)
-        return;
-    m_pending = pending;
-    emit pendingChanged(m_pending);
 }
 
 void RecordingAuthorizationFlow::confirm(PendingRecordingAuthorization kind)

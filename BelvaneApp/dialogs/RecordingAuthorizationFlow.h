@@ -43,11 +43,7 @@ public:
     // unexported changes (the view model then parks it behind its dialog).
     static bool mayRequest(const EditorViewModel& model);
 
-signals:
-    void pendingChanged(const std::optional<belvane::PendingRecordingAuthorization>& pending);
-
 private:
-    void setPending(std::optional<PendingRecordingAuthorization> pending);
     void confirm(PendingRecordingAuthorization kind);
     void startRequest(PendingRecordingAuthorization kind);
 

@@ -27,7 +27,6 @@ public:
                      std::function<void()> showIPhoneHandoff, QWidget* parent = nullptr);
 
     void setExport(const ExportVerification& verification);
-    bool isCompact() const { return m_compact; }
 
     // "Song.m4a · AAC-LC / MPEG-4 · 256 kbit/s · 00:30.00".
     static QString detailLine(const ExportVerification& verification);

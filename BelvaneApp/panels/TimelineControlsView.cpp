@@ -29,7 +29,6 @@ TimelineControlsView::TimelineControlsView(EditorViewModel* model, TimelineContr
                                            AccessibilitySettings settings, QWidget* parent)
     : QFrame(parent)
     , m_model(model)
-    , m_layout(layout)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("selection.inspector"));

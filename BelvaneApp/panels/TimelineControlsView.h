@@ -60,7 +60,6 @@ private:
     void moveBoundary(SelectionBoundary boundary, double time);
 
     QPointer<EditorViewModel> m_model;
-    const TimelineControlsLayout m_layout;
     AccessibilitySettings m_settings;
     TimeValueField* m_start = nullptr;
     TimeValueField* m_end = nullptr;

@@ -14,53 +14,52 @@ namespace belvane {
 namespace {
 
 struct SymbolEntry {
-    const char* role;
-    const char* themeName; // freedesktop icon name; nullptr: the program's own symbol
-    const char* fallback;  // presentation/icons/<fallback>.svg
+    const char* role; // also presentation/icons/<role>.svg
+    bool inTheme;     // the role is a freedesktop icon name the desktop's theme may have
 };
 
 // The one table of symbols. Roles with a freedesktop name are named after it.
 constexpr SymbolEntry kSymbols[] = {
-    {"audio-input-microphone", "audio-input-microphone", "audio-input-microphone"},
-    {"audio-speakers", "audio-speakers", "audio-speakers"},
-    {"dialog-error", "dialog-error", "dialog-error"},
-    {"dialog-information", "dialog-information", "dialog-information"},
-    {"dialog-warning", "dialog-warning", "dialog-warning"},
-    {"document-open", "document-open", "document-open"},
-    {"document-save", "document-save", "document-save"},
-    {"document-send", "document-send", "document-send"},
-    {"folder", "folder", "folder"},
-    {"go-next", "go-next", "go-next"},
-    {"go-previous", "go-previous", "go-previous"},
-    {"media-playback-pause", "media-playback-pause", "media-playback-pause"},
-    {"media-playback-start", "media-playback-start", "media-playback-start"},
-    {"media-playback-stop", "media-playback-stop", "media-playback-stop"},
-    {"media-playlist-repeat", "media-playlist-repeat", "media-playlist-repeat"},
-    {"media-record", "media-record", "media-record"},
-    {"media-skip-backward", "media-skip-backward", "media-skip-backward"},
-    {"process-stop", "process-stop", "process-stop"},
-    {"view-refresh", "view-refresh", "view-refresh"},
-    {"window-close", "window-close", "window-close"},
-    {"zoom-fit-best", "zoom-fit-best", "zoom-fit-best"},
-    {"zoom-in", "zoom-in", "zoom-in"},
-    {"zoom-out", "zoom-out", "zoom-out"},
+    {"audio-input-microphone", true},
+    {"audio-speakers", true},
+    {"dialog-error", true},
+    {"dialog-information", true},
+    {"dialog-warning", true},
+    {"document-open", true},
+    {"document-save", true},
+    {"document-send", true},
+    {"folder", true},
+    {"go-next", true},
+    {"go-previous", true},
+    {"media-playback-pause", true},
+    {"media-playback-start", true},
+    {"media-playback-stop", true},
+    {"media-playlist-repeat", true},
+    {"media-record", true},
+    {"media-skip-backward", true},
+    {"process-stop", true},
+    {"view-refresh", true},
+    {"window-close", true},
+    {"zoom-fit-best", true},
+    {"zoom-in", true},
+    {"zoom-out", true},
     // No freedesktop name says these; they are the program's own.
-    {"arrow.left.and.right", nullptr, "arrow.left.and.right"},
-    {"arrow.right.circle.fill", nullptr, "arrow.right.circle.fill"},
-    {"arrow.up.forward.app", nullptr, "arrow.up.forward.app"},
-    {"checkmark.circle", nullptr, "checkmark.circle"},
-    {"checkmark.circle.fill", nullptr, "checkmark.circle.fill"},
-    {"checkmark.shield", nullptr, "checkmark.shield"},
-    {"checkmark.shield.fill", nullptr, "checkmark.shield.fill"},
-    {"chevron.down.circle.fill", nullptr, "chevron.down.circle.fill"},
-    {"circle.fill", nullptr, "circle.fill"},
-    {"exclamationmark.circle", nullptr, "exclamationmark.circle"},
-    {"exclamationmark.shield", nullptr, "exclamationmark.shield"},
-    {"iphone", nullptr, "iphone"},
-    {"lock.fill", nullptr, "lock.fill"},
-    {"waveform", nullptr, "waveform"},
-    {"waveform.badge.plus", nullptr, "waveform.badge.plus"},
-    {"waveform.path.ecg", nullptr, "waveform.path.ecg"},
+    {"arrow.left.and.right", false},
+    {"arrow.right.circle.fill", false},
+    {"arrow.up.forward.app", false},
+    {"checkmark.circle", false},
+    {"checkmark.circle.fill", false},
+    {"checkmark.shield", false},
+    {"checkmark.shield.fill", false},
+    {"chevron.down.circle.fill", false},
+    {"circle.fill", false},
+    {"exclamationmark.circle", false},
+    {"exclamationmark.shield", false},
+    {"iphone", false},
+    {"lock.fill", false},
+    {"waveform", false},
+    {"waveform.badge.plus", false},
+    {"waveform.path.ecg", false},
 };
 
 const SymbolEntry* entryFor(const QString& role)
@@ -123,10 +122,10 @@ QIcon symbolSource(const QString& role)
     const SymbolEntry* entry = entryFor(role);
     if (!entry)
         return {};
-    const QIcon fallback(QStringLiteral(":/icons/") + QLatin1String(entry->fallback) + QStringLiteral(".svg"));
-    if (!entry->themeName)
+    const QIcon fallback(QStringLiteral(":/icons/") + QLatin1String(entry->role) + QStringLiteral(".svg"));
+    if (!entry->inTheme)
         return fallback;
-    const QIcon fromTheme = themeIcon(entry->themeName);
+    const QIcon fromTheme = themeIcon(entry->role);
     return fromTheme.isNull() ? fallback : fromTheme;
 }
 

@@ -10,7 +10,7 @@ namespace belvane {
 // The views' symbols, by role. A role with a freedesktop icon name (the role
 // is then that name, for example "media-playback-start") comes from the
 // desktop's icon theme; where the theme has none, and for the program's own
-// symbols, from the bundled SVG (presentation/icons/<fallback>.svg). Either
+// symbols, from the bundled SVG (presentation/icons/<role>.svg). Either
 // is painted in one colour so it follows the palette. An unknown role gives
 // an empty icon.
 QIcon symbolIcon(const QString& role, const QColor& colour);

@@ -45,6 +45,11 @@ struct OutcomeAwaiter {
     DialogOutcome await_resume() const { return pending->outcome; }
 };
 
+// The window the dialog belongs to, if it has a parent.
+QWidget* ownerWindow(const QDialog* dialog)
+{
+    return dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+}
 
 QString centringName()
 {
@@ -161,7 +166,7 @@ void giveFocusBack(QWidget* window)
 
 void centreOnWindow(QDialog* dialog)
 {
-    QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QWidget* window = ownerWindow(dialog);
     if (!window || dialog->findChild<QObject*>(centringName(), Qt::FindDirectChildrenOnly))
         return;
     // Owned by the dialog.
@@ -170,7 +175,9 @@ void centreOnWindow(QDialog* dialog)
 
 void returnFocusAfter(QDialog* dialog)
 {
-    QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : QApplication::activeWindow();
+    QWidget* window = ownerWindow(dialog);
+    if (!window)
+        window = QApplication::activeWindow();
     if (!window || window == dialog)
         return;
     // On a later turn, once the dialog is gone; a dialog shown meanwhile keeps the keyboard.
@@ -183,7 +190,7 @@ void showModal(QDialog* dialog)
 {
     centreOnWindow(dialog);
     returnFocusAfter(dialog);
-    const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    const QWidget* window = ownerWindow(dialog);
     if (window && window->isVisible() && !showsModalChild(window, dialog)) {
         dialog->open();
         return;

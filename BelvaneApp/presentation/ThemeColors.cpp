@@ -57,11 +57,6 @@ QColor controlBackground(const QPalette& palette)
     return palette.color(QPalette::Base);
 }
 
-QColor windowBackground(const QPalette& palette)
-{
-    return palette.color(QPalette::Window);
-}
-
 QColor cardFill(const QPalette& palette)
 {
     return palette.color(QPalette::AlternateBase);

@@ -18,8 +18,6 @@ QColor tertiary(const QPalette& palette);
 QColor separator(const QPalette& palette);
 // Backgrounds of text areas, the overview strip and small capsules.
 QColor controlBackground(const QPalette& palette);
-// The window's own background.
-QColor windowBackground(const QPalette& palette);
 // Cards that lie on the window background.
 QColor cardFill(const QPalette& palette);
 // Primary text and the viewport frame.

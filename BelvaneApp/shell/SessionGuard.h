@@ -62,8 +62,6 @@ public:
     // program quits.
     void handleSessionEnd();
 
-    bool holdsSleepDelay() const { return m_sleepDelay.isValid(); }
-
     static QString sleepMessage();
     static QString sessionEndMessage();
 

@@ -12,7 +12,6 @@ WindowDirtyStateBridge::WindowDirtyStateBridge(QWidget* window, EditorViewModel*
                                                ProjectLifecycleCoordinator* coordinator)
     : QObject(window)
     , m_window(window)
-    , m_model(model)
     , m_coordinator(coordinator)
 {
     window->installEventFilter(this);

@@ -29,7 +29,6 @@ private:
     bool allowsClose();
 
     QWidget* m_window;
-    QPointer<EditorViewModel> m_model;
     QPointer<ProjectLifecycleCoordinator> m_coordinator;
 };
 

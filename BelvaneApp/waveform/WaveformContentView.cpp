@@ -173,9 +173,14 @@ std::optional<WaveformFlagPlacement> WaveformContentView::flagPlacement() const
                                 flagSize(QStringLiteral("Start")), flagSize(QStringLiteral("Ende")), m_contentWidth);
 }
 
+double WaveformContentView::playheadCentre() const
+{
+    return m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2 - m_offset;
+}
+
 QRect WaveformContentView::playheadRect() const
 {
-    const double centre = m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2 - m_offset;
+    const double centre = playheadCentre();
     const int left = static_cast<int>(std::floor(centre - kPlayheadWidth / 2));
     return {left, 0, static_cast<int>(std::ceil(centre + kPlayheadWidth / 2)) - left, height()};
 }
@@ -215,8 +220,7 @@ void WaveformContentView::repaintPlayhead()
 
 void WaveformContentView::paintEvent(QPaintEvent* event)
 {
-    const qreal dpr = devicePixelRatioF();
-    if (!m_sceneIsCurrent || m_scene.size() != size() * dpr || m_scene.devicePixelRatio() != dpr)
+    if (!m_sceneIsCurrent || !sceneFits())
         renderScene();
     QPainter painter(this);
     // One exposed rectangle at a time: under a plain rectangle clip the picture
@@ -231,12 +235,18 @@ void WaveformContentView::paintEvent(QPaintEvent* event)
     m_playheadPaintPending = false;
 }
 
+bool WaveformContentView::sceneFits() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return m_scene.size() == size() * dpr && m_scene.devicePixelRatio() == dpr;
+}
+
 void WaveformContentView::renderScene()
 {
     ++m_sceneRenders;
     m_sceneIsCurrent = true;
-    const qreal dpr = devicePixelRatioF();
-    if (m_scene.size() != size() * dpr || m_scene.devicePixelRatio() != dpr) {
+    if (!sceneFits()) {
+        const qreal dpr = devicePixelRatioF();
         m_scene = QPixmap(size() * dpr);
         m_scene.setDevicePixelRatio(dpr);
     }
@@ -335,7 +345,7 @@ void WaveformContentView::paintHandle(QPainter& painter, double boundaryX, const
 
 void WaveformContentView::paintPlayhead(QPainter& painter)
 {
-    const double centre = m_logic.playheadStripLeft() + WaveformContentLogic::playheadStripWidth / 2 - m_offset;
+    const double centre = playheadCentre();
     // Beside a rounded top corner the line starts where the corner's arc does.
     const double fromEdge = std::min(centre, width() - centre);
     const double r = metrics::waveformRadius;

@@ -82,6 +82,10 @@ private:
     void paintSelection(QPainter& painter, const WaveformFlagPlacement& flags);
     void paintHandle(QPainter& painter, double boundaryX, const QRectF& label, const QString& title);
     void paintPlayhead(QPainter& painter);
+    // The playhead line's centre in viewport pixels.
+    double playheadCentre() const;
+    // The picture is as large as the view at its pixel ratio.
+    bool sceneFits() const;
     const QPixmap& tileImage(int index);
     void refreshPlaceholderVisibility();
     void updateCursor(double contentX);

@@ -54,8 +54,6 @@ public:
     // when there is none.
     bool handleDrop(const QList<QUrl>& urls);
 
-    // The presentation on screen, if it is a dialog of this window.
-    QuestionDialog* currentQuestion() const { return m_question; }
     // True while a dialog of this coordinator is open or its task runs.
     bool isPresenting() const { return m_question || m_taskRunning; }
 

@@ -20,23 +20,6 @@
 namespace belvane {
 namespace {
 
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x32, 0x32, 0x32);
-    const QColor text(0xee, 0xee, 0xee);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
-    return palette;
-}
-
 struct Samples {
     QColor background;
     QColor face;
@@ -79,10 +62,13 @@ TEST(ProminentButton, contrastIsTheRatioOfRelativeLuminances)
 
 TEST(ProminentButton, aFocusedButtonShowsARingOnEveryTintInLightAndDark)
 {
+    // The kit's dark palette, read off before the light look goes back in.
+    test::useDarkViewLook();
+    const QPalette dark = QApplication::palette();
     test::useFixedViewLook();
     struct Look { const char* name; QPalette palette; };
     struct Tint { const char* name; QColor colour; };
-    for (const Look& look : {Look{"light", QApplication::palette()}, Look{"dark", darkPalette()}}) {
+    for (const Look& look : {Look{"light", QApplication::palette()}, Look{"dark", dark}}) {
         for (const Tint& tint : {Tint{"brand", BrandColors::accent()}, Tint{"record", theme::recordRed()},
                                  Tint{"highlight", theme::accent(look.palette)}}) {
             SCOPED_TRACE(std::string(look.name) + " " + tint.name);
