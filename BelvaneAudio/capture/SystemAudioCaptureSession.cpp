@@ -18,8 +18,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 

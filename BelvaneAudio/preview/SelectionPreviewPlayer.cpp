@@ -182,12 +182,7 @@ void SelectionPreviewPlayer::playNow(const QString& path, const TimeSelection& s
     const double half = selection.duration() * 0.5;
     m_fadeInDuration = clampedFade(fadeIn, half);
     m_fadeOutDuration = clampedFade(fadeOut, half);
-    try {
-        startSegment(selection.start());
-    } catch (...) {
-        resetPlayback();
-        throw;
-    }
+    startSegmentOrEnd(selection.start());
 }
 
 QCoro::Task<> SelectionPreviewPlayer::pause()
@@ -207,12 +202,7 @@ QCoro::Task<> SelectionPreviewPlayer::resume()
         throw AudioDocumentError(AudioDocumentError::Kind::invalidDuration);
     if (!m_segment && m_pausedPlaybackTime) {
         // A seek while paused left no stream: the sound starts afresh there.
-        try {
-            startSegment(*m_pausedPlaybackTime);
-        } catch (...) {
-            resetPlayback();
-            throw;
-        }
+        startSegmentOrEnd(*m_pausedPlaybackTime);
         co_return;
     }
     m_pausedPlaybackTime.reset();
@@ -241,14 +231,9 @@ QCoro::Task<> SelectionPreviewPlayer::seek(double time)
         m_playbackGeneration.reset();
         co_return;
     }
-    try {
-        startSegment(target);
-    } catch (...) {
-        // A stopped player with a frozen clock would look like a preview that
-        // plays silence forever: a failed seek ends the preview.
-        resetPlayback();
-        throw;
-    }
+    // A stopped player with a frozen clock would look like a preview that
+    // plays silence forever: a failed seek ends the preview.
+    startSegmentOrEnd(target);
     co_return;
 }
 
@@ -261,6 +246,16 @@ QCoro::Task<> SelectionPreviewPlayer::stop()
 {
     resetPlayback();
     co_return;
+}
+
+void SelectionPreviewPlayer::startSegmentOrEnd(double from)
+{
+    try {
+        startSegment(from);
+    } catch (...) {
+        resetPlayback();
+        throw;
+    }
 }
 
 void SelectionPreviewPlayer::startSegment(double from)
@@ -364,9 +359,9 @@ void SelectionPreviewPlayer::handleSegmentCompletion(QUuid generation)
     if (m_loops && m_currentPath && m_currentSelection) {
         stopSegment();
         try {
-            startSegment(m_currentSelection->start());
+            startSegmentOrEnd(m_currentSelection->start());
         } catch (...) {
-            resetPlayback();
+            // The loop has ended; nobody waits to be told.
         }
         return;
     }

@@ -54,6 +54,8 @@ private:
     void playNow(const QString& path, const TimeSelection& selection, bool loop, double fadeIn, double fadeOut);
     // Starts playing at `from` on a new stream.
     void startSegment(double from);
+    // The same; a stream that cannot start ends the preview, and the error is rethrown.
+    void startSegmentOrEnd(double from);
     void stopSegment();
     void handleSegmentCompletion(QUuid generation);
     void resetPlayback();

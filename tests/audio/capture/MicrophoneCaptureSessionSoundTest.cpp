@@ -333,12 +333,8 @@ TEST_F(MicrophoneSessionOnServer, AnOverflowKeepsTheTakeUpToTheFirstLoss)
         // Ten buffers before the stall and the full ring after it.
         EXPECT_GE(static_cast<double>(recorded.size()) / kept.channelCount(), 70.0 * 3904);
         EXPECT_DOUBLE_EQ(kept.duration(), static_cast<double>(recorded.size()) / kept.channelCount() / 48000);
-        // A 440 Hz sine moves by less than 0.06 from one frame to the next;
-        // a missing stretch would jump.
-        float largestStep = 0;
-        for (std::size_t i = kept.channelCount(); i < recorded.size(); ++i)
-            largestStep = std::max(largestStep, std::abs(recorded[i] - recorded[i - kept.channelCount()]));
-        EXPECT_LT(largestStep, 0.06F);
+        // A 440 Hz sine moves by less than 0.06 from one frame to the next.
+        EXPECT_LT(test::largestFrameStep(recorded, static_cast<std::size_t>(kept.channelCount())), 0.06F);
         EXPECT_EQ(recordings(), QStringList{QFileInfo(kept.url().toLocalFile()).fileName()});
     }
     runTask(capture->cancel());

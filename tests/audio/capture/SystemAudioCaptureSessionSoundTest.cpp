@@ -224,12 +224,8 @@ TEST_F(SystemAudioSessionOnServer, AnOverflowKeepsTheTakeUpToTheFirstLoss)
             EXPECT_EQ(written, 9 + 512);
             EXPECT_LE(frames, (9 + 512) * 1024);
             EXPECT_GE(frames, 48000 * 5);
-            // A 440 Hz sine moves by less than 0.06 from one frame to the
-            // next; a missing stretch would jump.
-            float largestStep = 0;
-            for (std::size_t i = 2; i < recorded.size(); ++i)
-                largestStep = std::max(largestStep, std::abs(recorded[i] - recorded[i - 2]));
-            EXPECT_LT(largestStep, 0.06F);
+            // A 440 Hz sine moves by less than 0.06 from one frame to the next.
+            EXPECT_LT(largestFrameStep(recorded, 2), 0.06F);
             EXPECT_GT(*std::max_element(recorded.begin(), recorded.end()), 0.1F) << "the sine was not recorded";
         }
     }

@@ -2,6 +2,9 @@
 
 #include "BelvaneAudio/media/AudioFileReader.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace belvane::test {
 
 std::vector<float> readInterleaved(const QString& path, std::int64_t* frames)
@@ -18,6 +21,14 @@ std::vector<float> readInterleaved(const QString& path, std::int64_t* frames)
         }
     }
     return samples;
+}
+
+float largestFrameStep(const std::vector<float>& interleaved, std::size_t channelCount)
+{
+    float largest = 0;
+    for (std::size_t i = channelCount; i < interleaved.size(); ++i)
+        largest = std::max(largest, std::abs(interleaved[i] - interleaved[i - channelCount]));
+    return largest;
 }
 
 } // namespace belvane::test
