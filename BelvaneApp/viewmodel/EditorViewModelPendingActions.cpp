@@ -4,8 +4,6 @@
 
 #include "BelvaneApp/viewmodel/GuardedStep.h"
 
-#include <type_traits>
-
 namespace belvane {
 
 void EditorViewModel::park(PendingProjectAction action)

@@ -67,7 +67,6 @@ struct EditorViewModelTestAccess {
 
     // Operation identifiers.
     static const std::optional<QUuid>& activeAnalysisID(const EditorViewModel& vm) { return vm.analysis().m_activeAnalysisID; }
-    static const std::optional<QUuid>& activeImportID(const EditorViewModel& vm) { return vm.m_activeImportID; }
     static const std::optional<QUuid>& activeRecordingID(const EditorViewModel& vm)
     {
         return vm.recording().m_activeRecordingID;

@@ -30,7 +30,6 @@ public:
     // False once the consumer dropped the stream or it ended.
     bool sendProgress(CaptureProgress progress);
     void finishProgress(std::exception_ptr error = {});
-    bool isProgressTerminated() const { return m_progressUpdates.isTerminated(); }
 
     Script<void>& startResults() { return m_startResults; }
     Script<AudioDocument>& stopResults() { return m_stopResults; }

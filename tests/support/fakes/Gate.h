@@ -31,7 +31,6 @@ public:
 
     void hold();
     void release();
-    bool isHeld() const { return m_state->held; }
     // How many operations are waiting at the gate right now.
     int waiting() const;
 

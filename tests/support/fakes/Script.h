@@ -64,7 +64,6 @@ public:
         m_queue.emplace_back(std::make_exception_ptr(std::move(error)));
     }
     void pushException(std::exception_ptr error) { m_queue.emplace_back(std::move(error)); }
-    void pushSuccess() { m_queue.emplace_back(nullptr); }
     bool isEmpty() const { return m_queue.empty(); }
 
     void next()
