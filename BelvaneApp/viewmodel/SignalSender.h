@@ -25,8 +25,11 @@ Sender* senderIn(EditorViewModel* model)
         return &model->recording();
     else if constexpr (std::is_same_v<Sender, RecoveryModel>)
         return &model->recovery();
-    else
+    else {
+        // A base such as QObject would convert silently: only the export part is left.
+        static_assert(std::is_same_v<Sender, ExportModel>, "not a sender of the editor");
         return &model->exports();
+    }
 }
 
 } // namespace belvane
